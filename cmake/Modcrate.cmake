@@ -1,0 +1,27 @@
+# Helpers shared by the subsystem folders.
+
+# modcrate_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# Builds every .cpp of the calling folder into the static library mc_<name>.
+# Headers are included as "<subsystem>/<File>.h" from src/.
+function(modcrate_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(mc_${name} STATIC ${sources} ${headers})
+  target_include_directories(mc_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(mc_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# modcrate_test(<name> [DEPS <targets>...])
+# Builds every .cpp of the calling folder into the GoogleTest program
+# test_<name> and registers its tests with CTest.
+function(modcrate_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} mc_testsupport GTest::gtest_main)
+  set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  gtest_discover_tests(test_${name}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MODCRATE_CLI=$<TARGET_FILE:modcrate-cli>")
+endfunction()

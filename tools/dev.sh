@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Modcrate developer entry point.
+#
+#   tools/dev.sh run     install what is missing, build, start Modcrate
+#   tools/dev.sh test    install what is missing, build and run every test:
+#                        a normal build, an AddressSanitizer+UBSan build,
+#                        and the fuzz targets for a bounded time
+#   tools/dev.sh deps    only install what is missing
+#   tools/dev.sh build   only the normal build (into build/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+JOBS=${JOBS:-$(nproc)}
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  zlib1g-dev qt6-base-dev libgl-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  unzip zip p7zip-full libarchive-tools gzip tar python3
+)
+
+log() { printf '\n== %s\n' "$*" >&2; }
+
+deps() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# configure_and_build DIR [cmake args...]
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+build() { configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
+
+run_ctest() {
+  (cd "$1" && QT_QPA_PLATFORM=offscreen ctest -j "$JOBS" --output-on-failure --timeout 900)
+}
+
+fuzz() {
+  [ -d tests/fuzz ] || return 0
+  log "fuzz build (clang, libFuzzer)"
+  CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMODCRATE_FUZZ=ON -DMODCRATE_TESTS=OFF -DMODCRATE_BENCH=OFF
+  local target name work
+  for target in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    work=$(mktemp -d)
+    log "fuzzing $name for ${FUZZ_SECONDS}s"
+    # A fuzz target fuzz_X may come with a seed writer seeds_X DIR.
+    [ -x "build-fuzz/fuzz/seeds_${name#fuzz_}" ] && "build-fuzz/fuzz/seeds_${name#fuzz_}" "$work"
+    "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$work/" "$work" 2>&1 | tail -n 15
+    rm -rf "$work"
+  done
+}
+
+test_all() {
+  log "normal build"
+  build
+  run_ctest build
+  log "sanitizer build (address, undefined)"
+  configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DMODCRATE_SANITIZE=ON -DMODCRATE_BENCH=OFF
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
+  fuzz
+  log "all tests passed"
+}
+
+start() {
+  build
+  if [ -x build/bin/modcrate ]; then
+    exec build/bin/modcrate "$@"
+  fi
+  exec build/bin/modcrate-cli show build/bin/modcrate.mcp
+}
+
+case "${1:-}" in
+  deps) deps ;;
+  build) deps; build ;;
+  run) shift; deps; start "$@" ;;
+  test) deps; test_all ;;
+  fuzz) deps; fuzz ;;
+  *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+esac
