@@ -1,0 +1,47 @@
+#include "picture/qt/PictureImage.h"
+
+#include <cstring>
+
+#include <QImageReader>
+#include <QImageWriter>
+
+#include "foundation/Error.h"
+
+QImage PixmapToImage(const CPicturePixmap& pixmap) {
+    if (pixmap.IsEmpty()) return QImage();
+    QImage image(static_cast<int>(pixmap.GetWidth()), static_cast<int>(pixmap.GetHeight()),
+                 QImage::Format_RGBA8888);
+    if (image.isNull()) throw CError("Out of memory");
+    const std::size_t rowBytes = std::size_t{pixmap.GetWidth()} * sizeof(CPicturePixel);
+    static_assert(sizeof(CPicturePixel) == 4);
+    for (std::uint32_t y = 0; y < pixmap.GetHeight(); ++y)
+        std::memcpy(image.scanLine(static_cast<int>(y)), pixmap.GetPixels() + std::size_t{y} * pixmap.GetWidth(), rowBytes);
+    return image;
+}
+
+CPicturePixmap ImageToPixmap(const QImage& image) {
+    CPicturePixmap pixmap;
+    if (image.isNull()) return pixmap;
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    pixmap.SetSize(static_cast<std::uint32_t>(rgba.width()), static_cast<std::uint32_t>(rgba.height()));
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar* line = rgba.constScanLine(y);
+        for (int x = 0; x < rgba.width(); ++x, line += 4)
+            pixmap.StorePixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                              CPicturePixel(line[0], line[1], line[2], line[3]));
+    }
+    return pixmap;
+}
+
+void SavePixmap(const CPicturePixmap& pixmap, const std::string& path, const std::string& format) {
+    if (pixmap.IsEmpty()) throw CError(path, "The image is empty");
+    QImageWriter writer(QString::fromStdString(path), QByteArray::fromStdString(format));
+    if (!writer.write(PixmapToImage(pixmap))) throw CError(path, writer.errorString().toStdString());
+}
+
+CPicturePixmap LoadPixmap(const std::string& path) {
+    QImageReader reader(QString::fromStdString(path));
+    const QImage image = reader.read();
+    if (image.isNull()) throw CError(path, reader.errorString().toStdString());
+    return ImageToPixmap(image);
+}

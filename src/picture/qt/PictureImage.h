@@ -1,0 +1,25 @@
+// Conversions between CPicturePixmap and QImage, and picture files.
+//
+// Images are 8-bit RGBA with straight alpha; pixels are copied unchanged
+// (no premultiplication, no colour conversion).
+#pragma once
+
+#include <string>
+
+#include <QImage>
+
+#include "picture/PicturePixmap.h"
+
+// A QImage of the pixel map's size and pixels; a null image for an empty map.
+QImage PixmapToImage(const CPicturePixmap& pixmap);
+
+// A pixel map of the image's size and pixels; empty for a null image.
+CPicturePixmap ImageToPixmap(const QImage& image);
+
+// Writes the pixel map as a picture file in format ("png", "bmp", "jpg" and
+// whatever else Qt can write). Throws CError(path, reason) on failure,
+// including for an empty pixel map.
+void SavePixmap(const CPicturePixmap& pixmap, const std::string& path, const std::string& format);
+
+// Reads a picture file. Throws CError(path, reason) when it cannot be read.
+CPicturePixmap LoadPixmap(const std::string& path);
