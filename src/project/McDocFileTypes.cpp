@@ -1,0 +1,86 @@
+// The document's ordered list of file types and the detection of a file's
+// type. Names are compared ignoring case.
+#include "project/McDoc.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "foundation/Text.h"
+
+namespace {
+
+CMcFileType_l::iterator FindType(CMcFileType_l& types, std::string_view name) {
+    return std::find_if(types.begin(), types.end(),
+                        [&](const CMcFileType& t) { return StrEqualNoCase(t.GetName(), name); });
+}
+
+}  // namespace
+
+bool CMcDoc::HasFileType(std::string_view name) const {
+    return std::any_of(fileTypes_.begin(), fileTypes_.end(),
+                       [&](const CMcFileType& t) { return StrEqualNoCase(t.GetName(), name); });
+}
+
+CMcFileType CMcDoc::GetFileType(std::string_view name) const {
+    for (const CMcFileType& t : fileTypes_)
+        if (StrEqualNoCase(t.GetName(), name)) return t;
+    return CMcFileType();
+}
+
+void CMcDoc::AddFileType(const CMcFileType& type) {
+    if (HasFileType(type.GetName())) return;
+    fileTypes_.push_back(type);
+    Touch();
+}
+
+void CMcDoc::DeleteFileType(std::string_view nameView) {
+    // The name may live in the list that is about to change.
+    const std::string name(nameView);
+    if (!HasFileType(name)) return;
+    std::erase_if(inputs_, [&](const CMcInput& in) { return StrEqualNoCase(in.GetFileType().GetName(), name); });
+    std::erase_if(fileTypes_, [&](const CMcFileType& t) { return StrEqualNoCase(t.GetName(), name); });
+    Touch();
+}
+
+void CMcDoc::ReplaceFileType(std::string_view nameView, const CMcFileType& typeIn) {
+    const std::string name(nameView);
+    const CMcFileType type = typeIn;
+    auto it = FindType(fileTypes_, name);
+    if (it == fileTypes_.end()) return;
+    std::erase_if(inputs_, [&](const CMcInput& in) { return StrEqualNoCase(in.GetFileType().GetName(), name); });
+    *it = type;
+    Touch();
+}
+
+void CMcDoc::SetFileTypeSelect(std::string_view name, bool select) {
+    auto it = FindType(fileTypes_, name);
+    if (it == fileTypes_.end() || it->GetSelect() == select) return;
+    it->SetSelect(select);
+    Touch();
+}
+
+bool CMcDoc::GetFileTypeSelect(std::string_view name) const {
+    for (const CMcFileType& t : fileTypes_)
+        if (StrEqualNoCase(t.GetName(), name)) return t.GetSelect();
+    return false;
+}
+
+void CMcDoc::MoveFileTypeUp(std::string_view name) {
+    auto it = FindType(fileTypes_, name);
+    if (it == fileTypes_.end() || it == fileTypes_.begin()) return;
+    std::iter_swap(it, it - 1);
+    Touch();
+}
+
+void CMcDoc::MoveFileTypeDown(std::string_view name) {
+    auto it = FindType(fileTypes_, name);
+    if (it == fileTypes_.end() || it + 1 == fileTypes_.end()) return;
+    std::iter_swap(it, it + 1);
+    Touch();
+}
+
+std::optional<CMcFileType> CMcDoc::DetectFileType(const std::string& path) const {
+    for (const CMcFileType& t : fileTypes_)
+        if (t.GetSelect() && t.Matches(path)) return t;
+    return std::nullopt;
+}
