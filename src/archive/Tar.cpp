@@ -1,0 +1,126 @@
+#include "archive/Tar.h"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "archive/ZipStreamTar.h"
+#include "foundation/Error.h"
+
+namespace {
+
+const char* ErrnoText() { return std::strerror(errno ? errno : EIO); }
+
+// The output file of a save, plain or gzip; every write and the close are
+// checked, failures raise (path, system or zlib text).
+class CTarOutput {
+public:
+    CTarOutput(const std::string& path, bool gzip) : path_(path) {
+        errno = 0;
+        if (gzip) {
+            gz_ = gzopen(path.c_str(), "wb");
+            if (!gz_) throw CError(path, ErrnoText());
+            gzbuffer(gz_, 1 << 17);
+        } else {
+            file_ = std::fopen(path.c_str(), "wb");
+            if (!file_) throw CError(path, ErrnoText());
+            std::setvbuf(file_, nullptr, _IOFBF, 1 << 17);
+        }
+    }
+    ~CTarOutput() {
+        if (gz_) gzclose(gz_);
+        if (file_) std::fclose(file_);
+    }
+    CTarOutput(const CTarOutput&) = delete;
+    CTarOutput& operator=(const CTarOutput&) = delete;
+
+    void Write(const unsigned char* data, std::size_t count) {
+        if (count == 0) return;
+        errno = 0;
+        if (gz_) {
+            if (gzwrite(gz_, data, static_cast<unsigned>(count)) != static_cast<int>(count)) {
+                int code = Z_OK;
+                const char* text = gzerror(gz_, &code);
+                throw CError(path_, code == Z_ERRNO ? ErrnoText() : text);
+            }
+        } else if (std::fwrite(data, 1, count, file_) != count) {
+            throw CError(path_, ErrnoText());
+        }
+    }
+
+    void Close() {
+        errno = 0;
+        if (gz_) {
+            gzFile gz = gz_;
+            gz_ = nullptr;
+            const int result = gzclose(gz);
+            if (result != Z_OK) throw CError(path_, result == Z_ERRNO ? ErrnoText() : zError(result));
+        } else if (file_) {
+            std::FILE* file = file_;
+            file_ = nullptr;
+            if (std::fclose(file) != 0) throw CError(path_, ErrnoText());
+        }
+    }
+
+private:
+    std::string path_;
+    gzFile gz_ = nullptr;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace
+
+std::uint64_t CTar::EstimateSize() const {
+    std::uint64_t total = 0;
+    for (const CTarFile& entry : entries_) {
+        std::uint64_t size = entry.GetSize();
+        if (entry.IsFile()) {
+            struct stat st;
+            if (::stat(entry.GetSourcePath()->c_str(), &st) != 0)
+                throw CError(*entry.GetSourcePath(), std::strerror(errno));
+            size = static_cast<std::uint64_t>(st.st_size);
+        }
+        total += size + 512 + (size % 512 ? 512 : 0);
+    }
+    return total;
+}
+
+void CTar::SaveTar(const std::string& path, CZipNotification* notification) { Save(path, false, notification); }
+void CTar::SaveGzip(const std::string& path, CZipNotification* notification) { Save(path, true, notification); }
+
+void CTar::Save(const std::string& path, bool gzip, CZipNotification* n) {
+    if (n) {
+        n->SetTask("Saving TAR archive");
+        n->SetTotalFiles(static_cast<std::int32_t>(entries_.size()));
+        n->SetFilesDone(0);
+        n->SetFileBytes(0);
+        n->SetFileBytesDone(0);
+        n->SetTotalBytes(static_cast<std::uint32_t>(EstimateSize()));
+        n->SetTotalBytesDone(0);
+        n->SetCancel(false);
+        n->SetDone(false);
+    }
+    std::remove(path.c_str());
+    try {
+        CTarOutput output(path, gzip);
+        CZipStreamTar stream(entries_);
+        unsigned char piece[4096];
+        while (!stream.IsEof()) {
+            const std::size_t got = stream.Read(piece, sizeof piece);
+            if (n) {
+                stream.GiveProgress(*n);
+                if (n->IsCancel()) break;
+                n->SetTotalBytesDone(static_cast<std::uint32_t>(n->GetTotalBytesDone() + got));
+            }
+            output.Write(piece, got);
+        }
+        output.Close();
+    } catch (...) {
+        std::remove(path.c_str());
+        throw;
+    }
+}

@@ -1,0 +1,33 @@
+// CTar: writes a TAR archive of files and in-memory texts, plain or
+// gzip-compressed (zlib's default level), streaming it through
+// CZipStreamTar in 4096-byte pieces.
+//
+// Both writers delete any file at the path first. With a notification they
+// set task "Saving TAR archive", the counters (total bytes = an estimate of
+// the archive size), advance total bytes done per piece and stop at a
+// cancel (the output is then closed normally; the caller deletes it). Any
+// error, a failed write included, closes and deletes the output and is
+// passed on.
+#pragma once
+
+#include <string>
+
+#include "archive/TarFile.h"
+#include "archive/ZipNotification.h"
+
+class CTar {
+public:
+    explicit CTar(const CTarFile_l& entries) : entries_(entries) {}
+
+    void SaveTar(const std::string& path, CZipNotification* notification);
+    void SaveGzip(const std::string& path, CZipNotification* notification);
+
+    // Each entry's size plus its header block and the padding of its last
+    // data block; a file's size is read from its status.
+    std::uint64_t EstimateSize() const;
+
+private:
+    void Save(const std::string& path, bool gzip, CZipNotification* notification);
+
+    CTarFile_l entries_;
+};

@@ -1,0 +1,256 @@
+#include "archive/Zip.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "archive/Deflate.h"
+#include "archive/ZipDeflate.h"
+#include "archive/ZipStreamFile.h"
+#include "foundation/Error.h"
+
+namespace {
+
+constexpr std::uint64_t kMaxField32 = 0xFFFFFFFEu;  // 0xFFFFFFFF marks 64-bit extensions
+constexpr std::size_t kMaxEntries = 0xFFFE;
+constexpr const char* kTooBig = "Too big for the archive format";
+
+std::uint32_t Fit32(std::uint64_t value) {
+    if (value > kMaxField32) throw CError(kTooBig);
+    return static_cast<std::uint32_t>(value);
+}
+
+std::uint16_t Fit16(std::uint64_t value) {
+    if (value > 0xFFFF) throw CError(kTooBig);
+    return static_cast<std::uint16_t>(value);
+}
+
+void WriteBytes(IZipStream& dest, const ZipBytes& bytes, std::uint64_t& position) {
+    dest.Write(bytes.data(), bytes.size());
+    position += bytes.size();
+}
+
+struct stat StatOrThrow(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) throw CError(path, std::strerror(errno));
+    return st;
+}
+
+}  // namespace
+
+std::uint64_t CZipFileBlock::GetSize() const {
+    const std::uint64_t data = IsCompressed() ? fileData.GetSize() : localHeader.compressedSize.Get();
+    return localHeader.GetSize() + data + (localHeader.bitFlag.HasDataDescriptor() ? 12 : 0);
+}
+
+CZipFileBlock& CZip::Append(const CZipFlags& flags, const std::string& name, std::uint64_t size, std::time_t time) {
+    Fit16(name.size());
+    const std::uint32_t size32 = Fit32(size);
+    Remove(name);
+    if (blocks_.size() >= kMaxEntries) throw CError(kTooBig);
+
+    CZipFileBlock block;
+    block.flags = flags;
+    CZipLocalFileHeader& local = block.localHeader;
+    local.bitFlag.SetOption(flags.GetOption());
+    local.dateTime.Set(time);
+    local.uncompressedSize.Set(size32);
+    local.nameLength.Set(static_cast<std::uint16_t>(name.size()));
+    local.name.SetText(name);
+
+    CZipFileHeader central;
+    central.bitFlag.SetOption(flags.GetOption());
+    central.dateTime.Set(time);
+    central.uncompressedSize.Set(size32);
+    central.nameLength.Set(static_cast<std::uint16_t>(name.size()));
+    central.name.SetText(name);
+
+    centralDir_.headers.push_back(std::move(central));
+    blocks_.push_back(std::move(block));
+    return blocks_.back();
+}
+
+void CZip::AddFile(const CZipFlags& flags, const std::string& path, const std::string& name) {
+    const struct stat st = StatOrThrow(path);
+    CZipFileBlock& block = Append(flags, name, static_cast<std::uint64_t>(st.st_size), st.st_mtime);
+    block.sourcePath = path;
+    UpdateCentralDir();
+}
+
+void CZip::AddMemory(const CZipFlags& flags, const void* data, std::size_t length, const std::string& name) {
+    if (!data) length = 0;
+    Fit32(length);
+    ZipBytes packed;
+    packed.reserve(length + length / 999 + 24);
+    CDeflate codec;
+    codec_io_s io;
+    io.level = 8;
+    io.next_in = static_cast<const unsigned char*>(data);
+    io.avail_in = static_cast<std::uint32_t>(length);
+    unsigned char piece[16384];
+    bool finished = false;
+    for (bool first = true; !finished; first = false) {
+        io.next_out = piece;
+        io.avail_out = sizeof piece;
+        if (first || io.avail_in)
+            codec.Compress(io);
+        else
+            finished = codec.End(io);
+        packed.insert(packed.end(), piece, piece + (sizeof piece - io.avail_out));
+    }
+    packed.shrink_to_fit();
+    const std::uint32_t packedSize = Fit32(packed.size());
+
+    CCrc32 crc;
+    crc.Update(data, length);
+    CZipFileBlock& block = Append(flags, name, length, std::time(nullptr));
+    block.localHeader.crc32.crc = crc;
+    block.localHeader.compressedSize.Set(packedSize);
+    block.fileData.data.Take(std::move(packed));
+    CZipFileHeader& central = centralDir_.headers.back();
+    central.crc32.crc = crc;
+    central.compressedSize.Set(packedSize);
+    UpdateCentralDir();
+}
+
+void CZip::AddStream(const CZipFlags& flags, IZipStream& stream, std::int64_t size, const std::string& name) {
+    CZipFileBlock& block = Append(flags, name, static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)),
+                                  std::time(nullptr));
+    block.sourceStream = &stream;
+    UpdateCentralDir();
+}
+
+void CZip::Remove(const std::string& name) {
+    for (std::size_t k = blocks_.size(); k-- > 0;) {
+        if (!blocks_[k].localHeader.name.Equals(name)) continue;
+        blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(k));
+        centralDir_.headers.erase(centralDir_.headers.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    UpdateCentralDir();
+}
+
+void CZip::SetComment(const std::string& text) {
+    CZipEOCD& eocd = centralDir_.eocd;
+    eocd.commentLength.Set(Fit16(text.size()));
+    eocd.comment.SetText(text);
+    UpdateCentralDir();
+}
+
+// Offsets follow from the sizes of the entries before each one; an entry
+// not yet written counts its local header only, so Save repeats this after
+// every streamed entry.
+void CZip::UpdateCentralDir() {
+    std::uint64_t offset = 0;
+    std::uint64_t dirSize = 0;
+    for (std::size_t k = 0; k < blocks_.size(); ++k) {
+        const CZipLocalFileHeader& local = blocks_[k].localHeader;
+        CZipFileHeader& central = centralDir_.headers[k];
+        central.localHeaderOffset.Set(Fit32(offset));
+        central.compressedSize.Set(local.compressedSize.Get());
+        central.crc32.crc = local.crc32.crc;
+        central.uncompressedSize.Set(local.uncompressedSize.Get());
+        offset += blocks_[k].GetSize();
+        dirSize += central.GetSize();
+    }
+    CZipEOCD& eocd = centralDir_.eocd;
+    eocd.thisDisk.Set(0);
+    eocd.centralDirDisk.Set(0);
+    eocd.entriesThisDisk.Set(static_cast<std::uint16_t>(centralDir_.headers.size()));
+    eocd.totalEntries.Set(static_cast<std::uint16_t>(centralDir_.headers.size()));
+    eocd.centralDirOffset.Set(Fit32(offset));
+    eocd.centralDirSize.Set(Fit32(dirSize));
+}
+
+void CZip::Save(const std::string& path, CZipNotification* notification) {
+    CZipStreamFile file(path);
+    file.CreateNew();
+    Save(file, notification);
+    file.Close();
+}
+
+void CZip::Save(IZipStream& dest, CZipNotification* n) {
+    std::uint64_t totalSize = 0;
+    for (const CZipFileBlock& block : blocks_) totalSize += block.localHeader.uncompressedSize.Get();
+    if (n) {
+        n->SetTask("Saving to disk");
+        n->SetFileName("");
+        n->SetTotalBytes(static_cast<std::uint32_t>(totalSize));
+        n->SetFileBytes(0);
+        n->SetTotalFiles(static_cast<std::int32_t>(blocks_.size()));
+        n->SetFilesDone(0);
+        n->SetTotalBytesDone(0);
+        n->SetFileBytesDone(0);
+        n->SetCancel(false);
+    }
+    CZipDeflate deflater;
+    std::uint64_t position = 0;
+    for (CZipFileBlock& block : blocks_) {
+        if (n && n->IsCancel()) break;
+        if (n) {
+            n->SetFileBytes(static_cast<std::int32_t>(block.localHeader.uncompressedSize.Get()));
+            n->SetFileBytesDone(0);
+        }
+        if (block.IsCompressed()) {
+            ZipBytes bytes;
+            block.localHeader.Write(bytes);
+            block.fileData.data.Write(bytes);
+            if (block.localHeader.bitFlag.HasDataDescriptor()) block.dataDescriptor.Write(bytes);
+            WriteBytes(dest, bytes, position);
+        } else {
+            WriteStreamed(block, dest, position, deflater, n);
+        }
+        UpdateCentralDir();
+        if (n && n->IsCancel()) break;
+        if (n) n->SetFilesDone(n->GetFilesDone() + 1);
+    }
+    ZipBytes bytes;
+    for (const CZipFileHeader& header : centralDir_.headers) header.Write(bytes);
+    centralDir_.digitalSignature.Write(bytes);
+    centralDir_.eocd.Write(bytes);
+    WriteBytes(dest, bytes, position);
+}
+
+void CZip::WriteStreamed(CZipFileBlock& block, IZipStream& dest, std::uint64_t& position, CZipDeflate& deflater,
+                         CZipNotification* n) {
+    CZipLocalFileHeader& local = block.localHeader;
+    const bool seekable = dest.CanSeek();
+    Fit32(position);
+    local.bitFlag.SetDataDescriptor(!seekable);
+    local.crc32.crc.Reset();
+    local.compressedSize.Set(0);
+    const std::int64_t start = seekable ? dest.Tell() : 0;
+    ZipBytes bytes;
+    local.Write(bytes);
+    WriteBytes(dest, bytes, position);
+
+    std::optional<CZipStreamFile> file;
+    IZipStream* source = block.sourceStream;
+    if (!source) {
+        file.emplace(*block.sourcePath);
+        file->OpenRead();
+        source = &*file;
+    }
+    const zip_deflate_result_s result = deflater.Compress(*source, dest, block.flags, n);
+    position += result.compressedSize;
+    // The sizes actually written, even when the source changed since it was added.
+    local.crc32.crc.SetValue(result.crc32);
+    local.compressedSize.Set(Fit32(result.compressedSize));
+    local.uncompressedSize.Set(Fit32(result.cancelled ? local.uncompressedSize.Get() : result.uncompressedSize));
+    bytes.clear();
+    if (seekable) {
+        const std::int64_t end = dest.Tell();
+        local.Write(bytes);
+        dest.Seek(start, 0);
+        dest.Write(bytes.data(), bytes.size());
+        dest.Seek(end, 0);
+    } else {
+        block.dataDescriptor.crc32.crc = local.crc32.crc;
+        block.dataDescriptor.compressedSize.Set(local.compressedSize.Get());
+        block.dataDescriptor.uncompressedSize.Set(local.uncompressedSize.Get());
+        block.dataDescriptor.Write(bytes);
+        WriteBytes(dest, bytes, position);
+    }
+}

@@ -1,0 +1,39 @@
+// CZipDeflate: streams one source through raw deflate into a ZIP archive,
+// computing the CRC-32 on the way. Two 16384-byte buffers, reused by every
+// entry the object compresses.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "archive/ZipFlags.h"
+#include "archive/ZipNotification.h"
+#include "archive/ZipStream.h"
+
+struct zip_deflate_result_s {
+    std::uint32_t crc32 = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t uncompressedSize = 0;  // bytes actually read from the source
+    bool cancelled = false;
+};
+
+class CZipDeflate {
+public:
+    static constexpr std::size_t kPiece = 16384;
+
+    CZipDeflate();
+    // Compresses source to its end into dest. With a notification: task
+    // "Deflating" and the source's name while it runs, file bytes done and
+    // total bytes done advanced per piece, cancel polled per piece. A
+    // cancelled entry yields CRC-32 and compressed size 0. Errors are
+    // (source name, "CZipDeflate::Compress", inner message).
+    zip_deflate_result_s Compress(IZipStream& source, IZipStream& dest, const CZipFlags& flags,
+                                  CZipNotification* notification);
+
+private:
+    zip_deflate_result_s Run(IZipStream& source, IZipStream& dest, const CZipFlags& flags,
+                             CZipNotification* notification);
+
+    std::vector<unsigned char> in_;
+    std::vector<unsigned char> out_;
+};

@@ -1,0 +1,120 @@
+#include "archive/ZipStreamFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "foundation/Error.h"
+
+namespace {
+constexpr std::size_t kFileBuffer = 1 << 18;
+
+std::string CheckedPath(const char* path) {
+    if (!path) throw CError("File name neeeded");
+    if (!*path) throw CError("File name needed");
+    return path;
+}
+}  // namespace
+
+CZipStreamFile::CZipStreamFile(const char* path) : name_(CheckedPath(path)) {}
+CZipStreamFile::CZipStreamFile(const std::string& path) : name_(CheckedPath(path.c_str())) {}
+
+CZipStreamFile::~CZipStreamFile() {
+    if (file_) std::fclose(file_);
+}
+
+void CZipStreamFile::Fail(const char* message) const { throw CError(name_, message); }
+void CZipStreamFile::FailErrno(int error) const { throw CError(name_, std::strerror(error ? error : EIO)); }
+
+void CZipStreamFile::RequireOpen() const {
+    if (!file_) Fail("Stream not open");
+}
+
+void CZipStreamFile::Open(const char* mode) {
+    if (file_) Fail("Stream already open");
+    errno = 0;
+    std::FILE* file = std::fopen(name_.c_str(), mode);
+    if (!file) {
+        if (errno == EEXIST) Fail("File exists");
+        FailErrno(errno);
+    }
+    std::setvbuf(file, nullptr, _IOFBF, kFileBuffer);
+    file_ = file;
+}
+
+void CZipStreamFile::CreateNew() {
+    if (file_) Fail("Stream already open");
+    struct stat st;
+    if (::stat(name_.c_str(), &st) == 0) Fail("File exists");
+    Open("wbx");  // exclusive: never overwrites a file that appeared meanwhile
+    readOnly_ = false;
+}
+
+void CZipStreamFile::OpenRead() {
+    Open("rb");
+    readOnly_ = true;
+}
+
+void CZipStreamFile::Close() {
+    if (!file_) return;
+    std::FILE* file = file_;
+    file_ = nullptr;
+    errno = 0;
+    const bool flushed = readOnly_ || std::fflush(file) == 0;
+    const int flushError = errno;
+    errno = 0;
+    const bool closed = std::fclose(file) == 0;
+    if (!flushed) FailErrno(flushError);
+    if (!closed) FailErrno(errno);
+}
+
+bool CZipStreamFile::CanSeek() { return file_ != nullptr; }
+bool CZipStreamFile::CanRead() { return file_ != nullptr; }
+bool CZipStreamFile::CanWrite() { return file_ != nullptr && !readOnly_; }
+
+void CZipStreamFile::Seek(std::int64_t offset, int origin) {
+    RequireOpen();
+    const int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+    errno = 0;
+    if (::fseeko(file_, static_cast<off_t>(offset), whence) != 0) FailErrno(errno);
+}
+
+std::int64_t CZipStreamFile::Tell() {
+    RequireOpen();
+    errno = 0;
+    const off_t position = ::ftello(file_);
+    if (position < 0) FailErrno(errno);
+    return position;
+}
+
+bool CZipStreamFile::IsEof() {
+    RequireOpen();
+    return std::feof(file_) != 0;
+}
+
+std::size_t CZipStreamFile::Read(void* buffer, std::size_t count) {
+    RequireOpen();
+    errno = 0;
+    const std::size_t got = std::fread(buffer, 1, count, file_);
+    if (std::ferror(file_)) FailErrno(errno);
+    return got;
+}
+
+std::size_t CZipStreamFile::Write(const void* buffer, std::size_t count) {
+    RequireOpen();
+    if (readOnly_) Fail("Stream is read only");
+    if (count == 0) return 0;
+    errno = 0;
+    const std::size_t put = std::fwrite(buffer, 1, count, file_);
+    if (put != count || std::ferror(file_)) FailErrno(errno);
+    return put;
+}
+
+std::string CZipStreamFile::GetName() { return name_; }
+
+std::int64_t CZipStreamFile::GetSize() {
+    struct stat st;
+    if (::stat(name_.c_str(), &st) != 0) FailErrno(errno);
+    return st.st_size;
+}
