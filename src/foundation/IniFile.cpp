@@ -1,0 +1,251 @@
+#include "foundation/IniFile.h"
+
+#include "foundation/Error.h"
+#include "foundation/Text.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kEmpty;
+
+// The longest line piece read at once; a longer line goes on as the next line.
+constexpr std::size_t kLinePiece = 2046;
+
+[[noreturn]] void ThrowSystemError(int error) { throw CError(std::strerror(error)); }
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads the next line piece (at most kLinePiece bytes, the LF included) and
+// trims it. A 0 byte ends the line's text. False at the end of the input.
+bool ReadLine(std::FILE* stream, std::string& line) {
+    line.clear();
+    int c = 0;
+    while (line.size() < kLinePiece && (c = std::getc(stream)) != EOF) {
+        line.push_back(static_cast<char>(c));
+        if (c == '\n') break;
+    }
+    if (std::ferror(stream)) ThrowSystemError(errno);
+    if (line.empty()) return false;
+    if (auto nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
+    Trim(line);
+    return true;
+}
+
+void CheckWrite(std::FILE* stream) {
+    if (std::ferror(stream)) ThrowSystemError(errno ? errno : EIO);
+}
+
+void WriteText(std::FILE* stream, std::string_view text) {
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
+    CheckWrite(stream);
+}
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+// ---- CWinIniItem ----
+
+void CWinIniItem::Read(std::FILE* stream) {
+    name_.clear();
+    value_.clear();
+    std::string line;
+    for (;;) {
+        long position = std::ftell(stream);
+        if (position < 0) ThrowSystemError(errno);
+        if (!ReadLine(stream, line)) return;
+        if (line.empty()) continue;
+        if (line[0] == '[') {
+            if (std::fseek(stream, position, SEEK_SET) != 0) ThrowSystemError(errno);
+            return;
+        }
+        if (line.starts_with("//")) continue;
+        break;
+    }
+    std::size_t equals = line.find('=');
+    if (equals == std::string::npos) throw CError("Invalid format");
+    std::string name = TrimCopy(std::string_view(line).substr(0, equals));
+    if (name.empty()) throw CError("Invalid format");
+    name_ = std::move(name);
+    value_ = TrimCopy(std::string_view(line).substr(equals + 1));
+}
+
+void CWinIniItem::Write(std::FILE* stream) const {
+    if (name_.empty()) return;
+    WriteText(stream, name_);
+    WriteText(stream, "=");
+    WriteText(stream, value_);
+    WriteText(stream, kLineEnd);
+}
+
+// ---- CWinIniSection ----
+
+void CWinIniSection::AddInt(std::string_view key, long number) { AddString(key, IntToStr(number)); }
+
+const std::string& CWinIniSection::GetValue(std::string_view key) const {
+    for (const CWinIniItem& item : items_)
+        if (item.NameEquals(key)) return item.GetValue();
+    return kEmpty;
+}
+
+CWinIniItem_l CWinIniSection::GetAll(std::string_view key) const {
+    CWinIniItem_l found;
+    for (const CWinIniItem& item : items_)
+        if (item.NameEquals(key)) found.push_back(item);
+    return found;
+}
+
+void CWinIniSection::Read(std::FILE* stream) {
+    name_.clear();
+    items_.clear();
+    std::string line;
+    do {
+        if (!ReadLine(stream, line)) return;
+    } while (line.empty());
+    // The header: its first character (the "[") is skipped unseen.
+    std::size_t close = line.find(']', 1);
+    if (close == std::string::npos) throw CError("Invalid format");
+    std::string name = TrimCopy(std::string_view(line).substr(1, close - 1));
+    if (name.empty()) throw CError("Invalid format");
+    name_ = std::move(name);
+    CWinIniItem item;
+    for (;;) {
+        item.Read(stream);
+        if (!item.HasName()) break;
+        items_.push_back(std::move(item));
+    }
+}
+
+void CWinIniSection::Write(std::FILE* stream) const {
+    if (name_.empty()) return;
+    WriteText(stream, "[");
+    WriteText(stream, name_);
+    WriteText(stream, "]");
+    WriteText(stream, kLineEnd);
+    for (const CWinIniItem& item : items_) item.Write(stream);
+    WriteText(stream, kLineEnd);
+}
+
+// ---- CWinIniFile ----
+
+void CWinIniFile::Load(const std::string& path) {
+    FilePtr file(std::fopen(path.c_str(), "r"));
+    if (!file) throw CError(path, std::strerror(errno));
+    CWinIniSection section;
+    for (;;) {
+        section.Read(file.get());
+        if (!section.HasName()) break;
+        AddSection(section);
+    }
+}
+
+namespace {
+
+// A new file beside the target, created with the usual permissions.
+int CreateSibling(const std::string& target, std::string& created) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        created = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+void CWinIniFile::Save(const std::string& path) const {
+    namespace fs = std::filesystem;
+    // Through a symbolic link, replace the file it names, not the link.
+    std::string target = path;
+    std::error_code ec;
+    if (fs::is_symlink(path, ec)) {
+        fs::path resolved = fs::canonical(path, ec);
+        if (!ec) target = resolved.string();
+    }
+
+    std::string temp;
+    int fd = CreateSibling(target, temp);
+    if (fd < 0) throw CError(path, std::strerror(errno));
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    FilePtr file(::fdopen(fd, "w"));
+    if (!file) {
+        int error = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        ThrowSystemError(error);
+    }
+
+    try {
+        for (const CWinIniSection& section : sections_) section.Write(file.get());
+        if (std::fflush(file.get()) != 0) ThrowSystemError(errno);
+        if (::fsync(::fileno(file.get())) != 0) ThrowSystemError(errno);
+    } catch (...) {
+        file.reset();
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (std::fclose(file.release()) != 0) {
+        int error = errno;
+        ::unlink(temp.c_str());
+        ThrowSystemError(error);
+    }
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temp.c_str());
+        throw CError(path, std::strerror(error));
+    }
+}
+
+void CWinIniFile::AddSection(const CWinIniSection& section) {
+    for (CWinIniSection& existing : sections_) {
+        if (existing.GetName() == section.GetName()) {
+            for (const CWinIniItem& item : section.GetItems()) existing.Add(item);
+            return;
+        }
+    }
+    sections_.push_back(section);
+}
+
+const CWinIniSection* CWinIniFile::FindSection(std::string_view name) const {
+    for (const CWinIniSection& section : sections_)
+        if (section.GetName() == name) return &section;
+    return nullptr;
+}
+
+const std::string& CWinIniFile::GetString(std::string_view section, std::string_view key) const {
+    const CWinIniSection* found = FindSection(section);
+    return found ? found->GetValue(key) : kEmpty;
+}
+
+long CWinIniFile::GetInt(std::string_view section, std::string_view key) const {
+    return AtoL(GetString(section, key));
+}
+
+bool CWinIniFile::GetBool(std::string_view section, std::string_view key) const {
+    return StrEqualNoCase(GetString(section, key), "true");
+}
+
+CWinIniItem_l CWinIniFile::GetAll(std::string_view section, std::string_view key) const {
+    CWinIniItem_l found;
+    for (const CWinIniSection& s : sections_) {
+        if (s.GetName() != section) continue;
+        CWinIniItem_l items = s.GetAll(key);
+        found.insert(found.end(), items.begin(), items.end());
+    }
+    return found;
+}

@@ -1,0 +1,233 @@
+// The project file (.mcp) and the start-up defaults.
+#include "project/McDoc.h"
+
+#include "foundation/Error.h"
+#include "foundation/IniFile.h"
+#include "foundation/Text.h"
+#include "platform/FileStatus.h"
+#include "platform/WineRegistry.h"
+#include "project/McIniText.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+// Registry keys of HKEY_LOCAL_MACHINE that name the games' folders.
+const char* const kGameKeys[] = {
+    "SOFTWARE\\Unreal Technology\\Installed Apps\\UT2003",
+    "SOFTWARE\\Unreal Technology\\Installed Apps\\UnrealTournament",
+};
+
+// The standard subfolders of a game folder, in search order.
+const char* const kGameSubfolders[] = {
+    "/Textures", "/System", "/Maps", "/Music", "/Sounds", "/StaticMeshes", "/Animations",
+};
+
+constexpr const char* kDefaultProjectName = "modcrate.mcp";
+
+std::string SectionName(std::string_view prefix, long index) { return std::string(prefix) + IntToStr(index); }
+
+// "true,<text>" or "false,<text>" (prefix case ignored); nothing otherwise.
+std::optional<std::pair<std::string, bool>> ParseFlagged(const std::string& value) {
+    if (StrStartsNoCase(value, "true,")) return std::make_pair(value.substr(5), true);
+    if (StrStartsNoCase(value, "false,")) return std::make_pair(value.substr(6), false);
+    return std::nullopt;
+}
+
+// Calls read(section name) for "<prefix>1" .. "<prefix><count>" in order.
+// A run of missing sections is read once: each would give the same empty
+// element, so a count far beyond the file's sections costs nothing.
+template <typename Read>
+void ForEachNumberedSection(const CWinIniFile& ini, const std::string& prefix, long count, Read&& read) {
+    std::set<long> present;
+    for (const CWinIniSection& section : ini.GetSections()) {
+        const std::string& name = section.GetName();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 18 || digits[0] == '0' ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        long index = AtoL(digits);
+        if (index <= count) present.insert(index);
+    }
+    long previous = 0;
+    for (long index : present) {
+        if (index > previous + 1) read(SectionName(prefix, previous + 1));
+        read(SectionName(prefix, index));
+        previous = index;
+    }
+    if (count > previous) read(SectionName(prefix, previous + 1));
+}
+
+std::string Flagged(const CMcString& entry) { return (entry.GetSelect() ? "true," : "false,") + entry.Get(); }
+
+}  // namespace
+
+std::optional<std::string> CMcDoc::FindDefaultProject(const std::string& exePath) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(exePath).parent_path();
+    for (const fs::path& candidate :
+         {folder / kDefaultProjectName, folder / ".." / "share" / "modcrate" / kDefaultProjectName}) {
+        std::optional<CFileStatus> status = CFileStatus::Query(candidate.string());
+        if (status && status->IsRegular()) return candidate.lexically_normal().string();
+    }
+    return std::nullopt;
+}
+
+void CMcDoc::LoadDefaults(const std::string& exePath) {
+    Reset();
+    // The games found in the registry; anything unreadable is skipped.
+    try {
+        CWineRegistry registry;
+        for (const char* key : kGameKeys) {
+            std::optional<std::string> folder = registry.GetLocalMachineString(key, "Folder");
+            if (folder) AddGameFolder(registry.MapWindowsPath(*folder));
+        }
+    } catch (const std::exception&) {
+    } catch (const CError&) {
+    }
+    if (std::optional<std::string> defaults = FindDefaultProject(exePath)) LoadProject(*defaults);
+    modified_ = false;
+}
+
+void CMcDoc::AddGameFolder(const std::string& folder) {
+    for (const char* subfolder : kGameSubfolders) {
+        const std::string candidate = folder + subfolder;
+        std::optional<CFileStatus> status = CFileStatus::Query(candidate);
+        if (!status || !status->IsDirectory()) continue;
+        AddPath(candidate);
+        SetPathSelect(candidate, true);
+    }
+}
+
+void CMcDoc::LoadProject(const std::string& path) {
+    // Everything is read first: a file that fails leaves the document as it was.
+    CWinIniFile ini;
+    ini.Load(path);
+
+    // Search paths and deny list: entries of both are merged; the file's
+    // check mark wins.
+    const auto mergeList = [&](const char* section, const char* key, CMcString_l& list) {
+        for (const CWinIniItem& item : ini.GetAll(section, key)) {
+            std::optional<std::pair<std::string, bool>> entry = ParseFlagged(item.GetValue());
+            if (!entry) continue;
+            auto found = std::find_if(list.begin(), list.end(),
+                                      [&](const CMcString& s) { return StrEqualNoCase(s.Get(), entry->first); });
+            if (found != list.end())
+                found->SetSelect(entry->second);
+            else
+                list.emplace_back(entry->first, entry->second);
+        }
+    };
+    mergeList("PathList", "Path", paths_);
+    mergeList("DenyList", "Deny", denyList_);
+
+    // File types: a type the document already knows keeps its definition
+    // and takes only the file's check mark.
+    ForEachNumberedSection(ini, "FileType_", ini.GetInt("FileTypeList", "Count"), [&](const std::string& section) {
+        CMcFileType type;
+        type.ReadIni(ini, section);
+        auto known = std::find_if(fileTypes_.begin(), fileTypes_.end(),
+                                  [&](const CMcFileType& t) { return t.IsSameType(type.GetName()); });
+        if (known != fileTypes_.end())
+            known->SetSelect(type.GetSelect());
+        else
+            fileTypes_.push_back(type);
+    });
+
+    zipPathMode_ = static_cast<int>(ini.GetInt("ZipSettings", "PathMode"));
+    zipCompressMode_ = static_cast<int>(ini.GetInt("ZipSettings", "CompressMode"));
+    zipComment_.Set(ReadIniLines(ini, "ZipSettings", "Comment"));
+    gzipPathMode_ = static_cast<int>(ini.GetInt("GZipSettings", "PathMode"));
+    gzipCompressMode_ = static_cast<int>(ini.GetInt("GZipSettings", "CompressMode"));
+    gzipComment_.Set(ReadIniLines(ini, "GZipSettings", "Comment"));
+    umodProductName_.Set(ini.GetString("UmodSettings", "UmodProductName"));
+    umodProductVer_ = static_cast<int>(ini.GetInt("UmodSettings", "UmodProductVer"));
+    umodSetupTitle_.Set(ini.GetString("UmodSettings", "UmodSetupTitle"));
+    umodAutopTitle_.Set(ini.GetString("UmodSettings", "UmodAutopTitle"));
+    umodType_ = static_cast<int>(ini.GetInt("UmodSettings", "UmodType"));
+    umodArchive_ = static_cast<int>(ini.GetInt("UmodSettings", "UmodArchive"));
+    umodUtVer_ = static_cast<int>(ini.GetInt("UmodSettings", "UmodUtVer"));
+    umodUt2k3Ver_ = static_cast<int>(ini.GetInt("UmodSettings", "UmodUt2k3Ver"));
+    readmeName_.Set(ini.GetString("ReadmeTemplate", "Name"));
+    readmeEmail_.Set(ini.GetString("ReadmeTemplate", "Email"));
+    readmeWebsite_.Set(ini.GetString("ReadmeTemplate", "Website"));
+    readmeNaming_ = static_cast<int>(ini.GetInt("ReadmeTemplate", "Naming"));
+    readmeFileName_.Set(ini.GetString("ReadmeTemplate", "FileName"));
+    readmeHtml_ = ini.GetBool("ReadmeTemplate", "Html");
+    readmeText_.Set(ReadIniLines(ini, "ReadmeTemplate", "Text"));
+
+    // Inputs: appended as listed; those naming a type the document does not
+    // know go, with every other input of the same path; the rest take the
+    // document's definition of their type.
+    ForEachNumberedSection(ini, "Input_", ini.GetInt("InputList", "Count"), [&](const std::string& section) {
+        CMcInput input;
+        input.ReadIni(ini, section);
+        inputs_.push_back(std::move(input));
+    });
+    std::vector<std::string> dropped;
+    for (const CMcInput& input : inputs_)
+        if (!HasFileType(input.GetFileType().GetName())) dropped.push_back(input.GetFile().GetPath());
+    std::erase_if(inputs_, [&](const CMcInput& input) {
+        return std::any_of(dropped.begin(), dropped.end(), [&](const std::string& p) { return input.IsSameInput(p); });
+    });
+    for (CMcInput& input : inputs_) input.SetFileType(GetFileType(input.GetFileType().GetName()));
+
+    modified_ = false;
+}
+
+void CMcDoc::SaveProject(const std::string& path) const {
+    CWinIniFile ini;
+    CWinIniSection section;
+    const auto flush = [&](std::string_view nextName) {
+        ini.AddSection(section);
+        section.Clear();
+        section.SetName(nextName);
+    };
+
+    section.SetName("PathList");
+    for (const CMcString& entry : paths_) section.AddString("Path", Flagged(entry));
+    flush("DenyList");
+    for (const CMcString& entry : denyList_) section.AddString("Deny", Flagged(entry));
+    flush("FileTypeList");
+    section.AddInt("Count", static_cast<long>(fileTypes_.size()));
+    for (std::size_t i = 0; i < fileTypes_.size(); ++i) {
+        flush(SectionName("FileType_", static_cast<long>(i + 1)));
+        fileTypes_[i].WriteIni(section);
+    }
+    flush("ZipSettings");
+    section.AddInt("PathMode", zipPathMode_);
+    section.AddInt("CompressMode", zipCompressMode_);
+    WriteIniLines(section, "Comment", zipComment_.Get());
+    flush("GZipSettings");
+    section.AddInt("PathMode", gzipPathMode_);
+    section.AddInt("CompressMode", gzipCompressMode_);
+    WriteIniLines(section, "Comment", gzipComment_.Get());
+    flush("UmodSettings");
+    section.AddString("UmodProductName", umodProductName_.Get());
+    section.AddInt("UmodProductVer", umodProductVer_);
+    section.AddString("UmodSetupTitle", umodSetupTitle_.Get());
+    section.AddString("UmodAutopTitle", umodAutopTitle_.Get());
+    section.AddInt("UmodType", umodType_);
+    section.AddInt("UmodArchive", umodArchive_);
+    section.AddInt("UmodUtVer", umodUtVer_);
+    section.AddInt("UmodUt2k3Ver", umodUt2k3Ver_);
+    flush("ReadmeTemplate");
+    section.AddString("Name", readmeName_.Get());
+    section.AddString("Email", readmeEmail_.Get());
+    section.AddString("Website", readmeWebsite_.Get());
+    section.AddInt("Naming", readmeNaming_);
+    section.AddString("FileName", readmeFileName_.Get());
+    section.AddBool("Html", readmeHtml_);
+    WriteIniLines(section, "Text", readmeText_.Get());
+    flush("InputList");
+    section.AddInt("Count", static_cast<long>(inputs_.size()));
+    for (std::size_t i = 0; i < inputs_.size(); ++i) {
+        flush(SectionName("Input_", static_cast<long>(i + 1)));
+        inputs_[i].WriteIni(section);
+    }
+    ini.AddSection(section);
+    ini.Save(path);
+}
