@@ -1,0 +1,211 @@
+// Adding inputs and the automatic search for the packages they import.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "PackageBuilder.h"
+#include "TestSupport.h"
+#include "project/McDoc.h"
+
+using namespace testsupport;
+
+namespace {
+
+// A package that imports the named packages.
+void WritePackage(const fs::path& path, std::initializer_list<const char*> imports) {
+    PackageBuilder b(69);
+    for (const char* name : imports) b.ImportPackage(name);
+    fs::create_directories(path.parent_path());
+    b.WriteTo(path);
+}
+
+CMcFileType Type(const std::string& name, const std::string& rules, bool autoSearch,
+                 const std::string& suffixes = ".u.utx") {
+    CMcFileType t;
+    t.SetName(name);
+    t.SetRules(rules);
+    t.SetAutoSearch(autoSearch);
+    t.SetSuffixes(suffixes);
+    t.SetSelect(true);
+    return t;
+}
+
+std::vector<std::string> InputPaths(const CMcDoc& doc) {
+    std::vector<std::string> paths;
+    for (const CMcInput& in : doc.GetInputs()) paths.push_back(in.GetName());
+    return paths;
+}
+
+// Two search paths P and Q and three types: maps, code (searched further)
+// and textures (not searched).
+class PackageSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc.AddFileType(Type("Maps", "IsUnreal & Suffix .unr", true));
+        doc.AddFileType(Type("Code", "IsUnreal & Suffix .u", true));
+        doc.AddFileType(Type("Textures", "IsUnreal & Suffix .utx", false));
+        for (const char* p : {"P", "Q"}) {
+            fs::create_directories(dir / p);
+            doc.AddPath((dir / p).string());
+            doc.SetPathSelect((dir / p).string(), true);
+        }
+    }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+    void Search() {
+        doc.SearchPackages();
+        EXPECT_TRUE(doc.IsFinished());
+    }
+
+    TempDir dir;
+    CMcDoc doc;
+};
+
+TEST_F(PackageSearchTest, FindsImportsAndTheirImports) {
+    WritePackage(dir / "Maps/DM-Test.unr", {"Core", "A", "B"});
+    WritePackage(dir / "P/A.utx", {"Hidden"});  // textures are not searched
+    WritePackage(dir / "P/Hidden.u", {});
+    WritePackage(dir / "Q/B.u", {"C"});
+    WritePackage(dir / "P/C.utx", {});
+    doc.AddInput(P("Maps/DM-Test.unr"));
+    Search();
+    EXPECT_EQ(InputPaths(doc), (std::vector<std::string>{P("Maps/DM-Test.unr"), P("P/A.utx"), P("Q/B.u"),
+                                                         P("P/C.utx")}));
+    EXPECT_EQ(doc.GetInputs()[2].GetFileType().GetName(), "Code");
+    doc.LockProgress();
+    EXPECT_EQ(doc.GetProgressTotal(), 1);
+    EXPECT_EQ(doc.GetProgressPosition(), 4);  // passes the total as inputs are added
+    EXPECT_EQ(doc.GetProgressText(), "");
+    doc.UnlockProgress();
+}
+
+TEST_F(PackageSearchTest, EveryChosenSearchPathContributes) {
+    WritePackage(dir / "Maps/DM-Test.unr", {"A"});
+    WritePackage(dir / "P/A.utx", {});
+    WritePackage(dir / "Q/A.u", {});
+    doc.AddInput(P("Maps/DM-Test.unr"));
+    Search();
+    EXPECT_EQ(InputPaths(doc), (std::vector<std::string>{P("Maps/DM-Test.unr"), P("P/A.utx"), P("Q/A.u")}));
+}
+
+TEST_F(PackageSearchTest, SkipsUnselectedInputsAndPathsAndDeniedNames) {
+    WritePackage(dir / "Maps/DM-Off.unr", {"A", "B"});
+    WritePackage(dir / "Maps/DM-On.unr", {"A"});
+    WritePackage(dir / "P/A.utx", {});
+    WritePackage(dir / "P/B.utx", {});
+    WritePackage(dir / "Q/Engine.u", {});
+    WritePackage(dir / "Q/Denied.u", {});
+    doc.AddInput(P("Maps/DM-Off.unr"));
+    doc.AddInput(P("Maps/DM-On.unr"));
+    doc.SetInputSelect(P("Maps/DM-Off.unr"), false);
+    Search();
+    // B is imported only by the unselected map; A by both.
+    EXPECT_EQ(InputPaths(doc),
+              (std::vector<std::string>{P("Maps/DM-Off.unr"), P("Maps/DM-On.unr"), P("P/A.utx")}));
+
+    WritePackage(dir / "Maps/DM-More.unr", {"Engine", "Denied", "B"});
+    doc.AddDeny("engine");
+    doc.SetDenySelect("engine", true);
+    doc.AddDeny("denied");  // listed but not active
+    doc.SetPathSelect(P("P"), false);
+    doc.AddInput(P("Maps/DM-More.unr"));
+    Search();
+    EXPECT_EQ(InputPaths(doc).back(), P("Q/Denied.u"));
+    EXPECT_EQ(doc.GetInputs().size(), 5u);
+
+    doc.SetPathSelect(P("Q"), false);
+    doc.SetPathSelect(P("P"), false);
+    doc.RemoveInput(P("Q/Denied.u"));
+    Search();
+    EXPECT_EQ(doc.GetInputs().size(), 4u);
+}
+
+TEST_F(PackageSearchTest, TriesTheSearchingTypesSuffixesInOrder) {
+    struct Case {
+        const char* suffixes;
+        const char* added;  // nullptr: nothing
+    };
+    const Case cases[] = {
+        {".u.utx", "P/X.u"}, {".utx.u", "P/X.utx"}, {".uax .u", "P/X.u"},
+        {"u,.utx", "P/X.utx"}, {"u utx", nullptr},  {"", nullptr},
+    };
+    WritePackage(dir / "Maps/DM-Test.unr", {"X"});
+    WritePackage(dir / "P/X.u", {});
+    WritePackage(dir / "P/X.utx", {});
+    WritePackage(dir / "P/X.uax", {});  // no type takes it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suffixes);
+        CMcFileType maps = Type("Maps", "IsUnreal & Suffix .unr", true, c.suffixes);
+        doc.ReplaceFileType("Maps", maps);
+        doc.AddInput(P("Maps/DM-Test.unr"));
+        Search();
+        std::vector<std::string> expected{P("Maps/DM-Test.unr")};
+        if (c.added) expected.push_back(P(c.added));
+        EXPECT_EQ(InputPaths(doc), expected);
+        for (const std::string& path : InputPaths(doc)) doc.RemoveInput(path);
+    }
+}
+
+TEST_F(PackageSearchTest, FindsFilesWhoseNamesDifferInCase) {
+    WritePackage(dir / "Maps/DM-Test.unr", {"MyTextures", "myCode"});
+    WritePackage(dir / "P/mytextures.UTX", {});
+    WritePackage(dir / "Q/MyCode.u", {});
+    doc.AddInput(P("Maps/DM-Test.unr"));
+    Search();
+    // The inputs keep the names the files really have.
+    EXPECT_EQ(InputPaths(doc),
+              (std::vector<std::string>{P("Maps/DM-Test.unr"), P("P/mytextures.UTX"), P("Q/MyCode.u")}));
+}
+
+TEST_F(PackageSearchTest, ImportedNamesStayInsideTheSearchPath) {
+    WritePackage(dir / "Maps/DM-Test.unr", {"../Outside", "", "P/Inner"});
+    WritePackage(dir / "Outside.u", {});
+    WritePackage(dir / "P/P/Inner.u", {});
+    doc.AddInput(P("Maps/DM-Test.unr"));
+    Search();
+    EXPECT_EQ(doc.GetInputs().size(), 1u);
+}
+
+TEST_F(PackageSearchTest, UnreadableInputsContributeNothing) {
+    WriteFile(dir / "Maps/Broken.unr", "not a package");
+    doc.ReplaceFileType("Maps", Type("Maps", "Suffix .unr", true));
+    doc.AddInput(P("Maps/Broken.unr"));
+    Search();
+    EXPECT_EQ(doc.GetInputs().size(), 1u);
+}
+
+TEST_F(PackageSearchTest, AddInputRefusesDuplicatesDeniedAndUnknownFiles) {
+    WritePackage(dir / "System/Engine.u", {});
+    WriteFile(dir / "notes.txt", "x");
+    doc.SetModified(false);
+    doc.AddInput(P("notes.txt"));
+    EXPECT_FALSE(doc.IsModified());
+
+    doc.AddDeny("engine");
+    doc.SetDenySelect("engine", true);
+    doc.AddInput(P("System/Engine.u"));
+    EXPECT_TRUE(doc.GetInputs().empty());
+    EXPECT_TRUE(doc.IsDenied(P("System/ENGINE.U")));
+
+    doc.SetDenySelect("engine", false);
+    doc.AddInput(P("System/Engine.u"));
+    std::string upper = P("System/ENGINE.U");
+    doc.AddInput(upper);
+    ASSERT_EQ(doc.GetInputs().size(), 1u);
+    EXPECT_TRUE(doc.HasInput(upper));
+    EXPECT_EQ(doc.GetInput(upper).GetName(), P("System/Engine.u"));
+    EXPECT_FALSE(doc.GetInput("/elsewhere").GetSelect());
+}
+
+TEST_F(PackageSearchTest, MapInputIsTheFirstWithTheLevelPane) {
+    WritePackage(dir / "System/Code.u", {});
+    WritePackage(dir / "Maps/DM-A.unr", {});
+    WritePackage(dir / "Maps/DM-B.unr", {});
+    CMcFileType maps = doc.GetFileType("Maps");
+    maps.SetPaneLevel(true);
+    doc.ReplaceFileType("Maps", maps);
+    EXPECT_EQ(doc.GetMapInput().GetName(), "");
+    for (const char* f : {"System/Code.u", "Maps/DM-A.unr", "Maps/DM-B.unr"}) doc.AddInput(P(f));
+    EXPECT_EQ(doc.GetMapInput().GetName(), P("Maps/DM-A.unr"));
+}
+
+}  // namespace
