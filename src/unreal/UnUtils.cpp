@@ -1,0 +1,60 @@
+#include "unreal/UnUtils.h"
+
+#include <algorithm>
+
+#include "foundation/Text.h"
+
+namespace {
+
+std::string Cut(const std::string& name, std::size_t max) { return name.substr(0, std::min(name.size(), max)); }
+
+}  // namespace
+
+CUnUtils::CUnUtils(const std::string& path) : file_(path), names_(file_), imports_(file_), exports_(file_) {}
+
+CUnUtils::CUnUtils(const std::string& name, std::span<const byte_t> data)
+    : file_(name, data), names_(file_), imports_(file_), exports_(file_) {}
+
+std::int32_t CUnUtils::GetExportClassName(const CUnExport& entry) const {
+    return imports_.GetImport(~static_cast<dword_t>(entry.GetClass())).GetObjectName();
+}
+
+unr_package_tl CUnUtils::GetPackages() const {
+    const auto core = static_cast<std::int32_t>(names_.FindName("core"));
+    const auto package = static_cast<std::int32_t>(names_.FindName("package"));
+    unr_package_tl packages;
+    for (dword_t i = 0; i < imports_.GetCount(); ++i) {
+        CUnImport entry = imports_.GetImport(i);
+        if (entry.GetPackage() != 0 || entry.GetClassPackage() != core || entry.GetClassName() != package) continue;
+        std::string name = Cut(names_.GetName(static_cast<dword_t>(entry.GetObjectName())), unr_package_s::kMaxName);
+        bool known = std::any_of(packages.begin(), packages.end(),
+                                 [&](const unr_package_s& p) { return p.name == name; });
+        if (!known) packages.push_back({std::move(name)});
+    }
+    return packages;
+}
+
+unr_actor_tl CUnUtils::GetActors(std::string_view className) const {
+    const auto wanted = static_cast<std::int32_t>(names_.FindName(className));
+    unr_actor_tl actors;
+    for (dword_t i = 0; i < exports_.GetCount(); ++i) {
+        CUnExport entry = exports_.GetExport(i);
+        if (entry.GetSuper() != 0 || GetExportClassName(entry) != wanted) continue;
+        actors.push_back({Cut(names_.GetName(static_cast<dword_t>(entry.GetObjectName())), unr_actor_s::kMaxName)});
+    }
+    return actors;
+}
+
+void CUnUtils::Seek(std::string_view objectName) {
+    UnWrapped("CUnUtils::Seek", [&] {
+        for (dword_t i = 0; i < exports_.GetCount(); ++i) {
+            CUnExport entry = exports_.GetExport(i);
+            if (entry.GetSuper() == 0 &&
+                StrEqualNoCase(names_.GetName(static_cast<dword_t>(entry.GetObjectName())), objectName)) {
+                file_.Seek(static_cast<dword_t>(entry.GetSerialOffset()));
+                return;
+            }
+        }
+        throw CError("Actor not found", std::string(objectName));
+    });
+}
