@@ -10,10 +10,7 @@
 #include "foundation/Text.h"
 #include "platform/FileStatus.h"
 #include "platform/PathParts.h"
-#if __has_include("unreal/UnUtils.h")
 #include "unreal/UnUtils.h"
-#define MC_HAVE_UNUTILS 1
-#endif
 
 bool CMcDoc::HasInput(std::string_view path) const {
     return std::any_of(inputs_.begin(), inputs_.end(), [&](const CMcInput& in) { return in.IsSameInput(path); });
@@ -57,21 +54,17 @@ namespace {
 // The names of the packages a file imports; none when it cannot be read.
 std::vector<std::string> ImportedPackages(const std::string& path) {
     std::vector<std::string> names;
-#ifdef MC_HAVE_UNUTILS
     try {
         CUnUtils utils(path);
         for (const unr_package_s& package : utils.GetPackages()) names.emplace_back(package.name);
     } catch (...) {
         names.clear();
     }
-#else
-    (void)path;
-#endif
     return names;
 }
 
-// A package name from a downloaded file must stay a plain file name inside
-// the search path.
+// A package name comes from a downloaded file: the file name made from it
+// must name a file inside the search path.
 bool IsPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
@@ -175,10 +168,10 @@ void CMcDoc::SearchPackages() {
         for (const CMcString& searchPath : paths_) {
             if (!searchPath.GetSelect()) continue;
             for (const std::string& package : packages) {
-                if (!IsPlainName(package)) continue;
                 const std::string stem = CFolderIndex::Join(searchPath.Get(), package);
                 underLock([&] { progressText_ = stem; });
                 for (const std::string& suffix : suffixes) {
+                    if (!IsPlainName(package + suffix)) continue;
                     std::string candidate = stem + suffix;
                     underLock([&] { progressText_ = candidate; });
                     if (!CFileStatus::Query(candidate)) {

@@ -26,10 +26,7 @@
 
 #include "foundation/Text.h"
 #include "project/McFile.h"
-#if __has_include("unreal/UnFile.h")
 #include "unreal/UnFile.h"
-#define MC_HAVE_UNFILE 1
-#endif
 
 namespace {
 
@@ -71,16 +68,12 @@ bool IsExe(const std::string& path) {
 // The package version, or nothing when the package reader refuses the file.
 std::optional<int> PackageVersion(const std::string& path) {
     if (!IsRegularFile(path)) return std::nullopt;
-#ifdef MC_HAVE_UNFILE
     try {
         CUnFile file(path);
         return static_cast<int>(file.GetVersion());
     } catch (...) {
         return std::nullopt;
     }
-#else
-    return std::nullopt;
-#endif
 }
 
 enum class EGame { Any, U1, UT, UT2003 };
