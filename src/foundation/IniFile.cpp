@@ -84,6 +84,9 @@ void CWinIniItem::Read(std::FILE* stream) {
 
 void CWinIniItem::Write(std::FILE* stream) const {
     if (name_.empty()) return;
+    // Never write a line that would not read back as this item.
+    if (name_.size() + 1 + value_.size() > kLinePiece) throw CError("Line too long");
+    if (value_.find_first_of("\r\n") != std::string::npos) throw CError("Line end in value");
     WriteText(stream, name_);
     WriteText(stream, "=");
     WriteText(stream, value_);

@@ -33,6 +33,8 @@ public:
     // moved back to the header).
     void Read(std::FILE* stream);
     // "name=value" and CR LF; an item without a name writes nothing.
+    // A line longer than the reader takes at once, or a value holding a
+    // line end, is refused: it would not read back as this item.
     void Write(std::FILE* stream) const;
 
 private:

@@ -126,7 +126,7 @@ std::string CWineRegistry::MapWindowsPath(std::string_view windowsPath) const {
         char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsPath[0])));
         std::string device = prefix_ + "/dosdevices/" + letter + ":";
         std::error_code ec;
-        if (letter == 'c' && !std::filesystem::exists(device, ec))
+        if (letter == 'c' && !std::filesystem::exists(std::filesystem::symlink_status(device, ec)))
             root = prefix_ + "/drive_c";
         else
             root = device;

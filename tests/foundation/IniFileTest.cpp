@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "foundation/Error.h"
+#include "foundation/IniFile.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+using namespace std::literals;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+// "[A]k=v,k2=[B]" for the sections and items of a file.
+std::string Dump(const CWinIniFile& ini) {
+    std::string out;
+    for (const CWinIniSection& s : ini.GetSections()) {
+        out += "[" + s.GetName() + "]";
+        for (std::size_t i = 0; i < s.GetItems().size(); ++i)
+            out += (i ? "," : "") + s.GetItems()[i].GetName() + "=" + s.GetItems()[i].GetValue();
+    }
+    return out;
+}
+
+// The dump of a file with these contents, or "error: <message>".
+std::string LoadText(std::string_view text, CWinIniFile* result = nullptr) {
+    TempDir dir;
+    WriteFile(dir / "t.ini", std::string(text));
+    CWinIniFile ini;
+    try {
+        ini.Load((dir / "t.ini").string());
+    } catch (const CError& e) {
+        return "error: "s + e.GetMessage();
+    }
+    if (result) *result = ini;
+    return Dump(ini);
+}
+
+}  // namespace
+
+TEST(IniFile, ReadingRules) {
+    struct Case {
+        std::string_view text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"\n   \n\t\r\n", ""},
+        {"[ A ] ignored\nk = v\n", "[A]k=v"},
+        {"xA]\n", "[A]"},  // the first character is skipped unseen
+        {"[A]\r\nk=v\r\n\r\n[B]\r\n", "[A]k=v[B]"},
+        {"[A]\nk=\n", "[A]k="},
+        {"[A]\nk=a=b\n", "[A]k=a=b"},
+        {"[A]\n// k=v\n  //x\nj=w", "[A]j=w"},
+        {"[A]\nx=1\n[B]\n[A]\nx=2\n", "[A]x=1,x=2[B]"},
+        {"[A]\n[a]\nKey=1\nkey=2\n", "[A][a]Key=1,key=2"},
+        {"[A]\nk=v\0tail\n"sv, "[A]k=v"},
+        {"[]\n", "error: Invalid format"},
+        {"[  ]\n", "error: Invalid format"},
+        {"[A\n", "error: Invalid format"},
+        {"k=v\n", "error: Invalid format"},
+        {"// note\n[A]\n", "error: Invalid format"},
+        {"[A]\n=v\n", "error: Invalid format"},
+        {"[A]\n  = v\n", "error: Invalid format"},
+        {"[A]\nk\n", "error: Invalid format"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LoadText(c.text), c.expected) << c.text;
+}
+
+TEST(IniFile, LongLinesAreReadIn2046BytePieces) {
+    // A 3000-byte line: its first 2046 bytes are one item, the rest another.
+    const std::string first = "a=" + std::string(2044, 'x');
+    CWinIniFile ini;
+    EXPECT_EQ(LoadText("[A]\n" + first + "b=c\n", &ini), "[A]" + first + ",b=c");
+    // Exactly 2046 bytes before the line end stay one line.
+    EXPECT_EQ(LoadText("[A]\n" + first + "\r\nb=c\n"), "[A]" + first + ",b=c");
+    // Without a "=" in the rest, the file is refused.
+    EXPECT_EQ(LoadText("[A]\n" + first + "yyy\n"), "error: Invalid format");
+}
+
+TEST(IniFile, Lookups) {
+    CWinIniFile ini;
+    LoadText("[S]\nn= 42x\nneg=-7\nbad=abc\nb1=TRUE\nb2=True\nb3=yes\nk=1\n[T]\nk=t\n[S]\nk=2\n", &ini);
+    EXPECT_EQ(ini.GetString("S", "k"), "1");
+    EXPECT_EQ(ini.GetString("S", "missing"), "");
+    EXPECT_EQ(ini.GetString("s", "k"), "");
+    EXPECT_EQ(ini.GetInt("S", "n"), 42);
+    EXPECT_EQ(ini.GetInt("S", "neg"), -7);
+    EXPECT_EQ(ini.GetInt("S", "bad"), 0);
+    EXPECT_TRUE(ini.GetBool("S", "b1"));
+    EXPECT_TRUE(ini.GetBool("S", "b2"));
+    EXPECT_FALSE(ini.GetBool("S", "b3"));
+    CWinIniItem_l all = ini.GetAll("S", "k");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].GetValue(), "1");
+    EXPECT_EQ(all[1].GetValue(), "2");
+}
+
+TEST(IniFile, OpenAndReadErrorsCarryTheSystemText) {
+    TempDir dir;
+    const std::string missing = (dir / "none.ini").string();
+    CWinIniFile ini;
+    try {
+        ini.Load(missing);
+        FAIL();
+    } catch (const CError& e) {
+        EXPECT_EQ(e.GetMessage(), missing + " : No such file or directory");
+    }
+    // A folder opens but cannot be read: the message is the system text alone.
+    try {
+        ini.Load(dir.Path().string());
+        FAIL();
+    } catch (const CError& e) {
+        EXPECT_STREQ(e.GetMessage(), "Is a directory");
+    }
+}
+
+TEST(IniFile, SaveWritesCrLfBlocksAndReadsBack) {
+    TempDir dir;
+    const std::string path = (dir / "out.ini").string();
+    CWinIniFile ini;
+    CWinIniSection section("A");
+    section.AddString("k", "v");
+    section.AddString("e", "");
+    section.AddInt("n", -3);
+    section.AddBool("b", true);
+    ini.AddSection(section);
+    section.Clear();
+    section.SetName("B");
+    ini.AddSection(section);
+    section.SetName("A");
+    section.AddString("k", "w");
+    ini.AddSection(section);  // merged into the first A
+    ini.Save(path);
+    EXPECT_EQ(ReadFile(path), "[A]\r\nk=v\r\ne=\r\nn=-3\r\nb=true\r\nk=w\r\n\r\n[B]\r\n\r\n");
+
+    CWinIniFile back;
+    back.Load(path);
+    EXPECT_EQ(Dump(back), Dump(ini));
+}
+
+TEST(IniFile, FailedSaveLeavesTheOldFile) {
+    TempDir dir;
+    const std::string path = (dir / "keep.ini").string();
+    WriteFile(path, "old");
+    ::chmod(path.c_str(), 0640);
+
+    const auto saveWith = [&](const std::string& value) {
+        CWinIniFile ini;
+        CWinIniSection section("A");
+        section.AddString("before", "x");
+        section.AddString("k", value);
+        ini.AddSection(section);
+        try {
+            ini.Save(path);
+        } catch (const CError& e) {
+            return std::string(e.GetMessage());
+        }
+        return std::string();
+    };
+    // Lines the reader could not read back are refused half-way through.
+    EXPECT_EQ(saveWith(std::string(2045, 'x')), "Line too long");
+    EXPECT_EQ(saveWith("a\nb"), "Line end in value");
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "temporary file left";
+
+    // A successful save replaces the contents and keeps the permissions.
+    EXPECT_EQ(saveWith(std::string(2044, 'x')), "");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    const std::string nowhere = (dir / "no" / "x.ini").string();
+    try {
+        CWinIniFile().Save(nowhere);
+        FAIL();
+    } catch (const CError& e) {
+        EXPECT_EQ(e.GetMessage(), nowhere + " : No such file or directory");
+    }
+}
