@@ -152,6 +152,9 @@ void CZip::UpdateCentralDir() {
         central.compressedSize.Set(local.compressedSize.Get());
         central.crc32.crc = local.crc32.crc;
         central.uncompressedSize.Set(local.uncompressedSize.Get());
+        // Readers expect the central flags to match the local ones, the
+        // data-descriptor bit included.
+        central.bitFlag = local.bitFlag;
         offset += blocks_[k].GetSize();
         dirSize += central.GetSize();
     }
@@ -187,8 +190,10 @@ void CZip::Save(IZipStream& dest, CZipNotification* n) {
     }
     CZipDeflate deflater;
     std::uint64_t position = 0;
+    std::vector<std::uint64_t> starts;  // where each written entry really begins
     for (CZipFileBlock& block : blocks_) {
         if (n && n->IsCancel()) break;
+        starts.push_back(position);
         if (n) {
             n->SetFileBytes(static_cast<std::int32_t>(block.localHeader.uncompressedSize.Get()));
             n->SetFileBytesDone(0);
@@ -206,6 +211,10 @@ void CZip::Save(IZipStream& dest, CZipNotification* n) {
         if (n && n->IsCancel()) break;
         if (n) n->SetFilesDone(n->GetFilesDone() + 1);
     }
+    // Equal to the computed offsets, except after a cancel left an entry's
+    // recorded size short of the bytes it wrote.
+    for (std::size_t k = 0; k < starts.size(); ++k) centralDir_.headers[k].localHeaderOffset.Set(Fit32(starts[k]));
+    centralDir_.eocd.centralDirOffset.Set(Fit32(position));
     ZipBytes bytes;
     for (const CZipFileHeader& header : centralDir_.headers) header.Write(bytes);
     centralDir_.digitalSignature.Write(bytes);
@@ -234,7 +243,7 @@ void CZip::WriteStreamed(CZipFileBlock& block, IZipStream& dest, std::uint64_t& 
         source = &*file;
     }
     const zip_deflate_result_s result = deflater.Compress(*source, dest, block.flags, n);
-    position += result.compressedSize;
+    position += result.written;
     // The sizes actually written, even when the source changed since it was added.
     local.crc32.crc.SetValue(result.crc32);
     local.compressedSize.Set(Fit32(result.compressedSize));

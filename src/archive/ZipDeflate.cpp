@@ -35,7 +35,7 @@ zip_deflate_result_s CZipDeflate::Run(IZipStream& source, IZipStream& dest, cons
     auto flush = [&] {
         const std::size_t produced = kPiece - io.avail_out;
         if (produced) dest.Write(out_.data(), produced);
-        result.compressedSize += produced;
+        result.written += produced;
     };
     // At least one pass, so that even an empty source gives a deflate stream.
     do {
@@ -74,5 +74,6 @@ zip_deflate_result_s CZipDeflate::Run(IZipStream& source, IZipStream& dest, cons
         n->SetFileName("");
     }
     result.crc32 = crc.GetValue();
+    result.compressedSize = result.written;
     return result;
 }

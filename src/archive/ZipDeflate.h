@@ -14,6 +14,7 @@ struct zip_deflate_result_s {
     std::uint32_t crc32 = 0;
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;  // bytes actually read from the source
+    std::uint64_t written = 0;           // bytes written to the destination, also when cancelled
     bool cancelled = false;
 };
 

@@ -103,8 +103,8 @@ std::size_t CZipStreamFile::Read(void* buffer, std::size_t count) {
 
 std::size_t CZipStreamFile::Write(const void* buffer, std::size_t count) {
     RequireOpen();
-    if (readOnly_) Fail("Stream is read only");
     if (count == 0) return 0;
+    if (readOnly_) Fail("Stream is read only");
     errno = 0;
     const std::size_t put = std::fwrite(buffer, 1, count, file_);
     if (put != count || std::ferror(file_)) FailErrno(errno);
