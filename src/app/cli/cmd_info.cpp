@@ -1,0 +1,245 @@
+// modcrate-cli info: what the Unreal pane shows of a package (header, names,
+// exports, imports) and the packages it depends on, as text or JSON.
+//
+// Each view prints one side of an open package; a view added to kViews
+// appears in both the text and the JSON output.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+#include "Cli.h"
+#include "foundation/Error.h"
+#include "unreal/UnObjectFlags.h"
+#include "unreal/UnUtils.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string Hex8(dword_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+// The name of the object a reference points at (imports are negative,
+// exports positive); "(none)" for 0.
+std::string ObjectName(const CUnUtils& package, std::int32_t reference) {
+    const CUnNameTable& names = package.GetNameTable();
+    if (reference < 0)
+        return names.GetName(static_cast<dword_t>(
+            package.GetImportTable().GetImport(~static_cast<dword_t>(reference)).GetObjectName()));
+    if (reference > 0)
+        return names.GetName(static_cast<dword_t>(
+            package.GetExportTable().GetExport(static_cast<dword_t>(reference) - 1).GetObjectName()));
+    return "(none)";
+}
+
+std::string NameOf(const CUnUtils& package, std::int32_t index) {
+    return package.GetNameTable().GetName(static_cast<dword_t>(index));
+}
+
+// --- Package: the seventeen header values ----------------------------------
+
+struct HeaderValue {
+    const char* label;
+    json value;
+};
+
+std::vector<HeaderValue> HeaderValues(const CUnFile& file) {
+    return {
+        {"Package Version", file.GetVersion()},
+        {"Licensee Mode", file.GetLicenseeMode()},
+        {"Package Flags", Hex8(file.GetPackageFlags())},
+        {"Allow Download", file.IsAllowDownload()},
+        {"Client Optional", file.IsClientOptional()},
+        {"Server Side Only", file.IsServerSideOnly()},
+        {"Broken Links", file.IsBrokenLinks()},
+        {"Unsecure", file.IsUnsecure()},
+        {"Need", file.IsNeed()},
+        {"Signature", Hex8(file.GetSignature())},
+        {"GUID", file.GetGuid()},
+        {"Name Count", file.GetNameCount()},
+        {"Name Offset", file.GetNameOffset()},
+        {"Export Count", file.GetExportCount()},
+        {"Export Offset", file.GetExportOffset()},
+        {"Import Count", file.GetImportCount()},
+        {"Import Offset", file.GetImportOffset()},
+    };
+}
+
+void PackageText(std::ostream& out, CUnUtils& package) {
+    out << "Package\n";
+    for (const HeaderValue& v : HeaderValues(package.GetFile())) {
+        std::string text = v.value.is_string() ? v.value.get<std::string>()
+                           : v.value.is_boolean() ? Bool(v.value.get<bool>())
+                                                  : v.value.dump();
+        out << "  " << v.label << ": " << text << "\n";
+    }
+}
+
+void PackageJson(json& out, CUnUtils& package) {
+    json header = json::object();
+    for (const HeaderValue& v : HeaderValues(package.GetFile())) header[v.label] = v.value;
+    out["header"] = header;
+}
+
+// --- Names ---------------------------------------------------------------
+
+// The two flag rows, each under its legend: "<legend1>  <legend2>".
+std::string FlagMarks(const CUnObjectFlags& flags) {
+    std::string marks = flags.GetMarks(1);
+    marks.append("  ").append(flags.GetMarks(2));
+    return marks;
+}
+std::string FlagLegends() {
+    std::string legends = CUnObjectFlags::kLegend1;
+    legends.append("    ").append(CUnObjectFlags::kLegend2);
+    return legends;
+}
+
+void NamesText(std::ostream& out, CUnUtils& package) {
+    const CUnNameTable& names = package.GetNameTable();
+    out << "Names (" << names.GetCount() << ")\n";
+    char line[64];
+    std::snprintf(line, sizeof line, "  %6s  %-32s  ", "Index", "Name");
+    out << line << FlagLegends() << "\n";
+    for (dword_t i = 0; i < names.GetCount(); ++i) {
+        std::snprintf(line, sizeof line, "  %6u  ", i);
+        std::string name = names.GetName(i);
+        if (name.size() < 32) name.resize(32, ' ');
+        out << line << name << "  " << FlagMarks(names.GetFlags(i)) << "\n";
+    }
+}
+
+void NamesJson(json& out, CUnUtils& package) {
+    const CUnNameTable& names = package.GetNameTable();
+    json list = json::array();
+    for (dword_t i = 0; i < names.GetCount(); ++i)
+        list.push_back({{"name", names.GetName(i)}, {"flags", Hex8(names.GetFlags(i).Get())}});
+    out["names"] = list;
+}
+
+// --- Exports -------------------------------------------------------------
+
+void ExportsText(std::ostream& out, CUnUtils& package) {
+    const CUnExportTable& exports = package.GetExportTable();
+    out << "Exports (" << exports.GetCount() << ")\n";
+    out << "  Index  Name / Class / Super / Package / Flags / Serial Size / Serial Offset\n";
+    for (dword_t i = 0; i < exports.GetCount(); ++i) {
+        CUnExport e = exports.GetExport(i);
+        char line[160];
+        std::snprintf(line, sizeof line, "  %6u  %s / %s / %08X / %08X / %08X / %d / %d\n", i,
+                      NameOf(package, e.GetObjectName()).c_str(), ObjectName(package, e.GetClass()).c_str(),
+                      static_cast<dword_t>(e.GetSuper()), static_cast<dword_t>(e.GetPackage()),
+                      e.GetFlags().Get(), e.GetSerialSize(), e.GetSerialOffset());
+        out << line;
+    }
+}
+
+void ExportsJson(json& out, CUnUtils& package) {
+    const CUnExportTable& exports = package.GetExportTable();
+    json list = json::array();
+    for (dword_t i = 0; i < exports.GetCount(); ++i) {
+        CUnExport e = exports.GetExport(i);
+        list.push_back({{"name", NameOf(package, e.GetObjectName())},
+                        {"class", ObjectName(package, e.GetClass())},
+                        {"super", e.GetSuper()},
+                        {"package", e.GetPackage()},
+                        {"flags", Hex8(e.GetFlags().Get())},
+                        {"serialSize", e.GetSerialSize()},
+                        {"serialOffset", e.GetSerialOffset()}});
+    }
+    out["exports"] = list;
+}
+
+// --- Imports -------------------------------------------------------------
+
+void ImportsText(std::ostream& out, CUnUtils& package) {
+    const CUnImportTable& imports = package.GetImportTable();
+    out << "Imports (" << imports.GetCount() << ")\n";
+    out << "  Index  Class Package / Class Name / Package / Object Name\n";
+    for (dword_t i = 0; i < imports.GetCount(); ++i) {
+        CUnImport m = imports.GetImport(i);
+        char index[32];
+        std::snprintf(index, sizeof index, "  %6u  ", i);
+        out << index << NameOf(package, m.GetClassPackage()) << " / " << NameOf(package, m.GetClassName()) << " / "
+            << ObjectName(package, m.GetPackage()) << " / " << NameOf(package, m.GetObjectName()) << "\n";
+    }
+}
+
+void ImportsJson(json& out, CUnUtils& package) {
+    const CUnImportTable& imports = package.GetImportTable();
+    json list = json::array();
+    for (dword_t i = 0; i < imports.GetCount(); ++i) {
+        CUnImport m = imports.GetImport(i);
+        list.push_back({{"classPackage", NameOf(package, m.GetClassPackage())},
+                        {"className", NameOf(package, m.GetClassName())},
+                        {"package", ObjectName(package, m.GetPackage())},
+                        {"objectName", NameOf(package, m.GetObjectName())}});
+    }
+    out["imports"] = list;
+}
+
+// --- Dependency packages -------------------------------------------------
+
+void PackagesText(std::ostream& out, CUnUtils& package) {
+    unr_package_tl packages = package.GetPackages();
+    out << "Packages (" << packages.size() << ")\n";
+    for (const unr_package_s& p : packages) out << "  " << p.name << "\n";
+}
+
+void PackagesJson(json& out, CUnUtils& package) {
+    json list = json::array();
+    for (const unr_package_s& p : package.GetPackages()) list.push_back(p.name);
+    out["packages"] = list;
+}
+
+// --- Views, in output order ------------------------------------------------
+
+struct InfoView {
+    void (*text)(std::ostream&, CUnUtils&);
+    void (*json)(json&, CUnUtils&);
+};
+
+constexpr InfoView kViews[] = {
+    {PackageText, PackageJson}, {NamesText, NamesJson},       {ExportsText, ExportsJson},
+    {ImportsText, ImportsJson}, {PackagesText, PackagesJson},
+};
+
+int RunInfo(CliContext& ctx) {
+    CliArgs args(ctx.args, {"--json"});
+    args.Expect(1);
+    const bool asJson = args.Has("--json");
+    int status = 0;
+    json documents = json::array();
+    for (const std::string& path : args.Positional()) {
+        json document = {{"file", path}};
+        try {
+            CUnUtils package(path);
+            if (asJson) {
+                for (const InfoView& view : kViews) view.json(document, package);
+            } else {
+                ctx.out << "== " << path << "\n";
+                for (const InfoView& view : kViews) view.text(ctx.out, package);
+            }
+        } catch (const CError& e) {
+            status = 1;
+            document = {{"file", path}, {"error", e.GetMessage()}};
+            if (!asJson) ctx.err << "modcrate-cli info: " << e.GetMessage() << "\n";
+        }
+        if (asJson) documents.push_back(document);
+    }
+    // Names are 8-bit texts in the game's code page: bytes that are not
+    // UTF-8 are replaced rather than refused.
+    if (asJson) ctx.out << documents.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    return status;
+}
+
+CliRegistrar reg{{"info", "[--json] FILE...",
+                  "Print a package's header, names, exports, imports and dependency packages", RunInfo}};
+
+}  // namespace
