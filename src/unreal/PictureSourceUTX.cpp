@@ -1,0 +1,3 @@
+#include "unreal/PictureSourceUTX.h"
+
+void CPictureSourceUTX::WritePixmap(const CPicturePixmap&) { throw CError("Can't write UTX files"); }

@@ -1,0 +1,65 @@
+// CUnLevelInfo: what a map says about itself in its LevelInfo object:
+// author, title, enter text, ideal player count and screenshots.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "unreal/UnFile.h"
+#include "unreal/UnTexture.h"
+
+class CUnNameTable;
+class CUnExportTable;
+class CUnImportTable;
+class CUnProperty;
+
+class CUnLevelInfo {
+public:
+    // Reads the level information of an opened map; the file may be at any
+    // position. Fails with "Missing level info" when the map has none.
+    CUnLevelInfo(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports,
+                 const CUnImportTable& imports);
+
+    // The texts; empty when the map does not give them.
+    const std::string& GetAuthor() const { return author_; }
+    const std::string& GetTitle() const { return title_; }
+    const std::string& GetEnterText() const { return enterText_; }
+    const std::string& GetIdealPlayers() const { return idealPlayers_; }
+
+    std::uint16_t GetScreenshotCount() const { return static_cast<std::uint16_t>(screenshots_.size()); }
+    // index below GetScreenshotCount(); the texture lives as long as this object.
+    const CUnTexture& GetScreenshot(std::size_t index) const { return *screenshots_.at(index); }
+
+private:
+    struct Names;
+
+    void Read(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports, const CUnImportTable& imports);
+    // Positions the file at the LevelInfo's first property.
+    void SetFileReader(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports,
+                       const CUnImportTable& imports);
+    void SetMyAuthor(CUnProperty& property);
+    void SetMyTitle(CUnProperty& property);
+    void SetMyEnterText(CUnProperty& property);
+    void SetMyDescription(CUnProperty& property);
+    void SetMyIdealPlayers(CUnProperty& property);
+    // Decodes the screenshot the property names; a failure leaves no
+    // screenshots and is not passed on. The file position is kept.
+    void SetMyScreenshot(CUnProperty& property, CUnFile& file, const CUnNameTable& names,
+                         const CUnExportTable& exports, const CUnImportTable& imports);
+    void ReadSequenceScreenshots(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports,
+                                 const CUnImportTable& imports);
+    // Decodes the texture of export reference; skipped when the same data
+    // has been decoded already.
+    void AddScreenshot(std::int32_t reference, CUnFile& file, const CUnNameTable& names,
+                       const CUnExportTable& exports, const CUnImportTable& imports);
+    void ReleaseScreenshots();
+
+    std::string author_;
+    std::string title_;
+    std::string enterText_;
+    std::string idealPlayers_;
+    std::vector<std::unique_ptr<CUnTexture>> screenshots_;
+    std::vector<std::int64_t> screenshotOffsets_;  // data offsets of the screenshots, in step
+};
