@@ -1,0 +1,161 @@
+// modcrate-cli show: a project as the program sees it (the defaults merged
+// with the file): search paths, deny list, file types, inputs and settings.
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Cli.h"
+#include "CliProject.h"
+#include "project/McDoc.h"
+
+namespace {
+
+const char* Mark(bool select) { return select ? "[x]" : "[ ]"; }
+const char* YesNo(bool flag) { return flag ? "yes" : "no"; }
+
+// "n (caption)" for a choice setting; only the number when out of range.
+std::string Choice(int value, const std::vector<const char*>& captions) {
+    std::string text = std::to_string(value);
+    if (value >= 0 && value < static_cast<int>(captions.size())) text += std::string(" (") + captions[value] + ")";
+    return text;
+}
+
+std::string PaneList(const CMcFileType& type) {
+    static const char* const kCaptions[kMcPaneCount] = {"Unreal details", "Level Info", "Hexdump",
+                                                       "Screenshot",     "Textures",   "Picture",
+                                                       "Text",           "HTML",       "File details"};
+    std::string list;
+    for (int i = 0; i < kMcPaneCount; ++i) {
+        if (!type.GetPane(static_cast<EMcPane>(i))) continue;
+        if (!list.empty()) list += ", ";
+        list += kCaptions[i];
+    }
+    return list.empty() ? "none" : list;
+}
+
+// Calls f for each line of a text whose lines end in LF.
+template <typename F>
+void ForEachLine(std::string_view text, F&& f) {
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        f(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+}
+
+// A multi-line text, each line indented under its label.
+void PrintLines(std::ostream& out, const char* label, const std::string& text) {
+    out << "  " << label << ":";
+    if (text.empty()) {
+        out << " (empty)\n";
+        return;
+    }
+    out << "\n";
+    ForEachLine(text, [&](std::string_view line) { out << "    | " << line << "\n"; });
+}
+
+// Names wrapped into lines of about 76 characters; inactive ones in brackets.
+void PrintDenyList(std::ostream& out, const CMcString_l& list) {
+    std::size_t active = 0;
+    for (const CMcString& entry : list) active += entry.GetSelect();
+    out << "Deny list (" << list.size() << " entries, " << active << " active):\n";
+    std::string line;
+    for (const CMcString& entry : list) {
+        std::string word = entry.GetSelect() ? entry.Get() : "(" + entry.Get() + ")";
+        if (!line.empty() && line.size() + 1 + word.size() > 76) {
+            out << "  " << line << "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) out << "  " << line << "\n";
+}
+
+void PrintFileTypes(std::ostream& out, const CMcFileType_l& types) {
+    out << "File types (" << types.size() << ", in detection order):\n";
+    for (const CMcFileType& type : types) {
+        out << "  " << Mark(type.GetSelect()) << " " << type.GetName() << "\n";
+        std::string search = YesNo(type.GetAutoSearch());
+        if (!type.GetSuffixes().empty()) search += " (suffixes " + type.GetSuffixes() + ")";
+        out << "      target dir:  " << type.GetTargetDir() << "\n"
+            << "      auto search: " << search << "\n"
+            << "      panes:       " << PaneList(type) << "\n";
+        const char* label = "      rules:       ";
+        ForEachLine(type.GetRules(), [&](std::string_view line) {
+            out << label << line << "\n";
+            label = "                   ";
+        });
+    }
+}
+
+// "  label: value" with the values of a block in one column.
+void PrintFields(std::ostream& out, const char* title, const std::vector<std::pair<const char*, std::string>>& fields) {
+    out << title << ":\n";
+    for (const auto& [label, value] : fields) {
+        std::string head = std::string("  ") + label + ":";
+        out << head;
+        if (!value.empty()) out << std::string(head.size() < 20 ? 20 - head.size() : 1, ' ') << value;
+        out << "\n";
+    }
+}
+
+void PrintSettings(std::ostream& out, const CMcDoc& doc) {
+    PrintFields(out, "Zip",
+                {{"path mode", Choice(doc.GetZipPathMode(), {"Use Unreal compatible path names", "Use full path name",
+                                                             "Junk directory information"})},
+                 {"compress mode", Choice(doc.GetZipCompressMode(), {"Use best available compression",
+                                                                     "Don't compress already compressed files",
+                                                                     "Do not compress - just store"})}});
+    PrintLines(out, "comment", doc.GetZipComment());
+    PrintFields(out, "GZip",
+                {{"path mode", Choice(doc.GetGZipPathMode(), {"Use Unreal compatibe path names", "Use full path name",
+                                                              "Junk directory information"})},
+                 {"compress mode", Choice(doc.GetGZipCompressMode(), {"Use best available compression",
+                                                                      "Do not compress - just make the TAR"})}});
+    PrintLines(out, "readme file", doc.GetGZipComment());
+    PrintFields(
+        out, "UMOD",
+        {{"product name", doc.GetUmodProductName()},
+         {"product version", std::to_string(doc.GetUmodProductVer())},
+         {"setup title", doc.GetUmodSetupTitle()},
+         {"autoplay title", doc.GetUmodAutopTitle()},
+         {"type", Choice(doc.GetUmodType(), {"Detect UMOD type automatically", "Create UMOD for Unreal Tournament",
+                                             "Create UT2MOD for Unreal Tournament 2003"})},
+         {"archive", Choice(doc.GetUmodArchive(), {"Create the UMOD and put it into a Zip with maximal compression",
+                                                   "Create the UMOD and put if into a GZip with maximal compression",
+                                                   "Create the UMOD and leave it as is"})},
+         {"UT version", std::to_string(doc.GetUmodUtVer())},
+         {"UT2003 version", std::to_string(doc.GetUmodUt2k3Ver())}});
+    PrintFields(out, "Readme",
+                {{"name", doc.GetReadmeName()},
+                 {"e-mail", doc.GetReadmeEmail()},
+                 {"website", doc.GetReadmeWebsite()},
+                 {"naming", Choice(doc.GetReadmeNaming(), {"Auto", "None", "Manual"})},
+                 {"file name", doc.GetReadmeFileName()},
+                 {"html", YesNo(doc.GetReadmeHtml())}});
+    PrintLines(out, "text", doc.GetReadmeText());
+}
+
+int RunShow(CliContext& ctx) {
+    CliArgs args(ctx.args, {});
+    args.Expect(1, 1);
+    CMcDoc doc;
+    CliLoadProject(doc, ctx, args.Positional()[0]);
+    std::ostream& out = ctx.out;
+    out << "Project: " << doc.GetProjectFile().GetPath() << "\n";
+    out << "Search paths (" << doc.GetPaths().size() << "):\n";
+    for (const CMcString& path : doc.GetPaths()) out << "  " << Mark(path.GetSelect()) << " " << path.Get() << "\n";
+    PrintDenyList(out, doc.GetDenyList());
+    PrintFileTypes(out, doc.GetFileTypes());
+    out << "Inputs (" << doc.GetInputs().size() << "):\n";
+    for (const CMcInput& input : doc.GetInputs())
+        out << "  " << Mark(input.GetSelect()) << " " << input.GetFile().GetPath() << "\n"
+            << "      type " << input.GetFileType().GetName() << ", target dir " << input.GetTargetDir() << "\n";
+    PrintSettings(out, doc);
+    return 0;
+}
+
+CliRegistrar reg{{"show", "PROJECT.mcp", "Print a project merged with the defaults", RunShow}};
+
+}  // namespace
