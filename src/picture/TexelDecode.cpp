@@ -8,7 +8,8 @@ std::uint8_t Mix(unsigned a, unsigned wa, unsigned b, unsigned wb, unsigned div)
     return static_cast<std::uint8_t>((a * wa + b * wb) / div);
 }
 
-CPicturePixel MixColour(const CPicturePixel& a, unsigned wa, const CPicturePixel& b, unsigned wb, unsigned div) {
+CPicturePixel MixColour(const CPicturePixel& a, unsigned wa, const CPicturePixel& b, unsigned wb,
+                        unsigned div) {
     return CPicturePixel(Mix(a.red, wa, b.red, wb, div), Mix(a.green, wa, b.green, wb, div),
                          Mix(a.blue, wa, b.blue, wb, div), 0);
 }
@@ -16,7 +17,8 @@ CPicturePixel MixColour(const CPicturePixel& a, unsigned wa, const CPicturePixel
 void DecodeDxt3Alpha(const std::uint8_t* block, CTexelBlock& texels) {
     for (int half = 0; half < 2; ++half) {
         std::uint32_t word = LeToHost32(block + 4 * half);
-        for (int i = 0; i < 8; ++i, word >>= 4) texels[8 * half + i].alpha = static_cast<std::uint8_t>((word & 15) * 17);
+        for (int i = 0; i < 8; ++i, word >>= 4)
+            texels[8 * half + i].alpha = static_cast<std::uint8_t>((word & 15) * 17);
     }
 }
 
@@ -64,18 +66,18 @@ void DecodeDxtColours(const std::uint8_t* colourBlock, bool allowThreeColour, CT
 CTexelBlock DecodeDxtBlock(EDxtFormat format, const std::uint8_t* block) {
     CTexelBlock texels{};
     switch (format) {
-    case EDxtFormat::Dxt1:
-        for (auto& texel : texels) texel.alpha = 255;
-        DecodeDxtColours(block, true, texels);
-        break;
-    case EDxtFormat::Dxt3:
-        DecodeDxt3Alpha(block, texels);
-        DecodeDxtColours(block + 8, false, texels);
-        break;
-    case EDxtFormat::Dxt5:
-        DecodeDxt5Alpha(block, texels);
-        DecodeDxtColours(block + 8, false, texels);
-        break;
+        case EDxtFormat::Dxt1:
+            for (auto& texel : texels) texel.alpha = 255;
+            DecodeDxtColours(block, true, texels);
+            break;
+        case EDxtFormat::Dxt3:
+            DecodeDxt3Alpha(block, texels);
+            DecodeDxtColours(block + 8, false, texels);
+            break;
+        case EDxtFormat::Dxt5:
+            DecodeDxt5Alpha(block, texels);
+            DecodeDxtColours(block + 8, false, texels);
+            break;
     }
     return texels;
 }

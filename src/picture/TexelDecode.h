@@ -22,7 +22,9 @@ using CTexelBlock = std::array<CPicturePixel, 16>;
 enum class EDxtFormat { Dxt1, Dxt3, Dxt5 };
 
 // Bytes of one 4 by 4 block: 8 for DXT1, 16 for DXT3 and DXT5.
-constexpr std::size_t DxtBlockBytes(EDxtFormat format) { return format == EDxtFormat::Dxt1 ? 8 : 16; }
+constexpr std::size_t DxtBlockBytes(EDxtFormat format) {
+    return format == EDxtFormat::Dxt1 ? 8 : 16;
+}
 
 // Decodes one block of DxtBlockBytes(format) bytes.
 CTexelBlock DecodeDxtBlock(EDxtFormat format, const std::uint8_t* block);

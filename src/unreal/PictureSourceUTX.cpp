@@ -1,3 +1,5 @@
 #include "unreal/PictureSourceUTX.h"
 
-void CPictureSourceUTX::WritePixmap(const CPicturePixmap&) { throw CError("Can't write UTX files"); }
+void CPictureSourceUTX::WritePixmap(const CPicturePixmap&) {
+    throw CError("Can't write UTX files");
+}

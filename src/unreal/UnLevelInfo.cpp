@@ -82,21 +82,28 @@ void CUnLevelInfo::Read(CUnFile& file, const CUnNameTable& names, const CUnExpor
     for (;;) {
         CUnProperty property(file, names, imports, exports);
         const dword_t name = static_cast<dword_t>(property.GetNameIndex());
-        if (name == id.author) SetMyAuthor(property);
-        else if (name == id.title) SetMyTitle(property);
-        else if (name == id.enterText) SetMyEnterText(property);
-        else if (name == id.description) SetMyDescription(property);
-        else if (name == id.idealPlayers) SetMyIdealPlayers(property);
-        else if (name == id.screenshot) SetMyScreenshot(property, file, names, exports, imports);
-        else if (name == id.playersMin) playersMin = property.FetchWord();
-        else if (name == id.playersMax) playersMax = property.FetchWord();
+        if (name == id.author)
+            SetMyAuthor(property);
+        else if (name == id.title)
+            SetMyTitle(property);
+        else if (name == id.enterText)
+            SetMyEnterText(property);
+        else if (name == id.description)
+            SetMyDescription(property);
+        else if (name == id.idealPlayers)
+            SetMyIdealPlayers(property);
+        else if (name == id.screenshot)
+            SetMyScreenshot(property, file, names, exports, imports);
+        else if (name == id.playersMin)
+            playersMin = property.FetchWord();
+        else if (name == id.playersMax)
+            playersMax = property.FetchWord();
 
         // Where the properties a map describes itself with end, by engine
         // generation; a player range also ends them once its maximum is read.
         const std::uint16_t version = file.GetVersion();
         if (name == id.level || name == id.aiProfile || (name == id.summary && version > 100) ||
-            (name == id.screenshot && version < 100) || playersMin < playersMax ||
-            property.IsNone(names))
+            (name == id.screenshot && version < 100) || playersMin < playersMax || property.IsNone(names))
             break;
     }
     if (idealPlayers_.empty() && playersMin < playersMax)
@@ -168,8 +175,8 @@ void CUnLevelInfo::SetMyScreenshot(CUnProperty& property, CUnFile& file, const C
     file.Seek(static_cast<dword_t>(resume));
 }
 
-void CUnLevelInfo::ReadSequenceScreenshots(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports,
-                                           const CUnImportTable& imports) {
+void CUnLevelInfo::ReadSequenceScreenshots(CUnFile& file, const CUnNameTable& names,
+                                           const CUnExportTable& exports, const CUnImportTable& imports) {
     const CUnMaterialSequence sequence(file, names, exports, imports);
     const dword_t texture = names.FindName("texture");
     std::vector<std::int32_t> distinct;
@@ -186,7 +193,8 @@ void CUnLevelInfo::AddScreenshot(std::int32_t reference, CUnFile& file, const CU
     // Each piece of data is decoded once, so a file cannot make many
     // pictures from one stored texture.
     const std::int64_t offset = ExportOf(exports, reference).GetSerialOffset();
-    if (std::find(screenshotOffsets_.begin(), screenshotOffsets_.end(), offset) != screenshotOffsets_.end()) return;
+    if (std::find(screenshotOffsets_.begin(), screenshotOffsets_.end(), offset) != screenshotOffsets_.end())
+        return;
     file.Seek(static_cast<dword_t>(offset));
     screenshots_.push_back(std::make_unique<CUnTexture>(file, names, exports, imports));
     screenshotOffsets_.push_back(offset);

@@ -35,7 +35,8 @@ public:
 private:
     struct Names;
 
-    void Read(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports, const CUnImportTable& imports);
+    void Read(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports,
+              const CUnImportTable& imports);
     // Positions the file at the LevelInfo's first property.
     void SetFileReader(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports,
                        const CUnImportTable& imports);

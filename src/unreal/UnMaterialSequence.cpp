@@ -7,8 +7,8 @@
 #include "unreal/UnNameTable.h"
 #include "unreal/UnProperty.h"
 
-CUnMaterialSequence::CUnMaterialSequence(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports,
-                                         const CUnImportTable& imports) {
+CUnMaterialSequence::CUnMaterialSequence(CUnFile& file, const CUnNameTable& names,
+                                         const CUnExportTable& exports, const CUnImportTable& imports) {
     UnWrapped("CUnMaterialSequence::CUnMaterialSequence", [&] {
         const dword_t sequenceItems = names.FindName("sequenceitems");
         for (;;) {
@@ -38,9 +38,12 @@ void CUnMaterialSequence::SetMyItems(const CUnProperty& array, CUnFile& file, co
                 CUnProperty property(file, names, imports, exports);
                 if (property.IsNone(names)) break;
                 const dword_t name = static_cast<dword_t>(property.GetNameIndex());
-                if (name == material) item.material = static_cast<std::int32_t>(property.FetchDword());
-                else if (name == time) item.time = property.FetchFloat();
-                else if (name == action) item.action = property.FetchByte();
+                if (name == material)
+                    item.material = static_cast<std::int32_t>(property.FetchDword());
+                else if (name == time)
+                    item.time = property.FetchFloat();
+                else if (name == action)
+                    item.action = property.FetchByte();
             }
             items_.push_back(item);
         }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "unreal/UnNameTable.h"
-#include "unreal/UnProperty.h"
 #include "unreal/UnExportTable.h"
 #include "unreal/UnImportTable.h"
+#include "unreal/UnNameTable.h"
+#include "unreal/UnProperty.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ dword_t ClampOffset(std::uint64_t offset) {
 }  // namespace
 
 template <class Decode>
-void CUnTexture::StoreTexels(const std::vector<byte_t>& texels, dword_t width, dword_t height, unsigned bytesPerTexel,
-                             Decode decode) {
+void CUnTexture::StoreTexels(const std::vector<byte_t>& texels, dword_t width, dword_t height,
+                             unsigned bytesPerTexel, Decode decode) {
     pixmap_.SetSize(width, height);
     const byte_t* texel = texels.data();
     for (dword_t y = 0; y < height; ++y)
@@ -55,14 +55,22 @@ void CUnTexture::ReadImageData(CUnFile& file, const CUnNameTable& names, const C
             CUnProperty property(file, names, imports, exports);
             if (property.IsNone(names)) break;
             const dword_t name = static_cast<dword_t>(property.GetNameIndex());
-            if (name == id.format) header.format = property.FetchByte();
-            else if (name == id.compFormat) compFormat = property.FetchByte();
-            else if (name == id.palette) header.palette = static_cast<std::int32_t>(property.FetchDword());
-            else if (name == id.usize) usize_ = property.FetchWord();
-            else if (name == id.vsize) vsize_ = property.FetchWord();
-            else if (name == id.uclamp) uclamp_ = property.FetchWord();
-            else if (name == id.vclamp) vclamp_ = property.FetchWord();
-            else if (name == id.alphaTexture) header.alpha = property.FetchByte() != 0;
+            if (name == id.format)
+                header.format = property.FetchByte();
+            else if (name == id.compFormat)
+                compFormat = property.FetchByte();
+            else if (name == id.palette)
+                header.palette = static_cast<std::int32_t>(property.FetchDword());
+            else if (name == id.usize)
+                usize_ = property.FetchWord();
+            else if (name == id.vsize)
+                vsize_ = property.FetchWord();
+            else if (name == id.uclamp)
+                uclamp_ = property.FetchWord();
+            else if (name == id.vclamp)
+                vclamp_ = property.FetchWord();
+            else if (name == id.alphaTexture)
+                header.alpha = property.FetchByte() != 0;
         }
         if (header.format == 0) header.format = compFormat;
 
@@ -80,35 +88,35 @@ void CUnTexture::ReadImageData(CUnFile& file, const CUnNameTable& names, const C
 
         const bool firstGeneration = file.GetVersion() <= 69;
         switch (header.format) {
-        case kFormatP8:
-            ReadImageP8(file, names, exports, imports, header);
-            return;
-        case kFormatDXT1:
-            if (header.palette != 0 && HoldsPaletteTexels(file, header))
+            case kFormatP8:
                 ReadImageP8(file, names, exports, imports, header);
-            else
-                ReadImageDXT(file, header, EDxtFormat::Dxt1);
-            return;
-        case kFormatRGBA8:
-            ReadImageRGBA(file, header);
-            return;
-        case kFormatOldDXT3:
-            if (!firstGeneration) break;
-            ReadImageDXT(file, header, EDxtFormat::Dxt3);
-            return;
-        case kFormatDXT3:  // kFormatOldDXT5
-            ReadImageDXT(file, header, firstGeneration ? EDxtFormat::Dxt5 : EDxtFormat::Dxt3);
-            return;
-        case kFormatDXT5:
-            if (firstGeneration) break;
-            ReadImageDXT(file, header, EDxtFormat::Dxt5);
-            return;
-        case kFormatG16:
-            if (firstGeneration) break;
-            ReadImageGRAY(file, header);
-            return;
-        default:
-            break;
+                return;
+            case kFormatDXT1:
+                if (header.palette != 0 && HoldsPaletteTexels(file, header))
+                    ReadImageP8(file, names, exports, imports, header);
+                else
+                    ReadImageDXT(file, header, EDxtFormat::Dxt1);
+                return;
+            case kFormatRGBA8:
+                ReadImageRGBA(file, header);
+                return;
+            case kFormatOldDXT3:
+                if (!firstGeneration) break;
+                ReadImageDXT(file, header, EDxtFormat::Dxt3);
+                return;
+            case kFormatDXT3:  // kFormatOldDXT5
+                ReadImageDXT(file, header, firstGeneration ? EDxtFormat::Dxt5 : EDxtFormat::Dxt3);
+                return;
+            case kFormatDXT5:
+                if (firstGeneration) break;
+                ReadImageDXT(file, header, EDxtFormat::Dxt5);
+                return;
+            case kFormatG16:
+                if (firstGeneration) break;
+                ReadImageGRAY(file, header);
+                return;
+            default:
+                break;
         }
         throw CError("Unsupported image format");
     });
@@ -144,7 +152,8 @@ void CUnTexture::ReadImageP8(CUnFile& file, const CUnNameTable& names, const CUn
 
         if (header.palette <= 0 || static_cast<dword_t>(header.palette) > exports.GetCount())
             throw CError("Invalid palette reference");
-        file.Seek(static_cast<dword_t>(exports.GetExport(static_cast<dword_t>(header.palette - 1)).GetSerialOffset()));
+        file.Seek(static_cast<dword_t>(
+            exports.GetExport(static_cast<dword_t>(header.palette - 1)).GetSerialOffset()));
         while (!CUnProperty(file, names, imports, exports).IsNone(names)) {
         }
         const std::int32_t count = file.ReadIndex();
@@ -203,7 +212,7 @@ void CUnTexture::ReadImageDXT(CUnFile& file, const Header& header, EDxtFormat fo
 void CUnTexture::DecompressDXT(const std::vector<byte_t>& blocks, EDxtFormat format) {
     const bool dxt1 = format == EDxtFormat::Dxt1, dxt3 = format == EDxtFormat::Dxt3;
     formatName_ = dxt1 ? "DXT1" : dxt3 ? "DXT3" : "DXT5";
-    const char* where = dxt1 ? "CUnTexture::DecompressDXT1"
+    const char* where = dxt1   ? "CUnTexture::DecompressDXT1"
                         : dxt3 ? "CUnTexture::DecompressDXT3"
                                : "CUnTexture::DecompressDXT5";
     UnWrappedAll(where, [&] {

@@ -49,7 +49,8 @@ public:
     };
 
     // Decodes the texture whose data starts at the file's current position.
-    CUnTexture(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports, const CUnImportTable& imports);
+    CUnTexture(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports,
+               const CUnImportTable& imports);
 
     const CPicturePixmap& GetPixmap() const { return pixmap_; }
     dword_t GetUSize() const { return usize_; }

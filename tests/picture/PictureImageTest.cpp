@@ -68,8 +68,9 @@ TEST(PictureImage, FailuresNameThePath) {
     EXPECT_EQ(messageOf([&] { SavePixmap(CPicturePixmap(), path, "png"); }), path + " : The image is empty");
     EXPECT_EQ(messageOf([&] { SavePixmap(Sample(), path, "no-such-format"); }).rfind(path + " : ", 0), 0u);
     EXPECT_EQ(messageOf([&] { LoadPixmap(path); }).rfind(path + " : ", 0), 0u);
-    EXPECT_EQ(messageOf([&] { SavePixmap(Sample(), (dir / "missing" / "x.png").string(), "png"); }).find(" : "),
-              (dir / "missing" / "x.png").string().size());
+    EXPECT_EQ(
+        messageOf([&] { SavePixmap(Sample(), (dir / "missing" / "x.png").string(), "png"); }).find(" : "),
+        (dir / "missing" / "x.png").string().size());
 }
 
 }  // namespace

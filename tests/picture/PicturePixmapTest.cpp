@@ -14,7 +14,9 @@ TEST(PicturePixmap, StoresAndFetchesOnlyInsideTheMap) {
     EXPECT_EQ(map.FetchPixel(3, 2), kRed);
     EXPECT_EQ(map.GetPixels()[2 * 4 + 3], kRed);  // row-major
 
-    struct Case { std::uint32_t x, y; };
+    struct Case {
+        std::uint32_t x, y;
+    };
     for (Case c : {Case{4, 0}, Case{0, 3}, Case{0xFFFFFFFF, 0}, Case{0, 0xFFFFFFFF}}) {
         map.StorePixel(c.x, c.y, kRed);
         EXPECT_EQ(map.FetchPixel(c.x, c.y), CPicturePixel()) << c.x << "," << c.y;

@@ -10,7 +10,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 // End points c0, c1; texel i takes colour index i % 4.
 Bytes ColourBlock(std::uint16_t c0, std::uint16_t c1) {
-    return {std::uint8_t(c0), std::uint8_t(c0 >> 8), std::uint8_t(c1), std::uint8_t(c1 >> 8), 0xE4, 0xE4, 0xE4, 0xE4};
+    return {std::uint8_t(c0),
+            std::uint8_t(c0 >> 8),
+            std::uint8_t(c1),
+            std::uint8_t(c1 >> 8),
+            0xE4,
+            0xE4,
+            0xE4,
+            0xE4};
 }
 
 Bytes Concat(Bytes a, const Bytes& b) {
@@ -28,15 +35,30 @@ struct ColourCase {
 TEST(TexelDecode, DxtColourModes) {
     const Bytes opaqueAlpha(8, 0xFF);  // DXT3 nibbles 15, DXT5 a0 = a1 = 255 with index 0
     const ColourCase cases[] = {
-        {"dxt1 four colours", EDxtFormat::Dxt1, 0xFFFF, 0x0000,
+        {"dxt1 four colours",
+         EDxtFormat::Dxt1,
+         0xFFFF,
+         0x0000,
          {{248, 252, 248, 255}, {0, 0, 0, 255}, {165, 168, 165, 255}, {82, 84, 82, 255}}},
-        {"dxt1 equal ends", EDxtFormat::Dxt1, 0x7BEF, 0x7BEF,
+        {"dxt1 equal ends",
+         EDxtFormat::Dxt1,
+         0x7BEF,
+         0x7BEF,
          {{120, 124, 120, 255}, {120, 124, 120, 255}, {120, 124, 120, 255}, {0, 0, 0, 255}}},
-        {"dxt1 three colours", EDxtFormat::Dxt1, 0x001F, 0xF800,
+        {"dxt1 three colours",
+         EDxtFormat::Dxt1,
+         0x001F,
+         0xF800,
          {{0, 0, 248, 255}, {248, 0, 0, 255}, {124, 0, 124, 255}, {0, 0, 0, 255}}},
-        {"dxt3 always four colours", EDxtFormat::Dxt3, 0x001F, 0xF800,
+        {"dxt3 always four colours",
+         EDxtFormat::Dxt3,
+         0x001F,
+         0xF800,
          {{0, 0, 248, 255}, {248, 0, 0, 255}, {82, 0, 165, 255}, {165, 0, 82, 255}}},
-        {"dxt5 always four colours", EDxtFormat::Dxt5, 0x7BEF, 0x7BEF,
+        {"dxt5 always four colours",
+         EDxtFormat::Dxt5,
+         0x7BEF,
+         0x7BEF,
          {{120, 124, 120, 255}, {120, 124, 120, 255}, {120, 124, 120, 255}, {120, 124, 120, 255}}},
     };
     for (const auto& c : cases) {

@@ -19,8 +19,9 @@ inline std::span<const byte_t> AsBytes(const std::string& s) {
 // The first mipmap as stored after a texture's properties: the mipmap count,
 // from version 63 a skipped dword and the data size, the texels, then the
 // trailer (width, height and the two bit counts).
-inline std::string Mipmap(std::uint16_t version, const std::string& texels, std::uint32_t width, std::uint32_t height,
-                          std::uint8_t count = 1, std::optional<std::int32_t> dataSize = {}) {
+inline std::string Mipmap(std::uint16_t version, const std::string& texels, std::uint32_t width,
+                          std::uint32_t height, std::uint8_t count = 1,
+                          std::optional<std::int32_t> dataSize = {}) {
     std::string out(1, static_cast<char>(count));
     if (version >= 63) {
         out += Le32(0xDEADBEEF);
@@ -55,7 +56,8 @@ struct TexturePackage {
     // A palette object of colours; count overrides the stored colour count.
     std::int32_t Palette(const std::vector<CPicturePixel>& colours, std::optional<std::int32_t> count = {}) {
         return Object(paletteClass, "Pal",
-                      PropertyList(b).End() + CompactIndex(count.value_or(static_cast<std::int32_t>(colours.size()))) +
+                      PropertyList(b).End() +
+                          CompactIndex(count.value_or(static_cast<std::int32_t>(colours.size()))) +
                           Rgba(colours));
     }
 

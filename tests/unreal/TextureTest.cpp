@@ -12,8 +12,8 @@ using namespace testsupport;
 
 namespace {
 
-const CPicturePixel kRed(248, 0, 0, 255), kGreen(0, 252, 0, 255), kBlue(0, 0, 248, 255), kWhite(248, 252, 248, 255),
-    kBlack(0, 0, 0, 255), kNothing;
+const CPicturePixel kRed(248, 0, 0, 255), kGreen(0, 252, 0, 255), kBlue(0, 0, 248, 255),
+    kWhite(248, 252, 248, 255), kBlack(0, 0, 0, 255), kNothing;
 
 // A DXT1 colour block with end points c0, c1 where texel i takes index i % 4
 // (or index 0 everywhere for a solid block).
@@ -32,8 +32,8 @@ struct Result {
 Result Decode(PackageBuilder& b, std::int32_t reference) {
     const std::string bytes = b.Build();
     CUnUtils package("mem.utx", AsBytes(bytes));
-    package.GetFile().Seek(
-        static_cast<dword_t>(package.GetExportTable().GetExport(static_cast<dword_t>(reference - 1)).GetSerialOffset()));
+    package.GetFile().Seek(static_cast<dword_t>(
+        package.GetExportTable().GetExport(static_cast<dword_t>(reference - 1)).GetSerialOffset()));
     try {
         CUnTexture texture(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
                            package.GetImportTable());
@@ -74,8 +74,9 @@ TEST(Texture, DecodesEveryFormat) {
     const auto p8 = [](std::uint8_t formatCode, const char* formatName) {
         return [=](TexturePackage& t, std::uint16_t v) {
             const std::int32_t palette = t.Palette({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 0}});
-            return t.Texture([&](PropertyList& p) { p.Object("Palette", palette).Byte(formatName, formatCode); },
-                             Mipmap(v, std::string("\x00\x01\x02\x03\x02\x01", 6), 3, 2));
+            return t.Texture(
+                [&](PropertyList& p) { p.Object("Palette", palette).Byte(formatName, formatCode); },
+                Mipmap(v, std::string("\x00\x01\x02\x03\x02\x01", 6), 3, 2));
         };
     };
     const auto p8Expected = [](std::uint32_t x, std::uint32_t y) {
@@ -95,8 +96,12 @@ TEST(Texture, DecodesEveryFormat) {
                              Mipmap(v, std::string("\x34\x12\xFF\x00", 4), 1, 2));
         };
     };
-    const auto dxt3 = [](std::uint32_t x, std::uint32_t y) { return WithAlpha(kFourColours[x], (y * 4 + x) * 17); };
-    const auto dxt5 = [](std::uint32_t x, std::uint32_t y) { return WithAlpha(kFourColours[x], kDxt5Alpha[(y * 4 + x) % 8]); };
+    const auto dxt3 = [](std::uint32_t x, std::uint32_t y) {
+        return WithAlpha(kFourColours[x], (y * 4 + x) * 17);
+    };
+    const auto dxt5 = [](std::uint32_t x, std::uint32_t y) {
+        return WithAlpha(kFourColours[x], kDxt5Alpha[(y * 4 + x) % 8]);
+    };
     // Four solid blocks on a 6 by 6 texture: blocks run left to right, then
     // down, and the partial blocks at the edges are read and placed.
     const auto quadrants = [](TexturePackage& t, std::uint16_t v) {
@@ -112,8 +117,21 @@ TEST(Texture, DecodesEveryFormat) {
         {"palette, first generation", 69, p8(0, "Format"), 3, 2, p8Expected},
         {"dxt1", 128, Dxt(3, ColourBlock(0xFFFF, 0)), 4, 4, [](auto x, auto) { return kFourColours[x]; }},
         {"dxt1 blocks placed", 128, quadrants, 6, 6,
-         [](auto x, auto y) { return (const CPicturePixel[]){kRed, kGreen, kBlue, kWhite}[(y / 4) * 2 + x / 4]; }},
-        {"dxt1 of version 100", 100, Dxt(3, ColourBlock(0xFFFF, 0)), 4, 4, [](auto x, auto) { return kFourColours[x]; }},
+         [](auto x, auto y) {
+             return (const CPicturePixel[]){kRed, kGreen, kBlue, kWhite}[(y / 4) * 2 + x / 4];
+         }},
+        {"dxt1 that names a palette", 128,
+         [](TexturePackage& t, std::uint16_t v) {
+             const std::int32_t palette = t.Palette({{1, 2, 3, 4}});
+             return t.Texture(
+                 [&](PropertyList& p) {
+                     p.Object("Palette", palette).Byte("Format", 3).Int("USize", 4).Int("VSize", 4);
+                 },
+                 Mipmap(v, ColourBlock(0xFFFF, 0), 4, 4));
+         },
+         4, 4, [](auto x, auto) { return kFourColours[x]; }},
+        {"dxt1 of version 100", 100, Dxt(3, ColourBlock(0xFFFF, 0)), 4, 4,
+         [](auto x, auto) { return kFourColours[x]; }},
         {"dxt3 code 7", 128, Dxt(7, kDxt3Block), 4, 4, dxt3},
         {"dxt3 code 6 up to version 69", 69, Dxt(6, kDxt3Block), 4, 4, dxt3},
         {"dxt5 code 8", 118, Dxt(8, kDxt5Block), 4, 4, dxt5},
@@ -123,9 +141,13 @@ TEST(Texture, DecodesEveryFormat) {
         {"32-bit colour opaque", 128, bgra(false), 2, 1,
          [](auto x, auto) { return x == 0 ? CPicturePixel(30, 20, 10, 255) : CPicturePixel(3, 2, 1, 255); }},
         {"grey", 128, grey(false), 1, 2,
-         [](auto, auto y) { return y == 0 ? CPicturePixel(0x12, 0x12, 0x12, 255) : CPicturePixel(0, 0, 0, 255); }},
+         [](auto, auto y) {
+             return y == 0 ? CPicturePixel(0x12, 0x12, 0x12, 255) : CPicturePixel(0, 0, 0, 255);
+         }},
         {"grey with alpha", 128, grey(true), 1, 2,
-         [](auto, auto y) { return y == 0 ? CPicturePixel(0x34, 0x34, 0x34, 0x12) : CPicturePixel(255, 255, 255, 0); }},
+         [](auto, auto y) {
+             return y == 0 ? CPicturePixel(0x34, 0x34, 0x34, 0x12) : CPicturePixel(255, 255, 255, 0);
+         }},
     };
     for (const auto& c : cases) {
         TexturePackage t(c.version);
@@ -149,23 +171,27 @@ struct ErrorCase {
 
 TEST(Texture, RefusesBadTextures) {
     const auto withFormat = [](std::uint8_t code, std::string texels = "\x01", std::uint32_t w = 1,
-                               std::uint32_t h = 1, std::uint8_t count = 1, std::optional<std::int32_t> size = {}) {
+                               std::uint32_t h = 1, std::uint8_t count = 1,
+                               std::optional<std::int32_t> size = {}) {
         return [=](TexturePackage& t, std::uint16_t v) {
-            return t.Texture([&](PropertyList& p) { p.Byte("Format", code); }, Mipmap(v, texels, w, h, count, size));
+            return t.Texture([&](PropertyList& p) { p.Byte("Format", code); },
+                             Mipmap(v, texels, w, h, count, size));
         };
     };
     const auto palette = [](std::optional<std::int32_t> reference, std::int32_t colours) {
         return [=](TexturePackage& t, std::uint16_t v) {
-            const std::int32_t pal = t.Palette(std::vector<CPicturePixel>(colours > 0 && colours <= 256 ? colours : 1),
-                                               colours);
+            const std::int32_t pal =
+                t.Palette(std::vector<CPicturePixel>(colours > 0 && colours <= 256 ? colours : 1), colours);
             return t.Texture([&](PropertyList& p) { p.Object("Palette", reference.value_or(pal)); },
                              Mipmap(v, std::string(1, '\0'), 1, 1));
         };
     };
-    const auto dxt = [](std::int32_t usize, std::int32_t vsize, std::string data, std::uint32_t w, std::uint32_t h) {
+    const auto dxt = [](std::int32_t usize, std::int32_t vsize, std::string data, std::uint32_t w,
+                        std::uint32_t h) {
         return [=](TexturePackage& t, std::uint16_t v) {
-            return t.Texture([&](PropertyList& p) { p.Byte("Format", 3).Int("USize", usize).Int("VSize", vsize); },
-                             Mipmap(v, data, w, h, 1, 8));
+            return t.Texture(
+                [&](PropertyList& p) { p.Byte("Format", 3).Int("USize", usize).Int("VSize", vsize); },
+                Mipmap(v, data, w, h, 1, 8));
         };
     };
     const auto truncated = [](TexturePackage& t, std::uint16_t) {
@@ -192,9 +218,11 @@ TEST(Texture, RefusesBadTextures) {
          "CUnTexture::ReadImageGRAY : Blocksize and dimensions out of sync"},
         {"no palette", 128, withFormat(0), "CUnTexture::ReadImageP8 : Invalid palette reference"},
         {"palette of an import", 128, palette(-1, 1), "CUnTexture::ReadImageP8 : Invalid palette reference"},
-        {"palette beyond the exports", 128, palette(9, 1), "CUnTexture::ReadImageP8 : Invalid palette reference"},
+        {"palette beyond the exports", 128, palette(9, 1),
+         "CUnTexture::ReadImageP8 : Invalid palette reference"},
         {"palette of no colours", 128, palette({}, 0), "CUnTexture::ReadImageP8 : Invalid number of colours"},
-        {"palette of 257 colours", 128, palette({}, 257), "CUnTexture::ReadImageP8 : Invalid number of colours"},
+        {"palette of 257 colours", 128, palette({}, 257),
+         "CUnTexture::ReadImageP8 : Invalid number of colours"},
         {"dxt trailer differs", 128, dxt(4, 4, block, 4, 8), "CUnTexture::ReadImageDXT : Image read error"},
         {"dxt claims 65535 by 65535", 128, dxt(65535, 65535, block, 65535, 65535),
          "CUnTexture::ReadImageDXT : Possibly invalid data or too big image"},
@@ -205,12 +233,14 @@ TEST(Texture, RefusesBadTextures) {
         TexturePackage t(c.version);
         const std::int32_t texture = c.build(t, c.version);
         const Result r = Decode(t.b, texture);
-        EXPECT_EQ(r.error, std::string("CUnTexture::CUnTexture : CUnTexture::ReadImageData : ") + c.message) << c.name;
+        EXPECT_EQ(r.error, std::string("CUnTexture::CUnTexture : CUnTexture::ReadImageData : ") + c.message)
+            << c.name;
     }
 
     TexturePackage t;
     const Result r = Decode(t.b, truncated(t, 128));
-    EXPECT_EQ(r.error.rfind("CUnTexture::CUnTexture : CUnTexture::ReadImageData : CUnProperty::CUnProperty", 0), 0u)
+    EXPECT_EQ(
+        r.error.rfind("CUnTexture::CUnTexture : CUnTexture::ReadImageData : CUnProperty::CUnProperty", 0), 0u)
         << r.error;
     EXPECT_NE(r.error.find("Not enough data"), std::string::npos) << r.error;
 }
@@ -226,12 +256,13 @@ TEST(Texture, DataOfExactlyTheLimitIsAccepted) {
 
 TEST(Texture, KeepsClampsAndServesAsPictureSource) {
     TexturePackage t;
-    const std::int32_t texture = t.Texture(
-        [](PropertyList& p) { p.Byte("Format", 5).Int("UClamp", 0x12345).Int("VClamp", 7); },
-        Mipmap(128, "\x01\x02\x03\x04", 1, 1));
+    const std::int32_t texture =
+        t.Texture([](PropertyList& p) { p.Byte("Format", 5).Int("UClamp", 0x12345).Int("VClamp", 7); },
+                  Mipmap(128, "\x01\x02\x03\x04", 1, 1));
     const std::string bytes = t.b.Build();
     CUnUtils package("mem.utx", AsBytes(bytes));
-    package.GetFile().Seek(static_cast<dword_t>(package.GetExportTable().GetExport(texture - 1).GetSerialOffset()));
+    package.GetFile().Seek(
+        static_cast<dword_t>(package.GetExportTable().GetExport(texture - 1).GetSerialOffset()));
     const CUnTexture decoded(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
                              package.GetImportTable());
     EXPECT_EQ(decoded.GetUClamp(), 0x2345u);
@@ -252,7 +283,8 @@ TEST(Texture, KeepsClampsAndServesAsPictureSource) {
 
 TEST(Texture, ZeroSizedTrailerGivesAnEmptyPicture) {
     TexturePackage t;
-    const std::int32_t texture = t.Texture([](PropertyList& p) { p.Byte("Format", 5); }, Mipmap(128, "\x01", 0, 0));
+    const std::int32_t texture =
+        t.Texture([](PropertyList& p) { p.Byte("Format", 5); }, Mipmap(128, "\x01", 0, 0));
     const Result r = Decode(t.b, texture);
     ASSERT_TRUE(r.pixmap) << r.error;
     EXPECT_TRUE(r.pixmap->IsEmpty());

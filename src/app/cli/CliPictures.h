@@ -21,8 +21,8 @@ inline std::filesystem::path CliMakeOutDir(const std::string& dir) {
 inline std::string CliSafeFileName(const std::string& name) {
     std::string safe = name;
     for (char& c : safe) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_' || c == '.';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_' || c == '.';
         if (!plain) c = '_';
     }
     if (safe.find_first_not_of('.') == std::string::npos) safe.insert(0, "_");

@@ -32,7 +32,7 @@ int RunScreenshots(CliContext& ctx) {
     return 0;
 }
 
-CliRegistrar reg{{"screenshots", "FILE --out DIR", "Write a map's screenshots as DIR/SHOT-0.png, SHOT-1.png, ...",
-                  RunScreenshots}};
+CliRegistrar reg{{"screenshots", "FILE --out DIR",
+                  "Write a map's screenshots as DIR/SHOT-0.png, SHOT-1.png, ...", RunScreenshots}};
 
 }  // namespace

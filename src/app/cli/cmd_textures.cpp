@@ -33,8 +33,8 @@ int RunTextures(CliContext& ctx) {
                                      package.GetImportTable());
             const std::string fileName = CliSafeFileName(actor.name) + "." + format;
             SavePixmap(texture.GetPixmap(), (dir / fileName).string(), format);
-            ctx.out << fileName << " " << texture.GetFormatName() << " " << texture.GetPixmap().GetWidth() << "x"
-                    << texture.GetPixmap().GetHeight() << "\n";
+            ctx.out << fileName << " " << texture.GetFormatName() << " " << texture.GetPixmap().GetWidth()
+                    << "x" << texture.GetPixmap().GetHeight() << "\n";
         } catch (const CError& e) {
             ctx.err << actor.name << ": " << e.GetMessage() << "\n";
             ++failures;

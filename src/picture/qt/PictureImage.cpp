@@ -1,9 +1,8 @@
 #include "picture/qt/PictureImage.h"
 
-#include <cstring>
-
 #include <QImageReader>
 #include <QImageWriter>
+#include <cstring>
 
 #include "foundation/Error.h"
 
@@ -15,7 +14,8 @@ QImage PixmapToImage(const CPicturePixmap& pixmap) {
     const std::size_t rowBytes = std::size_t{pixmap.GetWidth()} * sizeof(CPicturePixel);
     static_assert(sizeof(CPicturePixel) == 4);
     for (std::uint32_t y = 0; y < pixmap.GetHeight(); ++y)
-        std::memcpy(image.scanLine(static_cast<int>(y)), pixmap.GetPixels() + std::size_t{y} * pixmap.GetWidth(), rowBytes);
+        std::memcpy(image.scanLine(static_cast<int>(y)),
+                    pixmap.GetPixels() + std::size_t{y} * pixmap.GetWidth(), rowBytes);
     return image;
 }
 

@@ -4,9 +4,8 @@
 // (no premultiplication, no colour conversion).
 #pragma once
 
-#include <string>
-
 #include <QImage>
+#include <string>
 
 #include "picture/PicturePixmap.h"
 

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "TexturePackage.h"
+#include "unreal/UnLevelInfo.h"
+#include "unreal/UnMaterialSequence.h"
+#include "unreal/UnUtils.h"
+
+using namespace testsupport;
+
+namespace {
+
+// The state frame a LevelInfo's data starts with: node, state node, probe
+// mask and latent action, and an offset when the node is set.
+std::string StateFrame(std::int32_t node = 0) {
+    return CompactIndex(node) + CompactIndex(0) + std::string(12, '\0') + (node != 0 ? CompactIndex(9) : "");
+}
+
+struct MapPackage : TexturePackage {
+    explicit MapPackage(std::uint16_t version) : TexturePackage(version) {
+        levelInfoClass = b.ImportClass("LevelInfo", engine);
+        sequenceClass = b.ImportClass("MaterialSequence", engine);
+    }
+
+    template <class F>
+    void LevelInfo(F&& props, std::int32_t node = 0) {
+        PropertyList list(b);
+        props(list);
+        Object(levelInfoClass, "LevelInfo0", StateFrame(node) + list.End());
+    }
+
+    // A 1 by 1 texture of one colour (32-bit colour data).
+    std::int32_t Solid(std::uint8_t red, std::uint8_t format = 5) {
+        return Texture([&](PropertyList& p) { p.Byte("Format", format); },
+                       Mipmap(b.Version(), std::string{0, 0, char(red), 0}, 1, 1));
+    }
+
+    std::int32_t Sequence(const std::vector<std::int32_t>& materials) {
+        std::string items;
+        for (std::size_t i = 0; i < materials.size(); ++i)
+            items += PropertyList(b)
+                         .Object("Material", materials[i])
+                         .Float("Time", 0.5f * float(i))
+                         .Byte("Action", std::uint8_t(i))
+                         .End();
+        return Object(
+            sequenceClass, "Shots",
+            PropertyList(b).Float("TotalTime", 2).Array("SequenceItems", int(materials.size()), items).End());
+    }
+
+    std::int32_t levelInfoClass = 0;
+    std::int32_t sequenceClass = 0;
+};
+
+PropertyTag Tag(std::int32_t name, std::uint8_t type, const std::string& value) {
+    PropertyTag tag;
+    tag.name = name;
+    tag.type = type;
+    tag.value = value;
+    return tag;
+}
+
+struct Level {
+    std::string author, title, enterText, players, error;
+    std::vector<int> shots;  // red of each screenshot's first pixel
+};
+
+Level Read(PackageBuilder& b) {
+    const std::string bytes = b.Build();
+    CUnUtils package("map.ut2", AsBytes(bytes));
+    Level level;
+    try {
+        const CUnLevelInfo info(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
+                                package.GetImportTable());
+        level.author = info.GetAuthor();
+        level.title = info.GetTitle();
+        level.enterText = info.GetEnterText();
+        level.players = info.GetIdealPlayers();
+        for (std::size_t i = 0; i < info.GetScreenshotCount(); ++i)
+            level.shots.push_back(info.GetScreenshot(i).GetPixmap().FetchPixel(0, 0).red);
+    } catch (const CError& e) {
+        level.error = e.GetMessage();
+    }
+    return level;
+}
+
+struct TextCase {
+    const char* name;
+    std::uint16_t version;
+    std::function<void(PropertyList&, PackageBuilder&)> props;
+    std::string author, title, enterText, players, error;  // error: how the message starts
+};
+
+TEST(LevelInfo, ReadsTextsUntilTheStopRules) {
+    const TextCase cases[] = {
+        {"enter text after description", 128,
+         [](auto& p, auto&) {
+             p.Str("Author", "Ann").Str("Title", "Hall").Str("Description", "D").Str("LevelEnterText", "E");
+         },
+         "Ann", "Hall", "E", "", ""},
+        {"description only", 128, [](auto& p, auto&) { p.Str("Description", "D"); }, "", "", "D", "", ""},
+        {"enter text before description", 128,
+         [](auto& p, auto&) { p.String("LevelEnterText", "E").String("Description", "D"); }, "", "", "E", "",
+         ""},
+        {"player range ends reading", 128,
+         [](auto& p, auto&) {
+             p.Int("IdealPlayerCountMin", 4).Int("IdealPlayerCountMax", 8).Str("Author", "late");
+         },
+         "", "", "", "4 - 8", ""},
+        {"equal range reads on", 128,
+         [](auto& p, auto&) {
+             p.Int("IdealPlayerCountMin", 8).Int("IdealPlayerCountMax", 8).Str("Title", "on");
+         },
+         "", "on", "", "", ""},
+        {"player count wins over a range", 128,
+         [](auto& p, auto&) {
+             p.Str("IdealPlayerCount", "6").Int("IdealPlayerCountMin", 2).Int("IdealPlayerCountMax", 4);
+         },
+         "", "", "", "6", ""},
+        {"maximum before minimum", 128,
+         [](auto& p, auto&) {
+             p.Int("IdealPlayerCountMax", 8).Int("IdealPlayerCountMin", 2).Str("Title", "late");
+         },
+         "", "", "", "0 - 8", ""},
+        {"version 69 ends at the screenshot", 69,
+         [](auto& p, auto&) { p.String("Title", "T").Object("Screenshot", 0).String("Author", "late"); }, "",
+         "T", "", "", ""},
+        {"version 119 ends at the summary", 119,
+         [](auto& p, auto&) {
+             p.Object("Screenshot", 0).Str("Title", "T").Object("Summary", 0).Str("Author", "late");
+         },
+         "", "T", "", "", ""},
+        {"version 100 ends at neither", 100,
+         [](auto& p, auto&) { p.Object("Screenshot", 0).Object("Summary", 0).Str("Author", "A"); }, "A", "",
+         "", "", ""},
+        {"level ends reading", 128, [](auto& p, auto&) { p.Object("Level", 0).Str("Author", "late"); }, "",
+         "", "", "", ""},
+        {"ai profile ends reading", 69,
+         [](auto& p, auto&) { p.Int("AIProfile", 1).String("Author", "late"); }, "", "", "", "", ""},
+        {"text without a zero byte", 128,
+         [](auto& p, auto& b) { p.Raw(Tag(b.Name("Author"), kPropStr, CompactIndex(3) + "abc")); }, "abc", "",
+         "", "", ""},
+        {"unsupported property ends with an error", 128,
+         [](auto& p, auto& b) { p.Raw(Tag(b.Name("Odd"), kPropClass, std::string(16, 'x'))); }, "", "", "",
+         "", "CUnLevelInfo::CUnLevelInfo : CUnProperty::CUnProperty : Odd : Unsupported property"},
+    };
+    for (const auto& c : cases) {
+        MapPackage map(c.version);
+        map.LevelInfo([&](PropertyList& p) { c.props(p, map.b); });
+        const Level level = Read(map.b);
+        EXPECT_EQ(level.author, c.author) << c.name;
+        EXPECT_EQ(level.title, c.title) << c.name;
+        EXPECT_EQ(level.enterText, c.enterText) << c.name;
+        EXPECT_EQ(level.players, c.players) << c.name;
+        EXPECT_EQ(level.error.substr(0, c.error.size()), c.error) << c.name;
+        EXPECT_EQ(level.error.empty(), c.error.empty()) << c.name << ": " << level.error;
+    }
+}
+
+TEST(LevelInfo, SkipsTheStateFrameOffset) {
+    MapPackage map(69);
+    map.LevelInfo([](PropertyList& p) { p.String("Title", "T"); }, 5);
+    EXPECT_EQ(Read(map.b).title, "T");
+}
+
+struct ShotCase {
+    const char* name;
+    std::function<std::int32_t(MapPackage&)> screenshot;  // the reference to store
+    std::vector<int> expected;
+};
+
+TEST(LevelInfo, DecodesScreenshots) {
+    const ShotCase cases[] = {
+        {"texture", [](MapPackage& m) { return m.Solid(10); }, {10}},
+        {"sequence of distinct textures",
+         [](MapPackage& m) {
+             const std::int32_t a = m.Solid(10), b = m.Solid(20);
+             return m.Sequence({a, b, a, m.Palette({{1, 1, 1, 1}})});
+         },
+         {10, 20}},
+        {"other class",
+         [](MapPackage& m) {
+             return m.Palette({{1, 1, 1, 1}});
+         },
+         {}},
+        {"no reference", [](MapPackage&) { return 0; }, {}},
+        {"texture that fails", [](MapPackage& m) { return m.Solid(10, 1); }, {}},
+        {"sequence with a failing texture",
+         [](MapPackage& m) {
+             return m.Sequence({m.Solid(10), m.Solid(20, 1)});
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        MapPackage map(128);
+        const std::int32_t shot = c.screenshot(map);
+        map.LevelInfo(
+            [&](PropertyList& p) { p.Str("Title", "T").Object("Screenshot", shot).Str("Author", "A"); });
+        const Level level = Read(map.b);
+        EXPECT_EQ(level.error, "") << c.name;
+        EXPECT_EQ(level.shots, c.expected) << c.name;
+        EXPECT_EQ(level.title + level.author, "TA") << c.name;
+    }
+}
+
+TEST(MaterialSequence, ReadsItemsInFileOrder) {
+    MapPackage map(128);
+    const std::int32_t sequence = map.Sequence({3, -2, 7});
+    const std::string bytes = map.b.Build();
+    CUnUtils package("map.ut2", AsBytes(bytes));
+    package.GetFile().Seek(
+        static_cast<dword_t>(package.GetExportTable().GetExport(sequence - 1).GetSerialOffset()));
+    const CUnMaterialSequence read(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
+                                   package.GetImportTable());
+    ASSERT_EQ(read.GetItems().size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(read.GetItems()[i].material, i == 0 ? 3 : i == 1 ? -2 : 7);
+        EXPECT_EQ(read.GetItems()[i].time, 0.5f * float(i));
+        EXPECT_EQ(read.GetItems()[i].action, i);
+    }
+}
+
+TEST(LevelInfo, MissingFromATexturePackage) {
+    TexturePackage package;
+    package.Texture([](PropertyList& p) { p.Byte("Format", 5); }, Mipmap(128, "abcd", 1, 1));
+    EXPECT_EQ(Read(package.b).error,
+              "CUnLevelInfo::CUnLevelInfo : CUnLevelInfo::SetFileReader : map.ut2 : Missing level info");
+}
+
+}  // namespace
