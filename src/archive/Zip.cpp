@@ -199,6 +199,7 @@ void CZip::Save(IZipStream& dest, CZipNotification* n) {
             n->SetFileBytesDone(0);
         }
         if (block.IsCompressed()) {
+            Fit32(position);
             ZipBytes bytes;
             block.localHeader.Write(bytes);
             block.fileData.data.Write(bytes);

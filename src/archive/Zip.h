@@ -13,6 +13,7 @@
 // raise CError "Too big for the archive format" before they are written.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
