@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,46 +191,48 @@ fs::path g_root;
 std::vector<TreeFile> g_tree;
 std::vector<Comparison> g_results;
 
-void BM_ZipLevel9(benchmark::State& state) {
-    Comparison c{"ZIP level 9 vs zip -r -9"};
+// Times `write` making `ours` and the shell command `peer` making `peerPath`
+// from the tree folder, and records both.
+void Compare(benchmark::State& state, const char* what, const std::string& name,
+             const std::function<void(const std::string&)>& write, const std::string& peer) {
+    Comparison c{what};
+    const fs::path ours = g_root / ("ours" + name), peerPath = g_root / ("peer" + name);
     for (auto _ : state) {
-        const fs::path ours = g_root / "ours.zip", peer = g_root / "peer.zip";
         fs::remove(ours);
-        fs::remove(peer);
-        auto start = std::chrono::steady_clock::now();
-        CZip zip;
-        for (const TreeFile& f : g_tree) zip.AddFile(CZipFlags(9), f.path.string(), f.name);
-        CZipNotification n;
-        zip.Save(ours.string(), &n);
+        fs::remove(peerPath);
+        const auto start = std::chrono::steady_clock::now();
+        write(ours.string());
         c.ourSeconds = Seconds(start);
-        c.peerSeconds = RunPeer("cd '" + (g_root / "tree").string() + "' && zip -q -r -9 '" + peer.string() + "' .");
+        c.peerSeconds = RunPeer("cd '" + (g_root / "tree").string() + "' && " + peer + " '" + peerPath.string() + "'" +
+                                (name == ".zip" ? " ." : " *"));
         c.ourBytes = fs::file_size(ours);
-        c.peerBytes = fs::file_size(peer);
+        c.peerBytes = fs::file_size(peerPath);
     }
     state.counters["time_ratio"] = c.ourSeconds / c.peerSeconds;
     state.counters["size_ratio"] = double(c.ourBytes) / double(c.peerBytes);
     g_results.push_back(c);
 }
 
+void BM_ZipLevel9(benchmark::State& state) {
+    Compare(state, "ZIP level 9 vs zip -r -9", ".zip",
+            [](const std::string& path) {
+                CZip zip;
+                for (const TreeFile& f : g_tree) zip.AddFile(CZipFlags(9), f.path.string(), f.name);
+                CZipNotification n;
+                zip.Save(path, &n);
+            },
+            "zip -q -r -9");
+}
+
 void BM_TarGzip(benchmark::State& state) {
-    Comparison c{"tar.gz vs tar czf"};
-    for (auto _ : state) {
-        const fs::path ours = g_root / "ours.tar.gz", peer = g_root / "peer.tar.gz";
-        fs::remove(peer);
-        auto start = std::chrono::steady_clock::now();
-        CTarFile_l entries;
-        for (const TreeFile& f : g_tree) entries.emplace_back(f.path.string(), f.name);
-        CTar tar(entries);
-        CZipNotification n;
-        tar.SaveGzip(ours.string(), &n);
-        c.ourSeconds = Seconds(start);
-        c.peerSeconds = RunPeer("cd '" + (g_root / "tree").string() + "' && tar czf '" + peer.string() + "' *");
-        c.ourBytes = fs::file_size(ours);
-        c.peerBytes = fs::file_size(peer);
-    }
-    state.counters["time_ratio"] = c.ourSeconds / c.peerSeconds;
-    state.counters["size_ratio"] = double(c.ourBytes) / double(c.peerBytes);
-    g_results.push_back(c);
+    Compare(state, "tar.gz vs tar czf", ".tar.gz",
+            [](const std::string& path) {
+                CTarFile_l entries;
+                for (const TreeFile& f : g_tree) entries.emplace_back(f.path.string(), f.name);
+                CZipNotification n;
+                CTar(entries).SaveGzip(path, &n);
+            },
+            "tar czf");
 }
 
 }  // namespace
