@@ -1,0 +1,38 @@
+// modcrate-cli readme: the project's readme as a release carries it (the
+// template filled in, CR LF line ends), or with --name its file name.
+#include <ostream>
+
+#include "Cli.h"
+#include "CliProject.h"
+#include "packaging/ReadmeTemplate.h"
+#include "project/McDoc.h"
+
+namespace {
+
+int RunReadme(CliContext& ctx) {
+    const CliArgs args(ctx.args, {"--name"});
+    args.Expect(1, 1);
+    CMcDoc doc;
+    CliLoadProject(doc, ctx, args.Positional()[0]);
+    if (args.Has("--name")) {
+        const auto name = MakeReadmeFileName(doc);
+        if (!name) {
+            ctx.err << "modcrate-cli readme: the project gives the readme no file name\n";
+            return 0;
+        }
+        ctx.out << *name << "\n";
+        return 0;
+    }
+    const auto readme = MakeReadme(doc);
+    if (!readme) {
+        ctx.err << "modcrate-cli readme: the template gives no readme\n";
+        return 0;
+    }
+    ctx.out << *readme;
+    return 0;
+}
+
+CliRegistrar reg{
+    {"readme", "PROJECT.mcp [--name]", "Print the filled readme template (or its file name)", RunReadme}};
+
+}  // namespace

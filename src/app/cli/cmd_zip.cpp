@@ -1,0 +1,14 @@
+// modcrate-cli zip: writes the project's release as a ZIP archive.
+#include "CliRelease.h"
+#include "packaging/ZipRelease.h"
+
+namespace {
+
+int RunZip(CliContext& ctx) {
+    return CliRunRelease(ctx, {nullptr, WriteZip});
+}
+
+CliRegistrar reg{{"zip", "PROJECT.mcp OUT.zip [--force] [--progress]",
+                  "Write the release as a ZIP archive with readme and comment", RunZip}};
+
+}  // namespace

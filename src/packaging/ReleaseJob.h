@@ -1,0 +1,59 @@
+// What the release writers share: the outcome of a job, and the frame that
+// runs a job's body against the document's progress notification.
+//
+// A release job never reports a failure as success: the outcome keeps the
+// message of the error that ended it, or "Cancelled". A job that fails or
+// is cancelled leaves no output file behind, and the notification's done
+// flag is set on every way out.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CMcDoc;
+class CMcInput;
+class CZipNotification;
+
+struct SMcReleaseResult {
+    // Why the job failed: an error message or "Cancelled"; nothing on success.
+    std::optional<std::string> error;
+    std::uint64_t entries = 0;      // entries of the archive (items of a UMOD package)
+    std::uint64_t inputBytes = 0;   // bytes of those entries before packing
+    std::uint64_t outputBytes = 0;  // size of the written file
+
+    bool Ok() const { return !error; }
+};
+
+inline constexpr const char* kReleaseCancelled = "Cancelled";
+
+// Text of the notification fields a job sets when it starts.
+struct SMcReleaseStart {
+    std::string task;
+    std::string fileName;
+    std::int32_t totalFiles = 0;
+};
+
+// Runs body as the job writing outputPath: sets up the notification (the
+// given texts, the other counters 0, cancel and done clear), runs body, and
+// turns whatever ends it into the outcome. A cancel seen after body returns
+// counts as a failure. An output that existed before the job is refused and
+// left alone; one the job made is deleted when the job fails. Done is set last.
+SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SMcReleaseStart& start,
+                            const std::function<void(CZipNotification&, SMcReleaseResult&)>& body);
+
+// An input that goes into a release, with its size.
+struct SMcReleaseInput {
+    const CMcInput* input;
+    std::uint64_t size;
+};
+
+// The inputs whose file status can be read, in project order; with
+// selectedOnly, only those whose check mark is set.
+std::vector<SMcReleaseInput> ReleaseInputs(const CMcDoc& doc, bool selectedOnly);
+
+// Strips the leading '/' of an entry name, so that every name in a release
+// is relative to the folder it is unpacked in.
+std::string RelativeEntryName(std::string name);
