@@ -165,7 +165,8 @@ void CMcDoc::LoadProject(const std::string& path) {
     ForEachNumberedSection(ini, "Input_", ini.GetInt("InputList", "Count"), [&](const std::string& section) {
         CMcInput input;
         input.ReadIni(ini, section);
-        inputs_.push_back(std::move(input));
+        // An entry without a file (a missing section) is no input.
+        if (!input.GetFile().IsEmpty()) inputs_.push_back(std::move(input));
     });
     std::vector<std::string> dropped;
     for (const CMcInput& input : inputs_)

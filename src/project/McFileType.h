@@ -89,7 +89,12 @@ public:
     // keys and Select, in that order.
     void WriteIni(CWinIniSection& section) const;
 
-    bool operator==(const CMcFileType& other) const = default;
+    // Every field equal (names compared exactly).
+    bool operator==(const CMcFileType& other) const {
+        return name_ == other.name_ && rules_ == other.rules_ && targetDir_ == other.targetDir_ &&
+               autoSearch_ == other.autoSearch_ && suffixes_ == other.suffixes_ && panes_ == other.panes_ &&
+               select_ == other.select_;
+    }
 
 private:
     CMcString name_;
