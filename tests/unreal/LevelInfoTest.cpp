@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "TestSupport.h"
 #include "TexturePackage.h"
 #include "unreal/UnLevelInfo.h"
 #include "unreal/UnMaterialSequence.h"
@@ -226,6 +227,33 @@ TEST(LevelInfo, MissingFromATexturePackage) {
     package.Texture([](PropertyList& p) { p.Byte("Format", 5); }, Mipmap(128, "abcd", 1, 1));
     EXPECT_EQ(Read(package.b).error,
               "CUnLevelInfo::CUnLevelInfo : CUnLevelInfo::SetFileReader : map.ut2 : Missing level info");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScreenshotsCommand, WritesEachScreenshot) {
+    MapPackage map(128);
+    const std::int32_t shots = map.Sequence({map.Solid(10), map.Solid(20)});
+    map.LevelInfo([&](PropertyList& p) { p.Object("Screenshot", shots); });
+    TempDir dir;
+    map.b.WriteTo(dir / "map.ut2");
+    const std::string cli = ShellQuote(CliPath().string());
+    const std::string out = " --out " + ShellQuote((dir / "out").string());
+
+    const CommandResult result =
+        RunCommand(cli + " screenshots " + ShellQuote((dir / "map.ut2").string()) + out);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "SHOT-0.png 1x1\nSHOT-1.png 1x1\n");
+    EXPECT_EQ(ReadFile(dir / "out" / "SHOT-1.png").substr(1, 3), "PNG");
+
+    TexturePackage textures;
+    textures.b.WriteTo(dir / "tex.utx");
+    const CommandResult none =
+        RunCommand(cli + " screenshots " + ShellQuote((dir / "tex.utx").string()) + out);
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("Missing level info"), std::string::npos) << none.err;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "TestSupport.h"
 #include "TexturePackage.h"
 #include "picture/TexelDecode.h"
 #include "unreal/PictureSourceUTX.h"
@@ -288,6 +289,38 @@ TEST(Texture, ZeroSizedTrailerGivesAnEmptyPicture) {
     const Result r = Decode(t.b, texture);
     ASSERT_TRUE(r.pixmap) << r.error;
     EXPECT_TRUE(r.pixmap->IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TexturesCommand, WritesEveryTextureAndReportsFailures) {
+    TexturePackage t;
+    t.Texture([](PropertyList& p) { p.Byte("Format", 5); }, Mipmap(128, "\x01\x02\x03\x04", 1, 1), "Good");
+    t.Texture([](PropertyList& p) { p.Byte("Format", 1); }, Mipmap(128, "\x01", 1, 1), "Bad");
+    t.Texture([](PropertyList& p) { p.Byte("Format", 5); }, Mipmap(128, "\x01\x02\x03\x04", 1, 1), "../up");
+    TempDir dir;
+    t.b.WriteTo(dir / "pkg.utx");
+    const std::string command =
+        ShellQuote(CliPath().string()) + " textures " + ShellQuote((dir / "pkg.utx").string());
+
+    const CommandResult png = RunCommand(command + " --out " + ShellQuote((dir / "out").string()));
+    EXPECT_EQ(png.exitCode, 1);
+    EXPECT_EQ(png.out, "Good.png RGBA8 1x1\n.._up.png RGBA8 1x1\n");
+    EXPECT_EQ(png.err,
+              "Bad: CUnTexture::CUnTexture : CUnTexture::ReadImageData : Unsupported image format\n");
+    EXPECT_EQ(ReadFile(dir / "out" / "Good.png").substr(1, 3), "PNG");
+    EXPECT_TRUE(fs::exists(dir / "out" / ".._up.png"));
+    EXPECT_FALSE(fs::exists(dir / "up.png"));
+
+    const CommandResult jpg =
+        RunCommand(command + " --format JPG --out " + ShellQuote((dir / "jpg").string()));
+    EXPECT_EQ(jpg.exitCode, 1);
+    EXPECT_TRUE(fs::exists(dir / "jpg" / "Good.jpg"));
+
+    EXPECT_EQ(RunCommand(command + " --format gif --out " + ShellQuote((dir / "gif").string())).exitCode, 2);
+    EXPECT_EQ(RunCommand(command).exitCode, 2);
 }
 
 }  // namespace
