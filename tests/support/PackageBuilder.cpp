@@ -41,8 +41,9 @@ std::string CompactIndex(std::int32_t value) {
 
 std::string ArrayIndex(std::uint32_t value) {
     if (value < 0x80) return std::string(1, static_cast<char>(value));
-    if (value < 0x4000) return Le16(static_cast<std::uint16_t>(value | 0x8000));
-    return Le32(value | 0xC0000000u);
+    if (value < 0x4000) return {static_cast<char>(0x80 | (value >> 8)), static_cast<char>(value & 0xFF)};
+    return {static_cast<char>(0xC0 | ((value >> 24) & 0x3F)), static_cast<char>((value >> 16) & 0xFF),
+            static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};
 }
 
 std::string PackageText(std::uint16_t version, std::string_view text) {

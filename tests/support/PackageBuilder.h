@@ -35,8 +35,9 @@ std::string LeFloat(float value);
 // Compact index: sign in bit 7 of the first byte, bit 6 says more follow,
 // 6 bits in the first byte and 7 in each further one.
 std::string CompactIndex(std::int32_t value);
-// Array index of a property tag: 1 byte below 0x80, 2 bytes below 0x4000,
-// else 4 bytes.
+// Array index of a property tag as the games write it: 1 byte below 0x80;
+// below 0x4000 two bytes, 0x80 | high byte then low byte; else four bytes,
+// 0xC0 | the top byte first.
 std::string ArrayIndex(std::uint32_t value);
 // A stored text as names use it: from version 64 a length byte (counting the
 // terminating zero) and the text with its zero; below 64 the text and a zero.
