@@ -1,9 +1,7 @@
 // Adding inputs and the automatic search for the packages they import.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-
-#include "PackageBuilder.h"
+#include "ProjectFixtures.h"
 #include "TestSupport.h"
 #include "project/McDoc.h"
 
@@ -11,39 +9,12 @@ using namespace testsupport;
 
 namespace {
 
-// A package that imports the named packages.
-void WritePackage(const fs::path& path, std::initializer_list<const char*> imports) {
-    PackageBuilder b(69);
-    for (const char* name : imports) b.ImportPackage(name);
-    fs::create_directories(path.parent_path());
-    b.WriteTo(path);
-}
-
-CMcFileType Type(const std::string& name, const std::string& rules, bool autoSearch,
-                 const std::string& suffixes = ".u.utx") {
-    CMcFileType t;
-    t.SetName(name);
-    t.SetRules(rules);
-    t.SetAutoSearch(autoSearch);
-    t.SetSuffixes(suffixes);
-    t.SetSelect(true);
-    return t;
-}
-
-std::vector<std::string> InputPaths(const CMcDoc& doc) {
-    std::vector<std::string> paths;
-    for (const CMcInput& in : doc.GetInputs()) paths.push_back(in.GetName());
-    return paths;
-}
-
 // Two search paths P and Q and three types: maps, code (searched further)
 // and textures (not searched).
 class PackageSearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        doc.AddFileType(Type("Maps", "IsUnreal & Suffix .unr", true));
-        doc.AddFileType(Type("Code", "IsUnreal & Suffix .u", true));
-        doc.AddFileType(Type("Textures", "IsUnreal & Suffix .utx", false));
+        AddSearchTypes(doc);
         for (const char* p : {"P", "Q"}) {
             fs::create_directories(dir / p);
             doc.AddPath((dir / p).string());
@@ -61,11 +32,11 @@ protected:
 };
 
 TEST_F(PackageSearchTest, FindsImportsAndTheirImports) {
-    WritePackage(dir / "Maps/DM-Test.unr", {"Core", "A", "B"});
-    WritePackage(dir / "P/A.utx", {"Hidden"});  // textures are not searched
-    WritePackage(dir / "P/Hidden.u", {});
-    WritePackage(dir / "Q/B.u", {"C"});
-    WritePackage(dir / "P/C.utx", {});
+    WriteImportingPackage(dir / "Maps/DM-Test.unr", {"Core", "A", "B"});
+    WriteImportingPackage(dir / "P/A.utx", {"Hidden"});  // textures are not searched
+    WriteImportingPackage(dir / "P/Hidden.u", {});
+    WriteImportingPackage(dir / "Q/B.u", {"C"});
+    WriteImportingPackage(dir / "P/C.utx", {});
     doc.AddInput(P("Maps/DM-Test.unr"));
     Search();
     EXPECT_EQ(InputPaths(doc), (std::vector<std::string>{P("Maps/DM-Test.unr"), P("P/A.utx"), P("Q/B.u"),
@@ -79,21 +50,21 @@ TEST_F(PackageSearchTest, FindsImportsAndTheirImports) {
 }
 
 TEST_F(PackageSearchTest, EveryChosenSearchPathContributes) {
-    WritePackage(dir / "Maps/DM-Test.unr", {"A"});
-    WritePackage(dir / "P/A.utx", {});
-    WritePackage(dir / "Q/A.u", {});
+    WriteImportingPackage(dir / "Maps/DM-Test.unr", {"A"});
+    WriteImportingPackage(dir / "P/A.utx", {});
+    WriteImportingPackage(dir / "Q/A.u", {});
     doc.AddInput(P("Maps/DM-Test.unr"));
     Search();
     EXPECT_EQ(InputPaths(doc), (std::vector<std::string>{P("Maps/DM-Test.unr"), P("P/A.utx"), P("Q/A.u")}));
 }
 
 TEST_F(PackageSearchTest, SkipsUnselectedInputsAndPathsAndDeniedNames) {
-    WritePackage(dir / "Maps/DM-Off.unr", {"A", "B"});
-    WritePackage(dir / "Maps/DM-On.unr", {"A"});
-    WritePackage(dir / "P/A.utx", {});
-    WritePackage(dir / "P/B.utx", {});
-    WritePackage(dir / "Q/Engine.u", {});
-    WritePackage(dir / "Q/Denied.u", {});
+    WriteImportingPackage(dir / "Maps/DM-Off.unr", {"A", "B"});
+    WriteImportingPackage(dir / "Maps/DM-On.unr", {"A"});
+    WriteImportingPackage(dir / "P/A.utx", {});
+    WriteImportingPackage(dir / "P/B.utx", {});
+    WriteImportingPackage(dir / "Q/Engine.u", {});
+    WriteImportingPackage(dir / "Q/Denied.u", {});
     doc.AddInput(P("Maps/DM-Off.unr"));
     doc.AddInput(P("Maps/DM-On.unr"));
     doc.SetInputSelect(P("Maps/DM-Off.unr"), false);
@@ -102,7 +73,7 @@ TEST_F(PackageSearchTest, SkipsUnselectedInputsAndPathsAndDeniedNames) {
     EXPECT_EQ(InputPaths(doc),
               (std::vector<std::string>{P("Maps/DM-Off.unr"), P("Maps/DM-On.unr"), P("P/A.utx")}));
 
-    WritePackage(dir / "Maps/DM-More.unr", {"Engine", "Denied", "B"});
+    WriteImportingPackage(dir / "Maps/DM-More.unr", {"Engine", "Denied", "B"});
     doc.AddDeny("engine");
     doc.SetDenySelect("engine", true);
     doc.AddDeny("denied");  // listed but not active
@@ -128,13 +99,13 @@ TEST_F(PackageSearchTest, TriesTheSearchingTypesSuffixesInOrder) {
         {".u.utx", "P/X.u"}, {".utx.u", "P/X.utx"}, {".uax .u", "P/X.u"},
         {"u,.utx", "P/X.utx"}, {"u utx", nullptr},  {"", nullptr},
     };
-    WritePackage(dir / "Maps/DM-Test.unr", {"X"});
-    WritePackage(dir / "P/X.u", {});
-    WritePackage(dir / "P/X.utx", {});
-    WritePackage(dir / "P/X.uax", {});  // no type takes it
+    WriteImportingPackage(dir / "Maps/DM-Test.unr", {"X"});
+    WriteImportingPackage(dir / "P/X.u", {});
+    WriteImportingPackage(dir / "P/X.utx", {});
+    WriteImportingPackage(dir / "P/X.uax", {});  // no type takes it
     for (const Case& c : cases) {
         SCOPED_TRACE(c.suffixes);
-        CMcFileType maps = Type("Maps", "IsUnreal & Suffix .unr", true, c.suffixes);
+        CMcFileType maps = SelectedType("Maps", "IsUnreal & Suffix .unr", true, c.suffixes);
         doc.ReplaceFileType("Maps", maps);
         doc.AddInput(P("Maps/DM-Test.unr"));
         Search();
@@ -146,9 +117,9 @@ TEST_F(PackageSearchTest, TriesTheSearchingTypesSuffixesInOrder) {
 }
 
 TEST_F(PackageSearchTest, FindsFilesWhoseNamesDifferInCase) {
-    WritePackage(dir / "Maps/DM-Test.unr", {"MyTextures", "myCode"});
-    WritePackage(dir / "P/mytextures.UTX", {});
-    WritePackage(dir / "Q/MyCode.u", {});
+    WriteImportingPackage(dir / "Maps/DM-Test.unr", {"MyTextures", "myCode"});
+    WriteImportingPackage(dir / "P/mytextures.UTX", {});
+    WriteImportingPackage(dir / "Q/MyCode.u", {});
     doc.AddInput(P("Maps/DM-Test.unr"));
     Search();
     // The inputs keep the names the files really have.
@@ -157,9 +128,9 @@ TEST_F(PackageSearchTest, FindsFilesWhoseNamesDifferInCase) {
 }
 
 TEST_F(PackageSearchTest, ImportedNamesStayInsideTheSearchPath) {
-    WritePackage(dir / "Maps/DM-Test.unr", {"../Outside", "", "P/Inner"});
-    WritePackage(dir / "Outside.u", {});
-    WritePackage(dir / "P/P/Inner.u", {});
+    WriteImportingPackage(dir / "Maps/DM-Test.unr", {"../Outside", "", "P/Inner"});
+    WriteImportingPackage(dir / "Outside.u", {});
+    WriteImportingPackage(dir / "P/P/Inner.u", {});
     doc.AddInput(P("Maps/DM-Test.unr"));
     Search();
     EXPECT_EQ(doc.GetInputs().size(), 1u);
@@ -167,14 +138,14 @@ TEST_F(PackageSearchTest, ImportedNamesStayInsideTheSearchPath) {
 
 TEST_F(PackageSearchTest, UnreadableInputsContributeNothing) {
     WriteFile(dir / "Maps/Broken.unr", "not a package");
-    doc.ReplaceFileType("Maps", Type("Maps", "Suffix .unr", true));
+    doc.ReplaceFileType("Maps", SelectedType("Maps", "Suffix .unr", true));
     doc.AddInput(P("Maps/Broken.unr"));
     Search();
     EXPECT_EQ(doc.GetInputs().size(), 1u);
 }
 
 TEST_F(PackageSearchTest, AddInputRefusesDuplicatesDeniedAndUnknownFiles) {
-    WritePackage(dir / "System/Engine.u", {});
+    WriteImportingPackage(dir / "System/Engine.u", {});
     WriteFile(dir / "notes.txt", "x");
     doc.SetModified(false);
     doc.AddInput(P("notes.txt"));
@@ -197,9 +168,9 @@ TEST_F(PackageSearchTest, AddInputRefusesDuplicatesDeniedAndUnknownFiles) {
 }
 
 TEST_F(PackageSearchTest, MapInputIsTheFirstWithTheLevelPane) {
-    WritePackage(dir / "System/Code.u", {});
-    WritePackage(dir / "Maps/DM-A.unr", {});
-    WritePackage(dir / "Maps/DM-B.unr", {});
+    WriteImportingPackage(dir / "System/Code.u", {});
+    WriteImportingPackage(dir / "Maps/DM-A.unr", {});
+    WriteImportingPackage(dir / "Maps/DM-B.unr", {});
     CMcFileType maps = doc.GetFileType("Maps");
     maps.SetPaneLevel(true);
     doc.ReplaceFileType("Maps", maps);

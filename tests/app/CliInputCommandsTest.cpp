@@ -1,0 +1,192 @@
+// modcrate-cli add, remove and paths, run as the built program.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "ProjectFixtures.h"
+#include "TestSupport.h"
+#include "foundation/Text.h"
+#include "project/McDoc.h"
+#include "unreal/UnUtils.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::unique_ptr<CMcDoc> LoadProject(const fs::path& path) {
+    auto doc = std::make_unique<CMcDoc>();
+    doc->LoadProject(path.string());
+    return doc;
+}
+
+// A copy of the program in a folder of its own, so that the test decides
+// which default project stands beside it.
+class CliInputCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        bin = std::make_unique<TempDir>();
+        fs::copy_file(CliPath(), *bin / "modcrate-cli");
+        fs::permissions(*bin / "modcrate-cli", fs::perms::owner_exec, fs::perm_options::add);
+        // Defaults: maps and code are searched, textures not; Engine is denied.
+        CMcDoc defaults;
+        AddSearchTypes(defaults);
+        defaults.AddDeny("engine");
+        defaults.SetDenySelect("engine", true);
+        defaults.SaveProject((*bin / "modcrate.mcp").string());
+    }
+    static void TearDownTestSuite() { bin.reset(); }
+
+    CommandResult Cli(const std::string& args) {
+        return RunCommand("cd " + ShellQuote(dir.Path().string()) + " && " +
+                          ShellQuote((*bin / "modcrate-cli").string()) + " " + args);
+    }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+
+    static std::unique_ptr<TempDir> bin;
+    TempDir dir;
+};
+std::unique_ptr<TempDir> CliInputCommandsTest::bin;
+
+TEST_F(CliInputCommandsTest, AddReportsRefusalsAndListsWhatTheSearchFound) {
+    WriteImportingPackage(dir / "Maps/DM-T.unr", {"Engine", "A", "B"});
+    WriteImportingPackage(dir / "Game/Textures/A.utx", {});
+    WriteImportingPackage(dir / "Game/System/B.u", {"C"});
+    WriteImportingPackage(dir / "Game/System/C.u", {});
+    WriteImportingPackage(dir / "Game/System/Engine.u", {});
+    WriteFile(dir / "notes.txt", "x");
+
+    CommandResult r = Cli("paths new.mcp add Game nowhere");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "modcrate-cli paths: nowhere: not a directory\n");
+
+    r = Cli("add new.mcp Maps/DM-T.unr notes.txt ./Maps/DM-T.unr missing.unr Game/System/Engine.u");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "modcrate-cli add: notes.txt: no selected file type matches\n"
+              "modcrate-cli add: ./Maps/DM-T.unr: already in the project\n"
+              "modcrate-cli add: missing.unr: no such file\n"
+              "modcrate-cli add: Game/System/Engine.u: denied\n");
+    EXPECT_EQ(r.out, "added " + P("Maps/DM-T.unr") + " as Maps\n" +   //
+                         "found " + P("Game/Textures/A.utx") + " as Textures\n" +
+                         "found " + P("Game/System/B.u") + " as Code\n" +  //
+                         "found " + P("Game/System/C.u") + " as Code\n");
+
+    const auto loaded = LoadProject(dir / "new.mcp");
+    const CMcDoc& doc = *loaded;
+    EXPECT_EQ(InputPaths(doc), (std::vector<std::string>{P("Maps/DM-T.unr"), P("Game/Textures/A.utx"),
+                                                         P("Game/System/B.u"), P("Game/System/C.u")}));
+    // The folder and its existing game subfolders, all searched.
+    ASSERT_EQ(doc.GetPaths().size(), 3u);
+    EXPECT_EQ(doc.GetPaths()[0].Get(), P("Game"));
+    for (const CMcString& path : doc.GetPaths()) EXPECT_TRUE(path.GetSelect()) << path.Get();
+    EXPECT_TRUE(doc.GetDenySelect("engine"));
+
+    r = Cli("remove new.mcp Game/System/B.u " + P("Game/System/C.u") + " Game/System/Engine.u");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "modcrate-cli remove: Game/System/Engine.u: not in the project\n");
+    EXPECT_EQ(InputPaths(*LoadProject(dir / "new.mcp")),
+              (std::vector<std::string>{P("Maps/DM-T.unr"), P("Game/Textures/A.utx")}));
+}
+
+TEST_F(CliInputCommandsTest, PathsEditsTheSearchPaths) {
+    fs::create_directories(dir / "Game/Maps");
+    fs::create_directories(dir / "Other");
+    ASSERT_EQ(Cli("paths p.mcp add Game Other/").exitCode, 0);
+    CommandResult r = Cli("paths p.mcp unselect Game/Maps other");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(Cli("paths p.mcp remove " + P("Game")).exitCode, 0);
+    r = Cli("paths p.mcp select Game");
+    EXPECT_EQ(r.err, "modcrate-cli paths: Game: not a search path\n");
+
+    const auto loaded = LoadProject(dir / "p.mcp");
+    const CMcDoc& doc = *loaded;
+    ASSERT_EQ(doc.GetPaths().size(), 2u);
+    EXPECT_EQ(doc.GetPaths()[0].Get(), P("Game/Maps"));
+    EXPECT_FALSE(doc.GetPaths()[0].GetSelect());
+    EXPECT_EQ(doc.GetPaths()[1].Get(), P("Other"));
+    EXPECT_FALSE(doc.GetPaths()[1].GetSelect());
+
+    EXPECT_EQ(Cli("paths p.mcp rename Game").exitCode, 2);
+    EXPECT_EQ(Cli("paths p.mcp add").exitCode, 2);
+}
+
+// The stock packages of a game, lower-case base names.
+std::set<std::string> StockNames(const std::string& game) {
+    std::set<std::string> names;
+    std::ifstream in(*StockDir() / (game + ".txt"));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) names.insert(line);
+    return names;
+}
+
+// The packages of a game folder that a map needs and a release carries:
+// followed through their own imports, stock packages left out.
+std::set<std::string> NonStockDependencies(const fs::path& map, const fs::path& game,
+                                           const std::set<std::string>& stock) {
+    std::map<std::string, std::string> packages;  // lower-case base name -> path
+    for (const fs::path& f : CorpusFiles()) {
+        if (f.parent_path().parent_path() != game) continue;
+        try {
+            CUnUtils probe(f.string());
+            packages.emplace(StrLowerCopy(f.stem().string()), f.string());
+        } catch (const CError&) {
+        }
+    }
+    std::set<std::string> found;
+    std::vector<std::string> queue{map.string()};
+    while (!queue.empty()) {
+        const std::string file = queue.back();
+        queue.pop_back();
+        for (const unr_package_s& p : CUnUtils(file).GetPackages()) {
+            const std::string name = StrLowerCopy(p.name);
+            auto it = packages.find(name);
+            if (stock.count(name) || it == packages.end() || !found.insert(it->second).second) continue;
+            queue.push_back(it->second);
+        }
+    }
+    return found;
+}
+
+TEST(CliCorpusTest, AddTakesExactlyTheNonStockDependenciesTheCorpusHolds) {
+    MODCRATE_REQUIRE_CORPUS(corpus);
+    ASSERT_TRUE(StockDir());
+    struct Case {
+        const char* game;
+        const char* map;
+        const char* stock;
+    };
+    const Case cases[] = {
+        {"ut2004", "Maps/DM-2PP.ut2", "ut2004"},
+        {"ut99", "Maps/CTF-Face.unr", "ut99"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        const fs::path game = corpus / c.game;
+        const fs::path project = dir / (std::string(c.game) + ".mcp");
+        const std::string cli = ShellQuote(CliPath().string()) + " ";
+        CommandResult r = RunCommand(cli + "paths " + ShellQuote(project.string()) + " add " +
+                                     ShellQuote(game.string()));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        r = RunCommand(cli + "add " + ShellQuote(project.string()) + " " + ShellQuote((game / c.map).string()));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+
+        const std::set<std::string> stock = StockNames(c.stock);
+        std::set<std::string> expected = NonStockDependencies(game / c.map, game, stock);
+        expected.insert((game / c.map).string());
+        const std::vector<std::string> inputs = InputPaths(*LoadProject(project));
+        EXPECT_EQ(std::set<std::string>(inputs.begin(), inputs.end()), expected);
+        for (const std::string& input : inputs)
+            EXPECT_EQ(stock.count(StrLowerCopy(fs::path(input).stem().string())), 0u) << input;
+    }
+    // Checks that the case above is not empty: the community map brings its
+    // static meshes, the stock map nothing.
+    EXPECT_TRUE(NonStockDependencies(corpus / "ut2004/Maps/DM-2PP.ut2", corpus / "ut2004", StockNames("ut2004"))
+                    .count((corpus / "ut2004/StaticMeshes/tablechairs.usx").string()));
+}
+
+}  // namespace
