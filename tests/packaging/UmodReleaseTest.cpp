@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "ReleaseTestKit.h"
+#include "UmodReader.h"
+#include "packaging/UmodRelease.h"
+
+using releasetest::AddInput;
+using releasetest::MapBytes;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::UmodFile;
+
+namespace {
+
+bool HasLine(const std::string& text, const std::string& line) {
+    return ("\r\n" + text).find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+class UmodReleaseTest : public ::testing::Test {
+protected:
+    UmodReleaseTest() {
+        releasetest::AddStandardTypes(doc);
+        doc.SetUmodProductName("Foo");
+        doc.SetUmodProductVer(100);
+        doc.SetUmodUtVer(436);
+        doc.SetUmodUt2k3Ver(2225);
+    }
+    void AddMap(const std::string& name, const std::string& title = "") {
+        AddInput(doc, dir / name, MapBytes(title, ""));
+    }
+    // Writes the package and reads it back out of its container.
+    std::vector<UmodFile> WriteAndRead(const std::string& archive, int container,
+                                       std::string* zipEntry = nullptr) {
+        doc.SetArchiveFile((dir / archive).string());
+        doc.SetUmodArchive(container);
+        const SMcReleaseResult result = WriteUmod(doc);
+        EXPECT_TRUE(result.Ok()) << result.error.value_or("");
+        std::string bytes = ReadFile(dir / archive);
+        if (container == 0) {
+            const auto entries = releasetest::ReadZip(bytes);
+            EXPECT_EQ(entries.size(), 1u);
+            if (entries.empty()) return {};
+            if (zipEntry) *zipEntry = entries[0].name;
+            bytes = entries[0].data;
+        } else if (container == 1) {
+            bytes = releasetest::Gunzip(bytes);
+        }
+        std::string problem;
+        auto files = testsupport::ReadUmod(bytes, &problem);
+        EXPECT_EQ(problem, "") << archive;
+        return files;
+    }
+    static const UmodFile* Find(const std::vector<UmodFile>& files, const std::string& name) {
+        for (const UmodFile& f : files)
+            if (f.name == name) return &f;
+        return nullptr;
+    }
+
+    TempDir dir;
+    CMcDoc doc;
+};
+
+}  // namespace
+
+TEST_F(UmodReleaseTest, PackagesEveryInputWithManifestsInEachContainer) {
+    AddMap("DM-Foo.unr");
+    AddInput(doc, dir / "Unticked.utx", std::string(5000, 't'));
+    doc.SetInputSelect((dir / "Unticked.utx").string(), false);
+    const std::string mapSize = std::to_string(std::filesystem::file_size(dir / "DM-Foo.unr"));
+    const struct {
+        std::string archive;
+        int container;
+        std::string archiveLine;
+        std::string zipEntry;
+    } cases[] = {
+        {"Foo.umod.zip", 0, "Archive=Foo.umod", "Foo.umod"},
+        {"Foo.UMOD.ZIP", 0, "Archive=Foo.UMOD.ZIP", "Foo.UMOD"},
+        {"Foo.umod.gz", 1, "Archive=Foo.umod", ""},
+        {"Foo.umod", 2, "Archive=Foo.umod", ""},
+    };
+    for (const auto& c : cases) {
+        std::string zipEntry;
+        const auto files = WriteAndRead(c.archive, c.container, &zipEntry);
+        ASSERT_EQ(files.size(), 4u) << c.archive;
+        EXPECT_EQ(files[0].name, "System/Manifest.ini");
+        EXPECT_EQ(files[1].name, "System/Manifest.int");
+        EXPECT_EQ(files[2].name, "Maps/DM-Foo.unr");
+        EXPECT_EQ(files[3].name, "Textures/Unticked.utx");
+        EXPECT_EQ(files[0].flags, 3u);
+        EXPECT_EQ(files[1].flags, 3u);
+        EXPECT_EQ(files[2].flags, 0u);
+        EXPECT_EQ(zipEntry, c.zipEntry);
+        const std::string& ini = files[0].data;
+        EXPECT_TRUE(HasLine(ini, c.archiveLine)) << ini;
+        EXPECT_TRUE(HasLine(ini, "Product=UnrealTournament"));
+        EXPECT_TRUE(HasLine(ini, "Version=436"));
+        EXPECT_TRUE(HasLine(ini, "File=(Src=Maps/DM-Foo.unr,Size=" + mapSize + ")")) << ini;
+        EXPECT_TRUE(HasLine(ini, "File=(Src=Textures/Unticked.utx,Size=5000)"));
+        EXPECT_TRUE(HasLine(ini, "Copy=(Src=System/Manifest.ini,Master=System/Manifest.ini,Size=" +
+                                     std::to_string(ini.size()) + ",Flags=3)"));
+        EXPECT_TRUE(HasLine(ini, "Copy=(Src=System/Manifest.int,Master=System/Manifest.int,Size=" +
+                                     std::to_string(files[1].data.size()) + ",Flags=3)"));
+    }
+}
+
+TEST_F(UmodReleaseTest, TheMapsExtensionChoosesTheGame) {
+    const struct {
+        std::string map;  // "" for a project without a map
+        bool ut2003;
+    } cases[] = {{"DM-Foo.ut2", true}, {"DM-Foo.UT2", true}, {"DM-Foo.unr", false}, {"", false}};
+    for (const auto& c : cases) {
+        CMcDoc d;
+        releasetest::AddStandardTypes(d);
+        d.SetUmodType(c.ut2003 ? 1 : 2);  // the type setting plays no part
+        d.SetUmodUtVer(436);
+        d.SetUmodUt2k3Ver(2225);
+        if (!c.map.empty()) AddInput(d, dir / c.map, MapBytes("", ""));
+        const std::string manifestInt = MakeManifestInt(d);
+        const std::string manifestIni = MakeManifestIni(d, manifestInt);
+        EXPECT_EQ(HasLine(manifestIni, "Product=UT2003"), c.ut2003) << c.map;
+        EXPECT_EQ(HasLine(manifestIni, "Version=2225"), c.ut2003) << c.map;
+        EXPECT_EQ(HasLine(manifestIni, "Product=UnrealTournament"), !c.ut2003) << c.map;
+        EXPECT_EQ(HasLine(manifestInt, "LocalProduct=Unreal Tournament 2003"), c.ut2003) << c.map;
+        EXPECT_EQ(HasLine(manifestInt, "Logo=Help/InstallerLogo.bmp"), c.ut2003) << c.map;
+        EXPECT_EQ(HasLine(manifestInt, "Logo=Help/UnrealTournamentSetupLogo.bmp"), !c.ut2003) << c.map;
+    }
+}
+
+TEST_F(UmodReleaseTest, ManifestIniStatesItsOwnSizeAcrossDigitBoundaries) {
+    AddMap("DM-Foo.unr");
+    for (std::size_t length = 0; length < 1100; ++length) {
+        doc.SetUmodProductName(std::string(length, 'p'));
+        const std::string ini = MakeManifestIni(doc, MakeManifestInt(doc));
+        ASSERT_TRUE(HasLine(ini, "Copy=(Src=System/Manifest.ini,Master=System/Manifest.ini,Size=" +
+                                     std::to_string(ini.size()) + ",Flags=3)"))
+            << length;
+    }
+}
+
+TEST_F(UmodReleaseTest, ReadmeNamingDecidesTheManifestLinesNotThePacking) {
+    AddMap("DM-Foo.unr");
+    const struct {
+        int naming;
+        std::string text;
+        const char* packed;  // readme item, or nullptr
+        bool listed;         // in Manifest.ini
+        bool readmeLine;     // "ReadMe=" in Manifest.int
+    } cases[] = {
+        {1, "Hello\n", "Help/DM-Foo.txt", false, false},
+        {0, "", nullptr, false, true},
+        {0, "Hello\n", "Help/DM-Foo.txt", true, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        doc.SetReadmeNaming(c.naming);
+        doc.SetReadmeText(c.text);
+        const auto files = WriteAndRead("r" + std::to_string(round++) + ".umod", 2);
+        ASSERT_GE(files.size(), 3u);
+        const UmodFile* readme = Find(files, "Help/DM-Foo.txt");
+        EXPECT_EQ(readme != nullptr, c.packed != nullptr) << c.naming << c.text;
+        if (readme) EXPECT_EQ(readme->data, "Hello\r\n");
+        EXPECT_EQ(HasLine(files[0].data, "File=(Src=Help/DM-Foo.txt,Size=7)"), c.listed)
+            << c.naming << c.text;
+        EXPECT_EQ(HasLine(files[1].data, "ReadMe=Help/DM-Foo.txt"), c.readmeLine) << c.naming << c.text;
+    }
+}
+
+TEST_F(UmodReleaseTest, DefaultsComeFromTheMap) {
+    const struct {
+        std::string title;
+        std::string product;  // preset
+        int version;          // preset
+        std::string expectedProduct;
+        int expectedVersion;
+        std::string setup, autoplay;
+    } cases[] = {
+        {"", "", 0, "DM-Foo", 100, "DM-Foo - Setup", "DM-Foo - Options"},
+        {"Foo Arena", "", 0, "Foo Arena", 100, "Foo Arena - Setup", "Foo Arena - Options"},
+        {"Foo Arena", "Mine", 7, "Mine", 7, "Mine - Setup", "Mine - Options"},
+    };
+    for (const auto& c : cases) {
+        CMcDoc d;
+        releasetest::AddStandardTypes(d);
+        AddInput(d, dir / "DM-Foo.unr", MapBytes(c.title, ""));
+        d.SetUmodProductName(c.product);
+        d.SetUmodProductVer(c.version);
+        d.SetModified(false);
+        SetUmodDefaults(d);
+        EXPECT_EQ(d.GetUmodProductName(), c.expectedProduct);
+        EXPECT_EQ(d.GetUmodProductVer(), c.expectedVersion);
+        EXPECT_EQ(d.GetUmodSetupTitle(), c.setup);
+        EXPECT_EQ(d.GetUmodAutopTitle(), c.autoplay);
+        EXPECT_FALSE(d.IsModified());
+    }
+    CMcDoc noMap;
+    SetUmodDefaults(noMap);
+    EXPECT_EQ(noMap.GetUmodProductName(), "");
+    EXPECT_EQ(noMap.GetUmodSetupTitle(), "");
+    EXPECT_EQ(noMap.GetUmodProductVer(), 100);
+}
+
+TEST(UmodNames, ArchiveSuffixesAreMatchedCaseSensitively) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Foo.umod.zip", "Foo.umod"},
+        {"Foo.umod.gz", "Foo.umod"},
+        {"Foo.ut2mod.zip", "Foo.ut2mod"},
+        {"Foo.ut2mod.gz", "Foo.ut2mod"},
+        {"Foo.UMOD.ZIP", "Foo.UMOD.ZIP"},
+        {"Foo.umod", "Foo.umod"},
+        {"Foo.umod.zip.bak", "Foo.umod.zip.bak"},
+    };
+    for (const auto& [archive, expected] : cases) EXPECT_EQ(UmodArchiveName(archive), expected);
+}

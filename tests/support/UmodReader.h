@@ -1,0 +1,22 @@
+// Reads a UMOD installer package the way the game's installer does: the
+// trailer at the end, the directory it points at, then each file's bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct UmodFile {
+    std::string name;
+    std::uint32_t flags = 0;
+    std::string data;
+};
+
+// The package's files in directory order. Anything the installer would
+// refuse (magic, sizes, offsets, checksum, a directory that does not end at
+// the trailer) is described in *problem and ends the reading.
+std::vector<UmodFile> ReadUmod(const std::string& package, std::string* problem);
+
+}  // namespace testsupport
