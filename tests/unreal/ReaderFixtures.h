@@ -7,6 +7,8 @@
 
 #include "foundation/Error.h"
 #include "unreal/UnFile.h"
+#include "unreal/UnProperty.h"
+#include "unreal/UnUtils.h"
 
 namespace readertest {
 
@@ -28,6 +30,33 @@ std::string ErrorOf(F&& body) {
         return e.GetMessage();
     }
     return "(no error)";
+}
+
+// Reads the property list of an export up to its "None"; returns how many
+// properties it held. Stops after maxProperties.
+inline std::size_t ReadProperties(CUnUtils& package, const CUnExport& entry, std::size_t maxProperties = 4096) {
+    CUnFile& file = package.GetFile();
+    file.Seek(static_cast<dword_t>(entry.GetSerialOffset()));
+    for (std::size_t n = 0; n < maxProperties; ++n) {
+        CUnProperty p(file, package.GetNameTable(), package.GetImportTable(), package.GetExportTable());
+        if (p.IsNone(package.GetNameTable())) return n;
+    }
+    return maxProperties;
+}
+
+// Everything a user of the reader asks of a package: every export's
+// properties (a failing list ends that export), the dependency packages,
+// the textures, and seeking to each of them. Only CErrors may escape.
+inline void ReadEverything(CUnUtils& package) {
+    const CUnExportTable& exports = package.GetExportTable();
+    for (dword_t i = 0; i < exports.GetCount(); ++i) {
+        try {
+            ReadProperties(package, exports.GetExport(i), 64);
+        } catch (const CError&) {
+        }
+    }
+    package.GetPackages();
+    for (const unr_actor_s& texture : package.GetActors("Texture")) package.Seek(texture.name);
 }
 
 }  // namespace readertest
