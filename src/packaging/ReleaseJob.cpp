@@ -31,16 +31,17 @@ SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SM
                             const std::function<void(CZipNotification&, SMcReleaseResult&)>& body) {
     CZipNotification& n = doc.GetZipNotification();
     CDoneGuard done(n);
-    n.SetTask(start.task);
-    n.SetFileName(start.fileName);
+    n.SetCancel(false);
+    n.SetDone(false);
     n.SetTotalFiles(start.totalFiles);
     n.SetFilesDone(0);
     n.SetFileBytes(0);
     n.SetFileBytesDone(0);
     n.SetTotalBytes(0);
     n.SetTotalBytesDone(0);
-    n.SetCancel(false);
-    n.SetDone(false);
+    n.SetFileName(start.fileName);
+    // Last, so that whoever sees the task sees a job that is under way.
+    n.SetTask(start.task);
 
     SMcReleaseResult result;
     if (outputPath.empty()) {

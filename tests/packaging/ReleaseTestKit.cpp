@@ -165,6 +165,8 @@ FifoGate::FifoGate(const fs::path& path, std::function<void(int)> action)
 FifoGate::~FifoGate() {
     stop_ = true;
     thread_.join();
+    std::error_code ec;
+    fs::remove(path_, ec);
 }
 
 }  // namespace releasetest
