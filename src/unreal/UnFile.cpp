@@ -95,7 +95,8 @@ void CUnFile::Setup() {
 }
 
 std::size_t CUnFile::Fetch(byte_t* dst, std::size_t n) {
-    if (!inMemory_) return std::fread(dst, 1, n, stream_.get());
+    // The stream belongs to this object alone: no locking is needed.
+    if (!inMemory_) return fread_unlocked(dst, 1, n, stream_.get());
     std::uint64_t available = memoryPos_ < memory_.size() ? memory_.size() - memoryPos_ : 0;
     std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(n, available));
     if (got) std::memcpy(dst, memory_.data() + memoryPos_, got);
@@ -103,7 +104,7 @@ std::size_t CUnFile::Fetch(byte_t* dst, std::size_t n) {
     return got;
 }
 
-bool CUnFile::StreamFailed() const { return !inMemory_ && std::ferror(stream_.get()); }
+bool CUnFile::StreamFailed() const { return !inMemory_ && ferror_unlocked(stream_.get()); }
 
 void CUnFile::ThrowSystemError(int error) const { throw CError(fileName_, std::strerror(error)); }
 
