@@ -215,19 +215,18 @@ void CWinIniFile::Save(const std::string& path) const {
 }
 
 void CWinIniFile::AddSection(const CWinIniSection& section) {
-    for (CWinIniSection& existing : sections_) {
-        if (existing.GetName() == section.GetName()) {
-            for (const CWinIniItem& item : section.GetItems()) existing.Add(item);
-            return;
-        }
+    auto [found, added] = index_.try_emplace(section.GetName(), sections_.size());
+    if (added) {
+        sections_.push_back(section);
+        return;
     }
-    sections_.push_back(section);
+    CWinIniSection& existing = sections_[found->second];
+    for (const CWinIniItem& item : section.GetItems()) existing.Add(item);
 }
 
 const CWinIniSection* CWinIniFile::FindSection(std::string_view name) const {
-    for (const CWinIniSection& section : sections_)
-        if (section.GetName() == name) return &section;
-    return nullptr;
+    auto found = index_.find(std::string(name));
+    return found == index_.end() ? nullptr : &sections_[found->second];
 }
 
 const std::string& CWinIniFile::GetString(std::string_view section, std::string_view key) const {
@@ -244,11 +243,7 @@ bool CWinIniFile::GetBool(std::string_view section, std::string_view key) const 
 }
 
 CWinIniItem_l CWinIniFile::GetAll(std::string_view section, std::string_view key) const {
-    CWinIniItem_l found;
-    for (const CWinIniSection& s : sections_) {
-        if (s.GetName() != section) continue;
-        CWinIniItem_l items = s.GetAll(key);
-        found.insert(found.end(), items.begin(), items.end());
-    }
-    return found;
+    // Sections of one name are merged when added, so there is one at most.
+    const CWinIniSection* found = FindSection(section);
+    return found ? found->GetAll(key) : CWinIniItem_l();
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CWinIniItem {
@@ -105,4 +106,5 @@ public:
 
 private:
     CWinIniSection_l sections_;
+    std::unordered_map<std::string, std::size_t> index_;  // name -> position in sections_
 };

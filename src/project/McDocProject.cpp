@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -110,15 +112,16 @@ void CMcDoc::LoadProject(const std::string& path) {
     // Search paths and deny list: entries of both are merged; the file's
     // check mark wins.
     const auto mergeList = [&](const char* section, const char* key, CMcString_l& list) {
+        std::unordered_map<std::string, std::size_t> known;  // lower-case text -> first entry
+        for (std::size_t i = 0; i < list.size(); ++i) known.try_emplace(StrLowerCopy(list[i].Get()), i);
         for (const CWinIniItem& item : ini.GetAll(section, key)) {
             std::optional<std::pair<std::string, bool>> entry = ParseFlagged(item.GetValue());
             if (!entry) continue;
-            auto found = std::find_if(list.begin(), list.end(),
-                                      [&](const CMcString& s) { return StrEqualNoCase(s.Get(), entry->first); });
-            if (found != list.end())
-                found->SetSelect(entry->second);
-            else
+            auto [found, added] = known.try_emplace(StrLowerCopy(entry->first), list.size());
+            if (added)
                 list.emplace_back(entry->first, entry->second);
+            else
+                list[found->second].SetSelect(entry->second);
         }
     };
     mergeList("PathList", "Path", paths_);
@@ -126,15 +129,16 @@ void CMcDoc::LoadProject(const std::string& path) {
 
     // File types: a type the document already knows keeps its definition
     // and takes only the file's check mark.
+    std::unordered_map<std::string, std::size_t> typeIndex;  // lower-case name -> first type
+    for (std::size_t i = 0; i < fileTypes_.size(); ++i) typeIndex.try_emplace(StrLowerCopy(fileTypes_[i].GetName()), i);
     ForEachNumberedSection(ini, "FileType_", ini.GetInt("FileTypeList", "Count"), [&](const std::string& section) {
         CMcFileType type;
         type.ReadIni(ini, section);
-        auto known = std::find_if(fileTypes_.begin(), fileTypes_.end(),
-                                  [&](const CMcFileType& t) { return t.IsSameType(type.GetName()); });
-        if (known != fileTypes_.end())
-            known->SetSelect(type.GetSelect());
+        auto [found, added] = typeIndex.try_emplace(StrLowerCopy(type.GetName()), fileTypes_.size());
+        if (added)
+            fileTypes_.push_back(std::move(type));
         else
-            fileTypes_.push_back(type);
+            fileTypes_[found->second].SetSelect(type.GetSelect());
     });
 
     zipPathMode_ = static_cast<int>(ini.GetInt("ZipSettings", "PathMode"));
@@ -168,13 +172,13 @@ void CMcDoc::LoadProject(const std::string& path) {
         // An entry without a file (a missing section) is no input.
         if (!input.GetFile().IsEmpty()) inputs_.push_back(std::move(input));
     });
-    std::vector<std::string> dropped;
+    std::unordered_set<std::string> dropped;  // lower-case paths
     for (const CMcInput& input : inputs_)
-        if (!HasFileType(input.GetFileType().GetName())) dropped.push_back(input.GetFile().GetPath());
-    std::erase_if(inputs_, [&](const CMcInput& input) {
-        return std::any_of(dropped.begin(), dropped.end(), [&](const std::string& p) { return input.IsSameInput(p); });
-    });
-    for (CMcInput& input : inputs_) input.SetFileType(GetFileType(input.GetFileType().GetName()));
+        if (!typeIndex.contains(StrLowerCopy(input.GetFileType().GetName())))
+            dropped.insert(StrLowerCopy(input.GetFile().GetPath()));
+    std::erase_if(inputs_, [&](const CMcInput& input) { return dropped.contains(StrLowerCopy(input.GetFile().GetPath())); });
+    for (CMcInput& input : inputs_)
+        input.SetFileType(fileTypes_[typeIndex.at(StrLowerCopy(input.GetFileType().GetName()))]);
 
     modified_ = false;
 }
