@@ -179,4 +179,22 @@ TEST_F(PackageSearchTest, MapInputIsTheFirstWithTheLevelPane) {
     EXPECT_EQ(doc.GetMapInput().GetName(), P("Maps/DM-A.unr"));
 }
 
+TEST_F(PackageSearchTest, RemoveInputTakesEveryInputOfThePath) {
+    // Only a project file can hold one path twice.
+    WriteFile(dir / "twice.mcp",
+              "[InputList]\nCount=3\n"
+              "[Input_1]\nFileType=Maps\nFile=/a/DM-A.unr\nSelect=true\n"
+              "[Input_2]\nFileType=Code\nFile=/a/B.u\nSelect=true\n"
+              "[Input_3]\nFileType=Maps\nFile=/A/dm-a.UNR\nSelect=true\n");
+    doc.LoadProject(P("twice.mcp"));
+    ASSERT_EQ(doc.GetInputs().size(), 3u);
+    doc.SetModified(false);
+    doc.RemoveInput(doc.GetInputs()[0].GetName());
+    EXPECT_EQ(InputPaths(doc), std::vector<std::string>{"/a/B.u"});
+    EXPECT_TRUE(doc.IsModified());
+    doc.SetModified(false);
+    doc.RemoveInput("/a/DM-A.unr");
+    EXPECT_FALSE(doc.IsModified());
+}
+
 }  // namespace
