@@ -122,23 +122,25 @@ void CUnTexture::ReadImageData(CUnFile& file, const CUnNameTable& names, const C
     });
 }
 
-bool CUnTexture::HoldsPaletteTexels(CUnFile& file, const Header& header) {
+void CUnTexture::ReadTrailer(CUnFile& file, const Header& header, dword_t& width, dword_t& height) {
     file.Seek(ClampOffset(header.dataPos + header.dataSize));
-    const dword_t width = file.ReadDword();
-    const dword_t height = file.ReadDword();
+    width = file.ReadDword();
+    height = file.ReadDword();
     file.Seek(ClampOffset(header.dataPos));
+}
+
+bool CUnTexture::HoldsPaletteTexels(CUnFile& file, const Header& header) {
+    dword_t width = 0, height = 0;
+    ReadTrailer(file, header, width, height);
     return header.dataSize >= std::uint64_t{width} * height;
 }
 
 std::vector<byte_t> CUnTexture::ReadTrailerImage(CUnFile& file, const Header& header, unsigned bytesPerTexel,
                                                  dword_t& width, dword_t& height) {
-    file.Seek(ClampOffset(header.dataPos + header.dataSize));
-    width = file.ReadDword();
-    height = file.ReadDword();
+    ReadTrailer(file, header, width, height);
     if (header.dataSize < std::uint64_t{width} * height * bytesPerTexel)
         throw CError("Blocksize and dimensions out of sync");
     // The trailer lies behind the data, so the data is there to be read.
-    file.Seek(ClampOffset(header.dataPos));
     std::vector<byte_t> data(static_cast<std::size_t>(header.dataSize));
     file.ReadRawData(data.data(), data.size());
     return data;

@@ -71,6 +71,8 @@ private:
 
     void ReadImageData(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports,
                        const CUnImportTable& imports);
+    // Reads the mipmap size stored after the data; leaves the file at the data.
+    void ReadTrailer(CUnFile& file, const Header& header, dword_t& width, dword_t& height);
     // Whether the data holds one byte for each texel of the mipmap size in
     // the trailer. Textures of code 3 that name a palette but hold DXT1
     // blocks (half a byte per texel) are read as DXT1.
