@@ -38,7 +38,14 @@ protected:
         return RunCommand("cd " + ShellQuote(dir.Path().string()) + " && " + command);
     }
     CommandResult Cli(const std::string& args, const std::string& prefix = "") {
-        return Run(prefix + ShellQuote(CliPath().string()) + " " + args);
+        return Run(prefix + ShellQuote(program.string()) + " " + args);
+    }
+    // Runs the program from a copy in the test's folder, with its default project.
+    void UseCopyOfProgram() {
+        fs::create_directory(dir / "bin");
+        fs::copy_file(CliPath(), dir / "bin" / "modcrate-cli");
+        fs::copy_file(CliPath().parent_path() / "modcrate.mcp", dir / "bin" / "modcrate.mcp");
+        program = dir / "bin" / "modcrate-cli";
     }
     // A project of one incompressible file of the given size.
     void MakeSmallProject(std::size_t size) {
@@ -49,6 +56,7 @@ protected:
     }
 
     TempDir dir;
+    fs::path program = CliPath();
 };
 
 }  // namespace
@@ -73,7 +81,8 @@ TEST_F(ReleaseCommandsTest, CorpusMapWithItsPackagesInEveryRelease) {
         doc.SetReadmeWebsite("http://ann.example.org/");
         doc.SetZipComment("Zip comment\n");
         doc.SetGZipComment("Tar readme\n");
-        doc.SetGZipPathMode(1);
+        doc.SetZipPathMode(1);  // full paths; a TAR name could pass its 99 characters
+        doc.SetGZipPathMode(2);
         doc.SaveProject((dir / "p.mcp").string());
     }
     const std::string map = (game / "Maps/DM-2PP.ut2").string();
@@ -98,16 +107,14 @@ TEST_F(ReleaseCommandsTest, CorpusMapWithItsPackagesInEveryRelease) {
     EXPECT_NE(r.out.find("3 entries"), std::string::npos) << r.out;
     EXPECT_EQ(Run("unzip -tq out.zip").exitCode, 0);
     EXPECT_EQ(Run("7z t out.zip").exitCode, 0);
-    EXPECT_EQ(Run("unzip -Z1 out.zip").out,
-              "Maps/DM-2PP.ut2\nStaticMeshes/tablechairs.usx\nHelp/DM-2PP.txt\n");
-    sameReadme(Run("unzip -p out.zip Help/DM-2PP.txt").out);
+    EXPECT_EQ(Run("unzip -Z1 out.zip").out, map.substr(1) + "\n" + meshes.substr(1) + "\nDM-2PP.txt\n");
+    sameReadme(Run("unzip -p out.zip DM-2PP.txt").out);
     EXPECT_NE(Run("unzip -z out.zip").out.find("Zip comment"), std::string::npos);
 
     r = Cli("gzip p.mcp out.tar.gz");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Run("7z t out.tar.gz").exitCode, 0);
-    EXPECT_EQ(Run("bsdtar -tf out.tar.gz").out,
-              map.substr(1) + "\n" + meshes.substr(1) + "\nDM-2PP.txt\nReadmeTar.txt\n");
+    EXPECT_EQ(Run("bsdtar -tf out.tar.gz").out, "DM-2PP.ut2\ntablechairs.usx\nDM-2PP.txt\nReadmeTar.txt\n");
     sameReadme(Run("bsdtar -xOf out.tar.gz DM-2PP.txt").out);
     EXPECT_EQ(Run("bsdtar -xOf out.tar.gz ReadmeTar.txt").out, "Tar readme\n");
 
@@ -175,6 +182,7 @@ TEST_F(ReleaseCommandsTest, AnExistingOutputIsReplacedOnlyWithForce) {
 }
 
 TEST_F(ReleaseCommandsTest, AFailedWriteReportsWhyAndLeavesNothing) {
+    UseCopyOfProgram();  // where any user may run it
     MakeSmallProject(200000);
     fs::create_directory(dir / "locked");
     fs::permissions(dir / "locked", fs::perms::owner_all, fs::perm_options::remove);
