@@ -37,12 +37,12 @@ PackageBuilder Sample(std::uint16_t version) {
         .Struct("Rotation", "Rotator", Le32(1) + Le32(2) + Le32(3))
         .Struct("DrawScale3D", "Scale", LeFloat(1) + LeFloat(1) + LeFloat(1) + Le32(0) + std::string(1, '\0'))
         .Struct("Region", "PointRegion", CompactIndex(-1) + Le32(0) + std::string(1, '\0'));
-    const std::int32_t group = b.Export({.classRef = 0, .name = "Group", .data = "g"});
-    b.Export({.classRef = texture, .packageRef = group, .name = "Wall", .data = props.End() + std::string(64, '\x7F')});
+    const std::int32_t group = b.Export(ExportSpec::Of(0, "Group", "g"));
+    b.Export(ExportSpec::Of(texture, "Wall", props.End() + std::string(64, '\x7F')).Package(group));
     PropertyList info(b);
     info.Str("Title", "Seed map").Str("Author", "Fuzz").Str("IdealPlayerCount", "2-4").Object("Screenshot", 2);
-    b.Export({.classRef = levelInfo, .name = "LevelInfo0", .data = info.End()});
-    b.Export({.classRef = texture, .superRef = 2, .name = "Empty", .data = "", .serialSize = 0});
+    b.Export(ExportSpec::Of(levelInfo, "LevelInfo0", info.End()));
+    b.Export(ExportSpec::Of(texture, "Empty").Super(2).SerialSize(0));
     return b;
 }
 

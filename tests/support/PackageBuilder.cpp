@@ -93,6 +93,20 @@ std::string EncodeProperty(const PropertyTag& tag) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+PropertyTag Tag(std::int32_t name, std::uint8_t type, std::string value,
+                std::optional<std::uint32_t> arrayIndex = std::nullopt) {
+    PropertyTag tag;
+    tag.name = name;
+    tag.type = type;
+    tag.value = std::move(value);
+    tag.arrayIndex = arrayIndex;
+    return tag;
+}
+
+}  // namespace
+
 PropertyList& PropertyList::Raw(const PropertyTag& tag) {
     bytes_ += EncodeProperty(tag);
     return *this;
@@ -104,59 +118,61 @@ PropertyList& PropertyList::Bytes(std::string_view bytes) {
 }
 
 PropertyList& PropertyList::Byte(std::string_view name, std::uint8_t value, std::optional<std::uint32_t> arrayIndex) {
-    return Raw({.name = builder_.Name(name), .type = kPropByte, .value = std::string(1, static_cast<char>(value)),
-                .arrayIndex = arrayIndex});
+    return Raw(Tag(builder_.Name(name), kPropByte, std::string(1, static_cast<char>(value)), arrayIndex));
 }
 
 PropertyList& PropertyList::Int(std::string_view name, std::int32_t value, std::optional<std::uint32_t> arrayIndex) {
-    return Raw({.name = builder_.Name(name), .type = kPropInt, .value = Le32(static_cast<std::uint32_t>(value)),
-                .arrayIndex = arrayIndex});
+    return Raw(Tag(builder_.Name(name), kPropInt, Le32(static_cast<std::uint32_t>(value)), arrayIndex));
 }
 
 PropertyList& PropertyList::Bool(std::string_view name, bool value) {
-    return Raw({.name = builder_.Name(name), .type = kPropBool, .boolValue = value, .size = 0, .sizeCode = 0});
+    PropertyTag tag = Tag(builder_.Name(name), kPropBool, "");
+    tag.boolValue = value;
+    tag.size = 0;
+    tag.sizeCode = 0;
+    return Raw(tag);
 }
 
 PropertyList& PropertyList::Float(std::string_view name, float value, std::optional<std::uint32_t> arrayIndex) {
-    return Raw({.name = builder_.Name(name), .type = kPropFloat, .value = LeFloat(value), .arrayIndex = arrayIndex});
+    return Raw(Tag(builder_.Name(name), kPropFloat, LeFloat(value), arrayIndex));
 }
 
 PropertyList& PropertyList::Object(std::string_view name, std::int32_t reference,
                                    std::optional<std::uint32_t> arrayIndex) {
-    return Raw({.name = builder_.Name(name), .type = kPropObject, .value = CompactIndex(reference),
-                .arrayIndex = arrayIndex});
+    return Raw(Tag(builder_.Name(name), kPropObject, CompactIndex(reference), arrayIndex));
 }
 
 PropertyList& PropertyList::NameRef(std::string_view name, std::string_view value) {
     std::int32_t nameIndex = builder_.Name(name);
-    return Raw({.name = nameIndex, .type = kPropName, .value = CompactIndex(builder_.Name(value))});
+    return Raw(Tag(nameIndex, kPropName, CompactIndex(builder_.Name(value))));
 }
 
 PropertyList& PropertyList::String(std::string_view name, std::string_view text) {
     std::string value(text);
     value += '\0';
-    return Raw({.name = builder_.Name(name), .type = kPropString, .value = value});
+    return Raw(Tag(builder_.Name(name), kPropString, value));
 }
 
 PropertyList& PropertyList::Str(std::string_view name, std::string_view text) {
     std::string value = CompactIndex(static_cast<std::int32_t>(text.size() + 1));
     value.append(text);
     value += '\0';
-    return Raw({.name = builder_.Name(name), .type = kPropStr, .value = value});
+    return Raw(Tag(builder_.Name(name), kPropStr, value));
 }
 
 PropertyList& PropertyList::Array(std::string_view name, std::int32_t count, std::string_view elements) {
     std::string value = CompactIndex(count);
     value.append(elements);
-    return Raw({.name = builder_.Name(name), .type = kPropArray, .value = value});
+    return Raw(Tag(builder_.Name(name), kPropArray, value));
 }
 
 PropertyList& PropertyList::Struct(std::string_view name, std::string_view structName, std::string_view value,
                                    std::optional<std::uint32_t> arrayIndex) {
     std::int32_t nameIndex = builder_.Name(name);
     std::int32_t structIndex = builder_.Name(structName);
-    return Raw({.name = nameIndex, .type = kPropStruct, .value = std::string(value), .arrayIndex = arrayIndex,
-                .structName = structIndex});
+    PropertyTag tag = Tag(nameIndex, kPropStruct, std::string(value), arrayIndex);
+    tag.structName = structIndex;
+    return Raw(tag);
 }
 
 PropertyList& PropertyList::Vector(std::string_view name, float x, float y, float z) {

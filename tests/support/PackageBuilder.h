@@ -13,7 +13,7 @@
 //   int32_t texClass = b.ImportClass("Texture", engine);
 //   PropertyList props(b);
 //   props.Int("USize", 16).Byte("Format", 0);
-//   b.Export({.classRef = texClass, .name = "Wall", .data = props.End()});
+//   b.Export(ExportSpec::Of(texClass, "Wall", props.End()));
 //   std::string bytes = b.Build();
 #pragma once
 
@@ -122,6 +122,19 @@ struct ExportSpec {
     // When set, written as the serial size instead of the data's length
     // (0 omits the serial offset; the data is still laid out).
     std::optional<std::int32_t> serialSize;
+
+    // ExportSpec::Of(texture, "Wall", data).Package(group).Flags(0x70004)
+    static ExportSpec Of(std::int32_t classRef, std::string_view name, std::string data = {}) {
+        ExportSpec spec;
+        spec.classRef = classRef;
+        spec.name = std::string(name);
+        spec.data = std::move(data);
+        return spec;
+    }
+    ExportSpec& Super(std::int32_t reference) { superRef = reference; return *this; }
+    ExportSpec& Package(std::int32_t reference) { packageRef = reference; return *this; }
+    ExportSpec& Flags(std::uint32_t value) { flags = value; return *this; }
+    ExportSpec& SerialSize(std::int32_t value) { serialSize = value; return *this; }
 };
 
 // Header values that Build writes instead of the computed ones.

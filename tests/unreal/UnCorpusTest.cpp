@@ -102,7 +102,9 @@ TEST(UnCorpus, CutPackagesFailCleanlyAndReadAlikeFromDisk) {
         for (std::size_t length = 0; length <= whole.size(); length += step) {
             const std::string cut = whole.substr(0, length);
             const std::string memory = TryEverything(cut);
-            if (length == whole.size()) EXPECT_EQ(memory, "(no error)") << name;
+            if (length == whole.size()) {
+                EXPECT_EQ(memory, "(no error)") << name;
+            }
             if (length % 16 == 0 || length == whole.size()) {
                 WriteFile(cutPath, cut);
                 std::string disk = ErrorOf([&] {

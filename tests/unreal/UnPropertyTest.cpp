@@ -72,12 +72,16 @@ TEST(UnProperty, ReadsEveryTypeByItsOwnRules) {
     PropertyReader r;
     const std::int32_t prop = r.Name("Prop");
     struct Case {
+        Case(const char* w, std::string b, byte_t t, dword_t s, byte_t f, byte_t i, std::string v,
+             std::optional<std::uint64_t> c = std::nullopt)
+            : what(w), bytes(std::move(b)), type(t), size(s), arrayFlag(f), arrayIndex(i), value(std::move(v)),
+              consumed(c) {}
         const char* what;
         std::string bytes;
         byte_t type;
         dword_t size;
         byte_t arrayFlag, arrayIndex;
-        std::string value;  // hex
+        std::string value;                      // hex
         std::optional<std::uint64_t> consumed;  // default: all of bytes
     };
     const std::string name = CompactIndex(prop);

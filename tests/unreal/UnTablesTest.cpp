@@ -29,7 +29,9 @@ TEST(UnNameTable, ReadsNamesOfEveryTextEncoding) {
         // Only A to Z fold.
         EXPECT_EQ(names.GetLowerName(2), "caf\xC9");
         EXPECT_EQ(names.GetFlags(0).Get(), 0x04070010u);
-        if (version >= 64) EXPECT_EQ(names.GetName(3), longest);
+        if (version >= 64) {
+            EXPECT_EQ(names.GetName(3), longest);
+        }
         // Out of range gives the empty text and clear flags.
         EXPECT_EQ(names.GetName(names.GetCount()), "");
         EXPECT_EQ(names.GetLowerName(0xFFFFFFFF), "");
@@ -68,12 +70,11 @@ TEST(UnTables, ReadImportsAndExports) {
     b.Name("None");
     const std::int32_t engine = b.ImportPackage("Engine");
     const std::int32_t texture = b.ImportClass("Texture", engine);
-    const std::int32_t group = b.Export({.classRef = 0, .name = "Group", .flags = 0x70004, .data = "12345"});
-    b.Export({.classRef = texture, .superRef = -3, .packageRef = group, .name = "Wall", .flags = 0x80000000,
-              .data = std::string(200, 'd')});
+    const std::int32_t group = b.Export(ExportSpec::Of(0, "Group", "12345").Flags(0x70004));
+    b.Export(ExportSpec::Of(texture, "Wall", std::string(200, 'd')).Super(-3).Package(group).Flags(0x80000000));
     // No data: the serial offset is not stored; the next entry follows at once.
-    b.Export({.classRef = texture, .name = "Empty", .data = "", .serialSize = 0});
-    b.Export({.classRef = texture, .name = "Last", .data = "x"});
+    b.Export(ExportSpec::Of(texture, "Empty").SerialSize(0));
+    b.Export(ExportSpec::Of(texture, "Last", "x"));
     auto f = Open(b.Build());
 
     CUnImportTable imports(*f);
@@ -116,7 +117,7 @@ TEST(UnTables, TruncatedOrBrokenTablesFailWithTheFullChain) {
     PackageBuilder b(69);
     b.Name("None");
     const std::int32_t engine = b.ImportPackage("Engine");
-    b.Export({.classRef = engine, .name = "Obj", .data = std::string(300, 'z')});
+    b.Export(ExportSpec::Of(engine, "Obj", std::string(300, 'z')));
     const std::string whole = b.Build();
 
     // Cut inside the serial offset of the last export (a two-byte compact index).

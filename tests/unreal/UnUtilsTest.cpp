@@ -59,14 +59,14 @@ TEST(UnUtils, FindsObjectsOfAClassAndSeeksToThem) {
     const std::int32_t engine = b.ImportPackage("Engine");
     const std::int32_t texture = b.ImportClass("Texture", engine);
     const std::int32_t sound = b.ImportClass("Sound", engine);
-    const std::int32_t groupA = b.Export({.classRef = 0, .name = "GroupA", .data = "g"});
-    const std::int32_t groupB = b.Export({.classRef = 0, .name = "GroupB", .data = "g"});
-    b.Export({.classRef = sound, .name = "Boom", .data = "sound data"});
-    b.Export({.classRef = texture, .packageRef = groupA, .name = "Wall", .data = "first wall"});
-    b.Export({.classRef = texture, .packageRef = groupB, .name = "Wall", .data = "second wall"});
-    b.Export({.classRef = texture, .superRef = 1, .name = "Derived", .data = "x"});
-    b.Export({.classRef = sound, .name = "Floor", .data = "sound floor"});
-    b.Export({.classRef = texture, .name = "Floor", .data = "texture floor"});
+    const std::int32_t groupA = b.Export(ExportSpec::Of(0, "GroupA", "g"));
+    const std::int32_t groupB = b.Export(ExportSpec::Of(0, "GroupB", "g"));
+    b.Export(ExportSpec::Of(sound, "Boom", "sound data"));
+    b.Export(ExportSpec::Of(texture, "Wall", "first wall").Package(groupA));
+    b.Export(ExportSpec::Of(texture, "Wall", "second wall").Package(groupB));
+    b.Export(ExportSpec::Of(texture, "Derived", "x").Super(1));
+    b.Export(ExportSpec::Of(sound, "Floor", "sound floor"));
+    b.Export(ExportSpec::Of(texture, "Floor", "texture floor"));
     const std::string bytes = b.Build();
     CUnUtils utils("pkg", Span(bytes));
 
