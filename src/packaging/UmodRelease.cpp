@@ -13,7 +13,6 @@
 #include "foundation/Error.h"
 #include "foundation/Text.h"
 #include "packaging/ReadmeTemplate.h"
-#include "platform/PathParts.h"
 #include "project/McDoc.h"
 
 namespace {
@@ -51,6 +50,7 @@ void CopyPackage(CZipStreamUmod& stream, CZipNotification& n, Write write) {
 }
 
 void WriteGzipped(CZipStreamUmod& stream, CZipNotification& n, const std::string& path) {
+    errno = 0;
     gzFile file = gzopen(path.c_str(), "wb");
     if (!file) throw CError(path, std::strerror(errno ? errno : ENOMEM));
     auto fail = [&](const char* what) {

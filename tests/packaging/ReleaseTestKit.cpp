@@ -84,7 +84,11 @@ std::string MapBytes(const std::string& title, const std::string& enterText) {
     if (!enterText.empty()) props.String("LevelEnterText", enterText);
     // State frame (node, state node, probe mask, latent action), then the properties.
     const std::string data = CompactIndex(0) + CompactIndex(0) + std::string(12, '\0') + props.End();
-    b.Export({.classRef = levelInfo, .name = "LevelInfo0", .data = data});
+    ExportSpec levelInfoObject;
+    levelInfoObject.classRef = levelInfo;
+    levelInfoObject.name = "LevelInfo0";
+    levelInfoObject.data = data;
+    b.Export(levelInfoObject);
     return b.Build();
 }
 
