@@ -89,7 +89,8 @@ void PackageJson(json& out, CUnUtils& package) {
 
 // --- Names ---------------------------------------------------------------
 
-// The two flag rows, each under its legend: "<legend1>  <legend2>".
+// The two flag rows, each mark under its code: the 51 marks of row 1 and
+// two blanks stand under the 50 characters of legend 1 and three blanks.
 std::string FlagMarks(const CUnObjectFlags& flags) {
     std::string marks = flags.GetMarks(1);
     marks.append("  ").append(flags.GetMarks(2));
@@ -97,7 +98,7 @@ std::string FlagMarks(const CUnObjectFlags& flags) {
 }
 std::string FlagLegends() {
     std::string legends = CUnObjectFlags::kLegend1;
-    legends.append("    ").append(CUnObjectFlags::kLegend2);
+    legends.append("   ").append(CUnObjectFlags::kLegend2);
     return legends;
 }
 
@@ -111,7 +112,9 @@ void NamesText(std::ostream& out, CUnUtils& package) {
         std::snprintf(line, sizeof line, "  %6u  ", i);
         std::string name = names.GetName(i);
         if (name.size() < 32) name.resize(32, ' ');
-        out << line << name << "  " << FlagMarks(names.GetFlags(i)) << "\n";
+        std::string text = line + name + "  " + FlagMarks(names.GetFlags(i));
+        text.erase(text.find_last_not_of(' ') + 1);
+        out << text << "\n";
     }
 }
 
