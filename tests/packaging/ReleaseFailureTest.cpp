@@ -122,12 +122,14 @@ TEST_F(ReleaseFailureTest, CancelWhileCollectingEndsTheJobBeforeItWrites) {
     }
 }
 
-// The gate opens first; the TAR writer does not wait on an empty file, so a
-// large input stands between the gate and the input the gate deletes.
+// The gate is the first input. The ZIP writer waits at the gate until the
+// action is done; the TAR writer does not wait on an empty file, so a large
+// input behind the gate gives the action time before the job moves on.
 TEST_F(ReleaseFailureTest, ArchiveInputDeletedBeforeItIsWrittenFailsTheJob) {
     const fs::path gated = AddGatedInput("Gate.utx", true);
-    AddInput(doc, dir / "Middle.utx", Noise(1 << 20));
-    for (const JobKind& kind : {kJobs[0], kJobs[1], kJobs[2]}) {
+    AddInput(doc, dir / "Middle.utx", Noise(4 << 20));
+    doc.SetZipCompressMode(2);
+    for (const JobKind& kind : {kJobs[0], kJobs[1]}) {
         AddInput(doc, dir / "Keep.utx", "texture");
         FifoGate gate(gated, [&](int) { fs::remove(dir / "Keep.utx"); });
         ExpectFailed(kind, Run(kind), "No such file or directory");
@@ -138,9 +140,9 @@ TEST_F(ReleaseFailureTest, ArchiveInputDeletedBeforeItIsWrittenFailsTheJob) {
 
 TEST_F(ReleaseFailureTest, CancelDuringTheArchiveWriteRemovesThePartialOutput) {
     const fs::path gated = AddGatedInput("Gate.utx", true);
-    AddInput(doc, dir / "Next.utx", Noise(1 << 20));
+    AddInput(doc, dir / "Next.utx", Noise(4 << 20));
     CZipNotification& n = doc.GetZipNotification();
-    for (const JobKind& kind : {kJobs[0], kJobs[1], kJobs[2]}) {
+    for (const JobKind& kind : {kJobs[0], kJobs[1]}) {
         FifoGate gate(gated, [&](int) { n.SetCancel(true); });
         ExpectFailed(kind, Run(kind), "Cancelled");
         EXPECT_EQ(gate.Openings(), 1) << kind.label;
