@@ -115,6 +115,13 @@ TEST(InfoCommand, JsonHoldsTheSameAndReportsFailuresPerFile) {
 
     EXPECT_EQ(doc[1], (json{{"file", text},
                             {"error", "CUnFile::CUnFile : CUnFile::Setup : " + text + " : Not an Unreal package"}}));
+
+    // 8-bit names become UTF-8.
+    PackageBuilder latin(61);
+    latin.AddName("Caf\xC9");
+    const std::string latinPath = (dir / "latin.u").string();
+    latin.WriteTo(latinPath);
+    EXPECT_EQ(json::parse(Info("--json " + ShellQuote(latinPath)))[0]["names"][0]["name"], "Caf\xC3\x89");
 }
 
 TEST(InfoCommand, ReadsEveryCorpusFile) {

@@ -25,6 +25,22 @@ std::string Hex8(dword_t value) {
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
+// Package texts are 8-bit texts of the games' Western code page; JSON
+// carries them as UTF-8, each byte as the Latin-1 character of its value.
+std::string Utf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 // The name of the object a reference points at (imports are negative,
 // exports positive); "(none)" for 0.
 std::string ObjectName(const CUnUtils& package, std::int32_t reference) {
@@ -122,7 +138,7 @@ void NamesJson(json& out, CUnUtils& package) {
     const CUnNameTable& names = package.GetNameTable();
     json list = json::array();
     for (dword_t i = 0; i < names.GetCount(); ++i)
-        list.push_back({{"name", names.GetName(i)}, {"flags", Hex8(names.GetFlags(i).Get())}});
+        list.push_back({{"name", Utf8(names.GetName(i))}, {"flags", Hex8(names.GetFlags(i).Get())}});
     out["names"] = list;
 }
 
@@ -148,8 +164,8 @@ void ExportsJson(json& out, CUnUtils& package) {
     json list = json::array();
     for (dword_t i = 0; i < exports.GetCount(); ++i) {
         CUnExport e = exports.GetExport(i);
-        list.push_back({{"name", NameOf(package, e.GetObjectName())},
-                        {"class", ObjectName(package, e.GetClass())},
+        list.push_back({{"name", Utf8(NameOf(package, e.GetObjectName()))},
+                        {"class", Utf8(ObjectName(package, e.GetClass()))},
                         {"super", e.GetSuper()},
                         {"package", e.GetPackage()},
                         {"flags", Hex8(e.GetFlags().Get())},
@@ -179,10 +195,10 @@ void ImportsJson(json& out, CUnUtils& package) {
     json list = json::array();
     for (dword_t i = 0; i < imports.GetCount(); ++i) {
         CUnImport m = imports.GetImport(i);
-        list.push_back({{"classPackage", NameOf(package, m.GetClassPackage())},
-                        {"className", NameOf(package, m.GetClassName())},
-                        {"package", ObjectName(package, m.GetPackage())},
-                        {"objectName", NameOf(package, m.GetObjectName())}});
+        list.push_back({{"classPackage", Utf8(NameOf(package, m.GetClassPackage()))},
+                        {"className", Utf8(NameOf(package, m.GetClassName()))},
+                        {"package", Utf8(ObjectName(package, m.GetPackage()))},
+                        {"objectName", Utf8(NameOf(package, m.GetObjectName()))}});
     }
     out["imports"] = list;
 }
@@ -197,7 +213,7 @@ void PackagesText(std::ostream& out, CUnUtils& package) {
 
 void PackagesJson(json& out, CUnUtils& package) {
     json list = json::array();
-    for (const unr_package_s& p : package.GetPackages()) list.push_back(p.name);
+    for (const unr_package_s& p : package.GetPackages()) list.push_back(Utf8(p.name));
     out["packages"] = list;
 }
 
@@ -236,8 +252,7 @@ int RunInfo(CliContext& ctx) {
         }
         if (asJson) documents.push_back(document);
     }
-    // Names are 8-bit texts in the game's code page: bytes that are not
-    // UTF-8 are replaced rather than refused.
+    // Paths and messages that are not UTF-8 get replacement characters.
     if (asJson) ctx.out << documents.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     return status;
 }
