@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
 #include "TexturePackage.h"
@@ -254,6 +255,46 @@ TEST(ScreenshotsCommand, WritesEachScreenshot) {
         RunCommand(cli + " screenshots " + ShellQuote((dir / "tex.utx").string()) + out);
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_NE(none.err.find("Missing level info"), std::string::npos) << none.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InfoCommand, ShowsTheLevelOfMapsOnly) {
+    MapPackage map(128);
+    map.LevelInfo([&](PropertyList& p) {
+        p.Str("Author", "Ann")
+            .Str("Title", "Hall")
+            .Int("IdealPlayerCountMin", 2)
+            .Int("IdealPlayerCountMax", 6);
+    });
+    TempDir dir;
+    map.b.WriteTo(dir / "map.ut2");
+    TexturePackage textures;
+    textures.b.WriteTo(dir / "tex.utx");
+    const std::string command = ShellQuote(CliPath().string()) + " info ";
+
+    const CommandResult text = RunCommand(command + ShellQuote((dir / "map.ut2").string()));
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    const std::size_t at = text.out.find("Level\n");
+    ASSERT_NE(at, std::string::npos) << text.out;
+    EXPECT_EQ(
+        text.out.substr(at),
+        "Level\n  Author: Ann\n  Title: Hall\n  Ideal Players: 2 - 6\n  Enter Text:\n  Screenshots: 0\n");
+
+    const CommandResult json = RunCommand(command + "--json " + ShellQuote((dir / "map.ut2").string()) + " " +
+                                          ShellQuote((dir / "tex.utx").string()));
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json documents = nlohmann::json::parse(json.out);
+    EXPECT_EQ(documents[0]["level"], nlohmann::json({{"author", "Ann"},
+                                                     {"title", "Hall"},
+                                                     {"idealPlayers", "2 - 6"},
+                                                     {"enterText", ""},
+                                                     {"screenshots", 0}}));
+    EXPECT_FALSE(documents[1].contains("level"));
+    EXPECT_EQ(RunCommand(command + ShellQuote((dir / "tex.utx").string())).out.find("Level\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // modcrate-cli info: what the Unreal pane shows of a package (header, names,
-// exports, imports) and the packages it depends on, as text or JSON.
+// exports, imports), the packages it depends on and, for a map, its level
+// information, as text or JSON.
 //
 // Each view prints one side of an open package; a view added to kViews
 // appears in both the text and the JSON output.
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "Cli.h"
 #include "foundation/Error.h"
+#include "unreal/UnLevelInfo.h"
 #include "unreal/UnObjectFlags.h"
 #include "unreal/UnUtils.h"
 
@@ -217,6 +220,42 @@ void PackagesJson(json& out, CUnUtils& package) {
     out["packages"] = list;
 }
 
+// --- Level: what a map says about itself ----------------------------------
+
+// The level information, or nothing for a package that has none.
+std::optional<CUnLevelInfo> LevelOf(CUnUtils& package) {
+    try {
+        return std::optional<CUnLevelInfo>(std::in_place, package.GetFile(), package.GetNameTable(),
+                                           package.GetExportTable(), package.GetImportTable());
+    } catch (const CError&) {
+        return std::nullopt;
+    }
+}
+
+void LevelText(std::ostream& out, CUnUtils& package) {
+    const std::optional<CUnLevelInfo> level = LevelOf(package);
+    if (!level) return;
+    const auto line = [&](const char* label, const std::string& value) {
+        out << "  " << label << ":" << (value.empty() ? "" : " ") << value << "\n";
+    };
+    out << "Level\n";
+    line("Author", level->GetAuthor());
+    line("Title", level->GetTitle());
+    line("Ideal Players", level->GetIdealPlayers());
+    line("Enter Text", level->GetEnterText());
+    line("Screenshots", std::to_string(level->GetScreenshotCount()));
+}
+
+void LevelJson(json& out, CUnUtils& package) {
+    const std::optional<CUnLevelInfo> level = LevelOf(package);
+    if (!level) return;
+    out["level"] = {{"author", Utf8(level->GetAuthor())},
+                    {"title", Utf8(level->GetTitle())},
+                    {"idealPlayers", Utf8(level->GetIdealPlayers())},
+                    {"enterText", Utf8(level->GetEnterText())},
+                    {"screenshots", level->GetScreenshotCount()}};
+}
+
 // --- Views, in output order ------------------------------------------------
 
 struct InfoView {
@@ -226,7 +265,7 @@ struct InfoView {
 
 constexpr InfoView kViews[] = {
     {PackageText, PackageJson}, {NamesText, NamesJson},       {ExportsText, ExportsJson},
-    {ImportsText, ImportsJson}, {PackagesText, PackagesJson},
+    {ImportsText, ImportsJson}, {PackagesText, PackagesJson}, {LevelText, LevelJson},
 };
 
 int RunInfo(CliContext& ctx) {
@@ -258,6 +297,7 @@ int RunInfo(CliContext& ctx) {
 }
 
 CliRegistrar reg{{"info", "[--json] FILE...",
-                  "Print a package's header, names, exports, imports and dependency packages", RunInfo}};
+                  "Print a package's header, names, exports, imports, dependency packages and level information",
+                  RunInfo}};
 
 }  // namespace
