@@ -101,8 +101,8 @@ void CTar::Save(const std::string& path, bool gzip, CZipNotification* n) {
         n->SetFileBytesDone(0);
         n->SetTotalBytes(static_cast<std::uint32_t>(EstimateSize()));
         n->SetTotalBytesDone(0);
-        n->SetCancel(false);
         n->SetDone(false);
+        // An earlier cancel stands (see CZip::Save).
     }
     std::remove(path.c_str());
     try {

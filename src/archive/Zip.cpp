@@ -186,7 +186,8 @@ void CZip::Save(IZipStream& dest, CZipNotification* n) {
         n->SetFilesDone(0);
         n->SetTotalBytesDone(0);
         n->SetFileBytesDone(0);
-        n->SetCancel(false);
+        // A cancel made while the job was still collecting entries stands:
+        // the job clears the flag when it starts, not the container.
     }
     CZipDeflate deflater;
     std::uint64_t position = 0;

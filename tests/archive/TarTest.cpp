@@ -170,6 +170,12 @@ TEST(Tar, CancelStopsBothWritersAndKeepsAClosedOutput) {
         EXPECT_LT(n.GetTotalBytesDone(), big.size()) << gzip;
         const std::string written = gzip ? Gunzip(path) : ReadFile(path);
         EXPECT_EQ(written.size(), n.GetTotalBytesDone()) << gzip;
+
+        // A cancel made before the save is kept: nothing is written.
+        n.SetCancel(true);
+        gzip ? tar.SaveGzip(path, &n) : tar.SaveTar(path, &n);
+        EXPECT_EQ(n.GetTotalBytesDone(), 0u) << gzip;
+        EXPECT_EQ((gzip ? Gunzip(path) : ReadFile(path)).size(), 0u) << gzip;
     }
 }
 

@@ -322,7 +322,6 @@ TEST(Zip, ProgressAndCancelInTheSecondOfThreeEntries) {
     zip.AddFile(CZipFlags(), (dir / "a").string(), "a");
     zip.AddStream(CZipFlags(), cancelling, 100000, "b");
     zip.AddFile(CZipFlags(), (dir / "c").string(), "c");
-    n.SetCancel(true);  // a cancel from before the save does not count
     const ZipArchive a = ParseZip(SaveToString(zip, dir, &n), 2);
     ASSERT_EQ(a.entries.size(), 3u);
     EXPECT_EQ(a.entries[1].crc, 0u);
@@ -335,6 +334,11 @@ TEST(Zip, ProgressAndCancelInTheSecondOfThreeEntries) {
     CZip plain;
     plain.AddFile(CZipFlags(), (dir / "a").string(), "a");
     plain.AddFile(CZipFlags(), (dir / "c").string(), "c");
+    // A cancel made before the save is kept: nothing is compressed.
+    SaveToString(plain, dir, &n);
+    EXPECT_EQ(n.GetFilesDone(), 0);
+    EXPECT_EQ(n.GetTotalBytesDone(), 0u);
+    n.SetCancel(false);
     SaveToString(plain, dir, &n);
     EXPECT_EQ(n.GetFilesDone(), 2);
     EXPECT_EQ(n.GetTotalBytesDone(), 120000u);

@@ -158,7 +158,9 @@ TEST_F(UmodReleaseTest, ReadmeNamingDecidesTheManifestLinesNotThePacking) {
         ASSERT_GE(files.size(), 3u);
         const UmodFile* readme = Find(files, "Help/DM-Foo.txt");
         EXPECT_EQ(readme != nullptr, c.packed != nullptr) << c.naming << c.text;
-        if (readme) EXPECT_EQ(readme->data, "Hello\r\n");
+        if (readme) {
+            EXPECT_EQ(readme->data, "Hello\r\n");
+        }
         EXPECT_EQ(HasLine(files[0].data, "File=(Src=Help/DM-Foo.txt,Size=7)"), c.listed)
             << c.naming << c.text;
         EXPECT_EQ(HasLine(files[1].data, "ReadMe=Help/DM-Foo.txt"), c.readmeLine) << c.naming << c.text;

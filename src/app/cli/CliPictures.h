@@ -25,6 +25,6 @@ inline std::string CliSafeFileName(const std::string& name) {
                            c == '-' || c == '_' || c == '.';
         if (!plain) c = '_';
     }
-    if (safe.find_first_not_of('.') == std::string::npos) safe.insert(0, "_");
+    if (safe.find_first_not_of('.') == std::string::npos) return "_" + safe;
     return safe;
 }
