@@ -24,7 +24,9 @@ TEST(FileStatus, ReportsSizeKindTimesAndMode) {
     EXPECT_EQ(status->GetMode() & 0777, 0640u);
     const std::time_t now = std::time(nullptr);
     EXPECT_LE(std::abs(now - status->GetModified()), 60);
-    if (status->GetCreated()) EXPECT_LE(std::abs(now - *status->GetCreated()), 60);
+    if (status->GetCreated()) {
+        EXPECT_LE(std::abs(now - *status->GetCreated()), 60);
+    }
 
     std::optional<CFileStatus> folder = CFileStatus::Query(dir.Path().string());
     ASSERT_TRUE(folder);
