@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "GeneratedBytes.h"
 #include "TestSupport.h"
 #include "UmodReader.h"
 #include "project/McDoc.h"
@@ -13,16 +14,6 @@ namespace {
 
 bool HasLine(const std::string& text, const std::string& line) {
     return ("\r\n" + text).find("\r\n" + line + "\r\n") != std::string::npos;
-}
-
-std::string Noise(std::size_t size) {
-    std::string s(size, '\0');
-    std::uint32_t x = 99;
-    for (char& c : s) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 24);
-    }
-    return s;
 }
 
 std::vector<UmodFile> ReadPackage(const std::string& bytes) {
@@ -49,7 +40,7 @@ protected:
     }
     // A project of one incompressible file of the given size.
     void MakeSmallProject(std::size_t size) {
-        WriteFile(dir / "in" / "Tune.ogg", Noise(size));
+        WriteFile(dir / "in" / "Tune.ogg", NoiseBytes(size));
         ASSERT_EQ(Cli("new p.mcp").exitCode, 0);
         const CommandResult r = Cli("add p.mcp in/Tune.ogg");
         ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -3,7 +3,6 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <random>
 #include <stdexcept>
 
 #include "foundation/Error.h"
@@ -17,23 +16,6 @@ std::string ErrorOf(const std::function<void()>& f) {
         return e.GetMessage();
     }
     return "<no error>";
-}
-
-std::string TextBytes(std::size_t size, unsigned seed) {
-    static const char* kWords[] = {"Actor ", "Pawn ", "defaultproperties\r\n", "bHidden=True ", "Mesh ",
-                                   "function ", "{\r\n", "}\r\n", "Texture'Engine.Default' ", "0.5 "};
-    std::mt19937 rng(seed);
-    std::string s;
-    while (s.size() < size) s += kWords[rng() % 10];
-    s.resize(size);
-    return s;
-}
-
-std::string NoiseBytes(std::size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(size, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
 }
 
 std::vector<TreeFile> MakeTree(const fs::path& root) {

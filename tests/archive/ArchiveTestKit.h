@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GeneratedBytes.h"
 #include "TestSupport.h"
 #include "archive/ZipStream.h"
 
@@ -30,9 +31,8 @@ inline std::uint16_t U16(const std::string& s, std::size_t at) {
                                       (static_cast<unsigned char>(s.at(at + 1)) << 8));
 }
 
-// Deterministic bytes: text-like (compresses well) or noise.
-std::string TextBytes(std::size_t size, unsigned seed = 1);
-std::string NoiseBytes(std::size_t size, unsigned seed = 1);
+using testsupport::NoiseBytes;
+using testsupport::TextBytes;
 
 struct TreeFile {
     std::string name;  // '/' separated, relative to the tree

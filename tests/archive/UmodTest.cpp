@@ -3,11 +3,12 @@
 #include <filesystem>
 
 #include "ArchiveTestKit.h"
+#include "UmodReader.h"
 #include "archive/Zip.h"
 #include "archive/ZipStreamUmod.h"
 
 using archivetest::ErrorOf;
-using archivetest::U32;
+using testsupport::InstallerCrc;
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 using testsupport::TempDir;
@@ -15,64 +16,12 @@ using testsupport::WriteFile;
 
 namespace {
 
-struct UmodEntry {
-    std::string name;
-    std::uint32_t offset, size, flags;
-    std::string data;
-};
-
-// The installer's checksum, computed bit by bit.
-std::uint32_t InstallerCrc(const std::string& bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) {
-        c ^= std::uint32_t(b) << 24;
-        for (int i = 0; i < 8; ++i) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
-    }
-    return ~c;
-}
-
-std::uint64_t ReadCompactIndex(const std::string& s, std::size_t& at) {
-    unsigned char b = static_cast<unsigned char>(s.at(at++));
-    EXPECT_EQ(b & 0x80, 0) << "negative";
-    std::uint64_t value = b & 0x3F;
-    int shift = 6;
-    for (bool more = b & 0x40; more; shift += 7) {
-        b = static_cast<unsigned char>(s.at(at++));
-        value |= std::uint64_t(b & 0x7F) << shift;
-        more = b & 0x80;
-    }
-    return value;
-}
-
-// Reads a package the way the installer does: trailer, directory, data.
-std::vector<UmodEntry> ParseUmod(const std::string& u) {
-    std::vector<UmodEntry> entries;
-    const std::size_t t = u.size() - 20;
-    EXPECT_EQ(U32(u, t), 0x9FE3C5A3u);
-    EXPECT_EQ(U32(u, t + 8), u.size());
-    EXPECT_EQ(U32(u, t + 12), 1u);
-    EXPECT_EQ(U32(u, t + 16), InstallerCrc(u.substr(0, t)));
-    std::size_t at = U32(u, t + 4);
-    const std::uint64_t count = ReadCompactIndex(u, at);
-    std::uint32_t expectedOffset = 0;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t length = ReadCompactIndex(u, at);
-        UmodEntry e;
-        e.name = u.substr(at, length - 1);
-        EXPECT_EQ(u.at(at + length - 1), '\0');
-        at += length;
-        e.offset = U32(u, at);
-        e.size = U32(u, at + 4);
-        e.flags = U32(u, at + 8);
-        at += 12;
-        EXPECT_EQ(e.offset, expectedOffset) << e.name;
-        expectedOffset += e.size;
-        e.data = u.substr(e.offset, e.size);
-        entries.push_back(e);
-    }
-    EXPECT_EQ(expectedOffset, U32(u, t + 4));
-    EXPECT_EQ(at, t) << "directory does not end at the trailer";
-    return entries;
+// Reads a package the way the installer does; it must have no fault.
+std::vector<testsupport::UmodFile> ParseUmod(const std::string& u) {
+    std::string problem;
+    auto files = testsupport::ReadUmod(u, &problem);
+    EXPECT_EQ(problem, "");
+    return files;
 }
 
 std::string ReadAll(IZipStream& s, std::size_t piece) {
@@ -153,7 +102,7 @@ TEST(Umod, FilesAndMemoryReadInAnyPieceSize) {
     EXPECT_EQ(entries[0].flags, 3u);
     EXPECT_EQ(entries[1].name, longName);
     EXPECT_EQ(entries[1].data, big);
-    EXPECT_EQ(entries[2].size, 0u);
+    EXPECT_EQ(entries[2].data.size(), 0u);
     EXPECT_EQ(entries[3].data, "readme");
 }
 

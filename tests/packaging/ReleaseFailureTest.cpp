@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "GeneratedBytes.h"
 #include "ReleaseTestKit.h"
 #include "archive/ZipNotification.h"
 #include "packaging/UmodRelease.h"
@@ -15,6 +16,7 @@
 
 using releasetest::AddInput;
 using releasetest::FifoGate;
+using testsupport::NoiseBytes;
 using testsupport::TempDir;
 
 namespace {
@@ -36,17 +38,6 @@ const JobKind kJobs[] = {
     {"umod.gz", WriteUmod, [](CMcDoc& d) { d.SetUmodArchive(1); }, "Writing files to Umod"},
     {"umod", WriteUmod, [](CMcDoc& d) { d.SetUmodArchive(2); }, "Writing files to Umod"},
 };
-
-// Deterministic bytes that do not compress.
-std::string Noise(std::size_t size) {
-    std::string s(size, '\0');
-    std::uint32_t x = 12345;
-    for (char& c : s) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 24);
-    }
-    return s;
-}
 
 // Runs action once, on its own thread, as soon as ready() holds.
 class Watcher {
@@ -127,7 +118,7 @@ TEST_F(ReleaseFailureTest, CancelWhileCollectingEndsTheJobBeforeItWrites) {
 // input behind the gate gives the action time before the job moves on.
 TEST_F(ReleaseFailureTest, ArchiveInputDeletedBeforeItIsWrittenFailsTheJob) {
     const fs::path gated = AddGatedInput("Gate.utx", true);
-    AddInput(doc, dir / "Middle.utx", Noise(4 << 20));
+    AddInput(doc, dir / "Middle.utx", NoiseBytes(4 << 20));
     doc.SetZipCompressMode(2);
     for (const JobKind& kind : {kJobs[0], kJobs[1]}) {
         AddInput(doc, dir / "Keep.utx", "texture");
@@ -140,7 +131,7 @@ TEST_F(ReleaseFailureTest, ArchiveInputDeletedBeforeItIsWrittenFailsTheJob) {
 
 TEST_F(ReleaseFailureTest, CancelDuringTheArchiveWriteRemovesThePartialOutput) {
     const fs::path gated = AddGatedInput("Gate.utx", true);
-    AddInput(doc, dir / "Next.utx", Noise(4 << 20));
+    AddInput(doc, dir / "Next.utx", NoiseBytes(4 << 20));
     CZipNotification& n = doc.GetZipNotification();
     for (const JobKind& kind : {kJobs[0], kJobs[1]}) {
         FifoGate gate(gated, [&](int) { n.SetCancel(true); });
@@ -152,7 +143,7 @@ TEST_F(ReleaseFailureTest, CancelDuringTheArchiveWriteRemovesThePartialOutput) {
 // A package never opens an empty file: here the watcher acts once the
 // first piece of a large input has been written.
 TEST_F(ReleaseFailureTest, PackageWriteEndsOnCancelOrAVanishedInput) {
-    AddInput(doc, dir / "Big.utx", Noise(4 << 20));
+    AddInput(doc, dir / "Big.utx", NoiseBytes(4 << 20));
     CZipNotification& n = doc.GetZipNotification();
     const JobKind& kind = kJobs[4];
     const struct {

@@ -10,16 +10,6 @@ std::uint32_t Le32At(const std::string& s, std::size_t at) {
     return v;
 }
 
-// The installer's checksum: CRC-32 fed most significant bit first.
-std::uint32_t InstallerCrc(const std::string& bytes, std::size_t length) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t k = 0; k < length; ++k) {
-        c ^= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[k])) << 24;
-        for (int i = 0; i < 8; ++i) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
-    }
-    return ~c;
-}
-
 bool CompactIndex(const std::string& s, std::size_t& at, std::uint64_t& value) {
     if (at >= s.size()) return false;
     unsigned char b = static_cast<unsigned char>(s[at++]);
@@ -35,6 +25,15 @@ bool CompactIndex(const std::string& s, std::size_t& at, std::uint64_t& value) {
 
 }  // namespace
 
+std::uint32_t InstallerCrc(std::string_view bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= static_cast<std::uint32_t>(b) << 24;
+        for (int i = 0; i < 8; ++i) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
+    }
+    return ~c;
+}
+
 std::vector<UmodFile> ReadUmod(const std::string& u, std::string* problem) {
     std::vector<UmodFile> files;
     auto fail = [&](const std::string& why) {
@@ -47,7 +46,7 @@ std::vector<UmodFile> ReadUmod(const std::string& u, std::string* problem) {
     if (Le32At(u, t) != 0x9FE3C5A3u) return fail("bad magic");
     if (Le32At(u, t + 8) != u.size()) return fail("stated size differs from the file's");
     if (Le32At(u, t + 12) != 1) return fail("unknown version");
-    if (Le32At(u, t + 16) != InstallerCrc(u, t)) return fail("checksum mismatch");
+    if (Le32At(u, t + 16) != InstallerCrc(std::string_view(u).substr(0, t))) return fail("checksum mismatch");
     std::size_t at = Le32At(u, t + 4);
     std::uint64_t count = 0;
     if (at > t || !CompactIndex(u, at, count)) return fail("bad directory offset or count");

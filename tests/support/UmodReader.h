@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -13,6 +14,10 @@ struct UmodFile {
     std::uint32_t flags = 0;
     std::string data;
 };
+
+// The installer's checksum, computed bit by bit: CRC-32 fed most
+// significant bit first.
+std::uint32_t InstallerCrc(std::string_view bytes);
 
 // The package's files in directory order. Anything the installer would
 // refuse (magic, sizes, offsets, checksum, a directory that does not end at
