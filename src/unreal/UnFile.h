@@ -33,6 +33,18 @@ decltype(auto) UnWrapped(const char* where, F&& body) {
     }
 }
 
+// As UnWrapped; any other failure becomes CError(where, "unknown").
+template <class F>
+decltype(auto) UnWrappedAll(const char* where, F&& body) {
+    try {
+        return body();
+    } catch (const CError& e) {
+        throw CError::Wrap(where, e);
+    } catch (...) {
+        throw CError(where, "unknown");
+    }
+}
+
 class CUnFile {
 public:
     static constexpr dword_t kSignature = 0x9E2A83C1u;

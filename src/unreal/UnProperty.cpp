@@ -106,18 +106,20 @@ void CUnProperty::ReadArrayIndexIfAny(CUnFile& file) {
     if (arrayFlag_) arrayIndex_ = static_cast<byte_t>(file.ReadArrIdx() & 0xFF);
 }
 
-void CUnProperty::SetByteProperty(CUnFile& file) {
-    Guarded("CUnProperty::SetByteProperty", nullptr, [&] {
+template <class Read>
+void CUnProperty::SetScalarProperty(const char* where, CUnFile& file, Read read) {
+    Guarded(where, nullptr, [&] {
         ReadArrayIndexIfAny(file);
-        Store(file.ReadByte());
+        Store(read());
     });
 }
 
+void CUnProperty::SetByteProperty(CUnFile& file) {
+    SetScalarProperty("CUnProperty::SetByteProperty", file, [&] { return file.ReadByte(); });
+}
+
 void CUnProperty::SetIntProperty(CUnFile& file) {
-    Guarded("CUnProperty::SetIntProperty", nullptr, [&] {
-        ReadArrayIndexIfAny(file);
-        Store(file.ReadDword());
-    });
+    SetScalarProperty("CUnProperty::SetIntProperty", file, [&] { return file.ReadDword(); });
 }
 
 void CUnProperty::SetBoolProperty() {
@@ -128,17 +130,12 @@ void CUnProperty::SetBoolProperty() {
 }
 
 void CUnProperty::SetFloatProperty(CUnFile& file) {
-    Guarded("CUnProperty::SetFloatProperty", nullptr, [&] {
-        ReadArrayIndexIfAny(file);
-        Store(file.ReadFloat());
-    });
+    SetScalarProperty("CUnProperty::SetFloatProperty", file, [&] { return file.ReadFloat(); });
 }
 
 void CUnProperty::SetObjectProperty(CUnFile& file) {
-    Guarded("CUnProperty::SetObjectProperty", nullptr, [&] {
-        ReadArrayIndexIfAny(file);
-        Store(static_cast<dword_t>(file.ReadIndex()));
-    });
+    SetScalarProperty("CUnProperty::SetObjectProperty", file,
+                      [&] { return static_cast<dword_t>(file.ReadIndex()); });
 }
 
 void CUnProperty::SetStringProperty(CUnFile& file) {

@@ -81,6 +81,9 @@ public:
 private:
     void ReadValue(CUnFile& file, const CUnNameTable& names);
     void ReadArrayIndexIfAny(CUnFile& file);
+    // Reads the array index if any, then stores the value that read returns.
+    template <class Read>
+    void SetScalarProperty(const char* where, CUnFile& file, Read read);
     void SetByteProperty(CUnFile& file);
     void SetIntProperty(CUnFile& file);
     void SetBoolProperty();

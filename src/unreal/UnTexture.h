@@ -17,19 +17,6 @@ class CUnNameTable;
 class CUnExportTable;
 class CUnImportTable;
 
-// Runs body; a CError escaping it is wrapped with `where` in front, and any
-// other failure becomes CError(where, "unknown").
-template <class F>
-decltype(auto) UnWrappedAll(const char* where, F&& body) {
-    try {
-        return body();
-    } catch (const CError& e) {
-        throw CError::Wrap(where, e);
-    } catch (...) {
-        throw CError(where, "unknown");
-    }
-}
-
 class CUnTexture {
 public:
     // Largest mipmap data accepted, in bytes.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "ReaderFixtures.h"
 #include "TestSupport.h"
 #include "TexturePackage.h"
 #include "unreal/UnLevelInfo.h"
@@ -70,7 +71,7 @@ struct Level {
 
 Level Read(PackageBuilder& b) {
     const std::string bytes = b.Build();
-    CUnUtils package("map.ut2", AsBytes(bytes));
+    CUnUtils package("map.ut2", readertest::Span(bytes));
     Level level;
     try {
         const CUnLevelInfo info(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
@@ -210,9 +211,8 @@ TEST(MaterialSequence, ReadsItemsInFileOrder) {
     MapPackage map(128);
     const std::int32_t sequence = map.Sequence({3, -2, 7});
     const std::string bytes = map.b.Build();
-    CUnUtils package("map.ut2", AsBytes(bytes));
-    package.GetFile().Seek(
-        static_cast<dword_t>(package.GetExportTable().GetExport(sequence - 1).GetSerialOffset()));
+    CUnUtils package("map.ut2", readertest::Span(bytes));
+    readertest::SeekToExport(package, sequence);
     const CUnMaterialSequence read(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
                                    package.GetImportTable());
     ASSERT_EQ(read.GetItems().size(), 3u);

@@ -21,6 +21,13 @@ inline std::unique_ptr<CUnFile> Open(const std::string& bytes) {
     return std::make_unique<CUnFile>("pkg", Span(bytes));
 }
 
+// Positions the package's file at the data of the export whose object
+// reference (index + 1) is given.
+inline void SeekToExport(CUnUtils& package, std::int32_t reference) {
+    package.GetFile().Seek(static_cast<dword_t>(
+        package.GetExportTable().GetExport(static_cast<dword_t>(reference - 1)).GetSerialOffset()));
+}
+
 // The message of the CError that body throws, or "(no error)".
 template <class F>
 std::string ErrorOf(F&& body) {

@@ -2,19 +2,13 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "PackageBuilder.h"
 #include "picture/PicturePixel.h"
-#include "unreal/UnFile.h"
 
 namespace testsupport {
-
-inline std::span<const byte_t> AsBytes(const std::string& s) {
-    return {reinterpret_cast<const byte_t*>(s.data()), s.size()};
-}
 
 // The first mipmap as stored after a texture's properties: the mipmap count,
 // from version 63 a skipped dword and the data size, the texels, then the
@@ -46,11 +40,7 @@ struct TexturePackage {
 
     // An export of classRef named name holding data.
     std::int32_t Object(std::int32_t classRef, const std::string& name, const std::string& data) {
-        ExportSpec spec;
-        spec.classRef = classRef;
-        spec.name = name;
-        spec.data = data;
-        return b.Export(spec);
+        return b.Export(ExportSpec::Of(classRef, name, data));
     }
 
     // A palette object of colours; count overrides the stored colour count.

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ReaderFixtures.h"
 #include "TestSupport.h"
 #include "TexturePackage.h"
 #include "picture/TexelDecode.h"
@@ -32,9 +33,8 @@ struct Result {
 // Builds the package and decodes the texture export reference from it.
 Result Decode(PackageBuilder& b, std::int32_t reference) {
     const std::string bytes = b.Build();
-    CUnUtils package("mem.utx", AsBytes(bytes));
-    package.GetFile().Seek(static_cast<dword_t>(
-        package.GetExportTable().GetExport(static_cast<dword_t>(reference - 1)).GetSerialOffset()));
+    CUnUtils package("mem.utx", readertest::Span(bytes));
+    readertest::SeekToExport(package, reference);
     try {
         CUnTexture texture(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
                            package.GetImportTable());
@@ -261,9 +261,8 @@ TEST(Texture, KeepsClampsAndServesAsPictureSource) {
         t.Texture([](PropertyList& p) { p.Byte("Format", 5).Int("UClamp", 0x12345).Int("VClamp", 7); },
                   Mipmap(128, "\x01\x02\x03\x04", 1, 1));
     const std::string bytes = t.b.Build();
-    CUnUtils package("mem.utx", AsBytes(bytes));
-    package.GetFile().Seek(
-        static_cast<dword_t>(package.GetExportTable().GetExport(texture - 1).GetSerialOffset()));
+    CUnUtils package("mem.utx", readertest::Span(bytes));
+    readertest::SeekToExport(package, texture);
     const CUnTexture decoded(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
                              package.GetImportTable());
     EXPECT_EQ(decoded.GetUClamp(), 0x2345u);
