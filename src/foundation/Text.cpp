@@ -76,6 +76,16 @@ std::string TrimCopy(std::string_view text) {
     return s;
 }
 
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return lines;
+}
+
 int StrCmpNoCase(const char* a, const char* b) {
     if (!a && !b) return 0;
     if (!a) return -1;

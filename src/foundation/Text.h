@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A new owned copy; nothing in, nothing out; "" gives "".
 std::optional<std::string> StrDup(const char* text);
@@ -25,6 +26,10 @@ void TrimLeft(char* text);
 void TrimRight(char* text);
 void Trim(char* text);
 std::string TrimCopy(std::string_view text);
+
+// The lines of a text whose lines end in a line feed (the feeds left out);
+// a final line feed opens no further line, so "" has no lines.
+std::vector<std::string_view> SplitLines(std::string_view text);
 
 // Case-insensitive comparison returning -1, 0 or 1; nullptr sorts first.
 int StrCmpNoCase(const char* a, const char* b);

@@ -141,14 +141,7 @@ bool CMcFileType::MatchesRuleLine(std::string_view line, const std::string& path
 bool CMcFileType::Matches(const std::string& path) const {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
-    const std::string& rules = GetRules();
-    // Lines end at a line feed; a final line feed opens no further line.
-    std::size_t start = 0;
-    while (start < rules.size()) {
-        std::size_t end = rules.find('\n', start);
-        if (end == std::string::npos) end = rules.size();
-        if (MatchesRuleLine(std::string_view(rules).substr(start, end - start), path)) return true;
-        start = end + 1;
-    }
+    for (std::string_view line : SplitLines(GetRules()))
+        if (MatchesRuleLine(line, path)) return true;
     return false;
 }

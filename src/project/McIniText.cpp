@@ -1,15 +1,13 @@
 #include "project/McIniText.h"
 
 #include "foundation/IniFile.h"
+#include "foundation/Text.h"
 
 void WriteIniLines(CWinIniSection& section, std::string_view key, std::string_view text) {
     std::string value;
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+    for (std::string_view line : SplitLines(text)) {
         value.assign("-").append(line);
         section.AddString(key, value);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
 }
 

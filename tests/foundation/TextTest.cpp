@@ -52,3 +52,18 @@ TEST(Text, AtoLReadsLeadingNumber) {
     EXPECT_EQ(AtoL("x1"), 0);
     EXPECT_EQ(AtoL(""), 0);
 }
+
+TEST(Text, SplitLinesEndsLinesAtLineFeeds) {
+    using Lines = std::vector<std::string_view>;
+    const struct {
+        const char* text;
+        Lines lines;
+    } cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\n\n b\r", {"a", "", " b\r"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+}

@@ -7,6 +7,7 @@
 
 #include "Cli.h"
 #include "CliProject.h"
+#include "foundation/Text.h"
 #include "project/McDoc.h"
 
 namespace {
@@ -34,16 +35,6 @@ std::string PaneList(const CMcFileType& type) {
     return list.empty() ? "none" : list;
 }
 
-// Calls f for each line of a text whose lines end in LF.
-template <typename F>
-void ForEachLine(std::string_view text, F&& f) {
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        f(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-}
-
 // A multi-line text, each line indented under its label.
 void PrintLines(std::ostream& out, const char* label, const std::string& text) {
     out << "  " << label << ":";
@@ -52,7 +43,7 @@ void PrintLines(std::ostream& out, const char* label, const std::string& text) {
         return;
     }
     out << "\n";
-    ForEachLine(text, [&](std::string_view line) { out << "    | " << line << "\n"; });
+    for (std::string_view line : SplitLines(text)) out << "    | " << line << "\n";
 }
 
 // Names wrapped into lines of about 76 characters; inactive ones in brackets.
@@ -82,10 +73,10 @@ void PrintFileTypes(std::ostream& out, const CMcFileType_l& types) {
             << "      auto search: " << search << "\n"
             << "      panes:       " << PaneList(type) << "\n";
         const char* label = "      rules:       ";
-        ForEachLine(type.GetRules(), [&](std::string_view line) {
+        for (std::string_view line : SplitLines(type.GetRules())) {
             out << label << line << "\n";
             label = "                   ";
-        });
+        }
     }
 }
 
