@@ -144,3 +144,21 @@ TEST(InfoCommand, ReadsEveryCorpusFile) {
     Info(ShellQuote((corpus / "ut2004/Maps/DM-2PP.ut2").string()), &exitCode);
     EXPECT_EQ(exitCode, 0);
 }
+
+TEST(InfoCommand, LongNamesKeepTheExportLineWhole) {
+    TempDir dir;
+    const std::string object(60, 'o');
+    const std::string cls(60, 'c');
+    PackageBuilder b(69);
+    b.AddName("None", 0);
+    const std::int32_t engine = b.ImportPackage("Engine");
+    const std::int32_t klass = b.ImportClass(cls, engine);
+    b.Export(ExportSpec::Of(klass, object, "data").Flags(0x000F0004));
+    const std::string path = (dir / "long.u").string();
+    b.WriteTo(path);
+    const std::string out = Info(ShellQuote(path));
+    EXPECT_NE(out.find("       0  " + object + " / " + cls + " / 00000000 / 00000000 / 000F0004 / 4 / "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\nImports (2)\n"), std::string::npos) << out;
+}

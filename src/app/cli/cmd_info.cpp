@@ -153,12 +153,13 @@ void ExportsText(std::ostream& out, CUnUtils& package) {
     out << "  Index  Name / Class / Super / Package / Flags / Serial Size / Serial Offset\n";
     for (dword_t i = 0; i < exports.GetCount(); ++i) {
         CUnExport e = exports.GetExport(i);
-        char line[160];
-        std::snprintf(line, sizeof line, "  %6u  %s / %s / %08X / %08X / %08X / %d / %d\n", i,
-                      NameOf(package, e.GetObjectName()).c_str(), ObjectName(package, e.GetClass()).c_str(),
-                      static_cast<dword_t>(e.GetSuper()), static_cast<dword_t>(e.GetPackage()),
-                      e.GetFlags().Get(), e.GetSerialSize(), e.GetSerialOffset());
-        out << line;
+        char index[32];
+        std::snprintf(index, sizeof index, "  %6u  ", i);
+        // Names may be of any length: only the fixed-width fields go through printf.
+        out << index << NameOf(package, e.GetObjectName()) << " / " << ObjectName(package, e.GetClass()) << " / "
+            << Hex8(static_cast<dword_t>(e.GetSuper())) << " / " << Hex8(static_cast<dword_t>(e.GetPackage()))
+            << " / " << Hex8(e.GetFlags().Get()) << " / " << e.GetSerialSize() << " / " << e.GetSerialOffset()
+            << "\n";
     }
 }
 
