@@ -18,7 +18,7 @@ PACKAGES=(
   zlib1g-dev qt6-base-dev libgl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  unzip zip p7zip-full libarchive-tools gzip tar python3
+  unzip zip p7zip-full libarchive-tools gzip tar python3 ccache
 )
 
 log() { printf '\n== %s\n' "$*" >&2; }
@@ -40,8 +40,11 @@ deps() {
 configure_and_build() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$JOBS"
+  # ccache, where installed, shares compiled objects between builds and checkouts.
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  CCACHE_NOHASHDIR=1 CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT} cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+  CCACHE_NOHASHDIR=1 CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT} cmake --build "$dir" -j "$JOBS"
 }
 
 build() { configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; }
