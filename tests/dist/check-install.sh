@@ -30,12 +30,12 @@ id=org.modcrate.modcrate
 expected=(
     bin/modcrate-cli
     share/modcrate/modcrate.mcp
-    share/applications/$id.desktop
-    share/metainfo/$id.metainfo.xml
+    "share/applications/$id.desktop"
+    "share/metainfo/$id.metainfo.xml"
     share/mime/packages/modcrate.xml
-    share/icons/hicolor/scalable/apps/$id.svg
-    share/icons/hicolor/48x48/apps/$id.png
-    share/icons/hicolor/256x256/apps/$id.png
+    "share/icons/hicolor/scalable/apps/$id.svg"
+    "share/icons/hicolor/48x48/apps/$id.png"
+    "share/icons/hicolor/256x256/apps/$id.png"
     share/bash-completion/completions/modcrate-cli
 )
 [ "$with_man" = 1 ] && expected+=(share/man/man1/modcrate-cli.1.gz)
