@@ -181,6 +181,15 @@ QLineEdit* TextEdit(const char* name, QWidget* parent) {
     return edit;
 }
 
+// A radio group whose items keep together at its top when a taller
+// neighbour stretches it.
+TMcRadioGroup* RadioGroup(const char* name, const QString& caption, const QStringList& items,
+                          QWidget* parent) {
+    auto* group = new TMcRadioGroup(name, caption, items, parent);
+    if (auto* grid = qobject_cast<QGridLayout*>(group->layout())) grid->setRowStretch(group->Count(), 1);
+    return group;
+}
+
 QString FourDigits(int value) {
     return QString::asprintf("%04d", value);
 }
@@ -226,9 +235,8 @@ TMcArchiveSettingsPage::TMcArchiveSettingsPage(TMcDialog& window, const SArchive
                                                QWidget* parent)
     : QWidget(parent), window_(window), settings_(settings) {
     setObjectName(settings.pageName);
-    pathGroup_ = new TMcRadioGroup(settings.pathGroupName, "Path names", settings.pathItems, this);
-    compressGroup_ =
-        new TMcRadioGroup(settings.compressGroupName, "Compression", settings.compressItems, this);
+    pathGroup_ = RadioGroup(settings.pathGroupName, "Path names", settings.pathItems, this);
+    compressGroup_ = RadioGroup(settings.compressGroupName, "Compression", settings.compressItems, this);
 
     auto* textGroup = new QGroupBox(settings.textGroupCaption, this);
     textGroup->setObjectName(settings.textGroupName);

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
-#include <atomic>
 #include <chrono>
-#include <thread>
+#include <functional>
 
 #include "GeneratedBytes.h"
 #include "TestSupport.h"
@@ -18,6 +18,7 @@
 #include "packaging/ReleaseJob.h"
 #include "project/Job.h"
 #include "ui/ArchivePage.h"
+#include "ui/ProgressDialogs.h"
 #include "ui/UiControls.h"
 
 namespace {
@@ -108,6 +109,22 @@ protected:
         return path;
     }
 
+    // From the next event loop on, offers the compression progress dialog to
+    // action every few milliseconds while it shows, until action returns true.
+    void WhileDialogShows(std::function<bool(TMcZipProgressDialog&)> action) {
+        poll_ = std::make_unique<QTimer>();
+        QObject::connect(poll_.get(), &QTimer::timeout, [this, action = std::move(action)] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<TMcZipProgressDialog*>(top);
+                if (dialog && dialog->isVisible() && action(*dialog)) {
+                    poll_->stop();
+                    return;
+                }
+            }
+        });
+        poll_->start(10);
+    }
+
     // Refreshes the UMOD page as the window would if it showed it.
     void RefreshUmod() {
         const TMcDialog::CGuard guard(*window);
@@ -119,6 +136,7 @@ protected:
     std::unique_ptr<TMcDialog> window;
     std::vector<std::pair<std::string, std::string>> asked;  // the save dialog's mask and name
     std::optional<std::string> saveAnswer;
+    std::unique_ptr<QTimer> poll_;
 };
 
 TEST_F(ArchivePageTest, PagesWithoutInputsAreDisabledAndEmptyAndFillOnceAnInputIsAdded) {
@@ -447,23 +465,20 @@ TEST_F(ArchivePageTest, CancelDuringALargeWriteKeepsTheOldArchive) {
     WriteFile(out / "DM-Foo.zip", old);
     saveAnswer = (out / "DM-Foo.zip").string();
 
-    // Presses Cancel once the job has written part of the archive.
-    std::atomic<bool> sawTemporary{false};
-    std::thread canceller([&] {
-        CArchiveJobPoller poller(Doc().GetZipNotification());
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < until) {
-            if (!Doc().GetZipNotification().IsDone() && poller.Read().totalBytesDone > (1u << 20)) {
-                sawTemporary = !HiddenFiles(out).empty();
-                poller.Cancel();
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+    // Presses the progress dialog's Cancel once the job has written part of the archive.
+    bool sawTemporary = false;
+    bool pressed = false;
+    WhileDialogShows([&](TMcZipProgressDialog& dialog) {
+        if (Doc().GetZipNotification().GetTotalBytesDone() <= (1u << 20)) return false;
+        sawTemporary = !HiddenFiles(out).empty();
+        Find<QPushButton>(&dialog, "CancelButton")->click();
+        pressed = true;
+        return true;
     });
     ShowPage(kZip);
     Control<QPushButton>(kZip.saveButton)->click();
-    canceller.join();
+
+    ASSERT_TRUE(pressed);
 
     EXPECT_TRUE(sawTemporary);
     EXPECT_TRUE(script.errors.empty());
@@ -511,6 +526,56 @@ TEST_F(ArchivePageTest, UnwritableFolderShowsTheErrorAndKeepsTheOldArchive) {
     EXPECT_TRUE(script.errors[0].startsWith(PathToQ(*saveAnswer))) << script.errors[0].toStdString();
     EXPECT_EQ(ReadFile(out / "DM-Foo.tar.gz"), old);
     EXPECT_TRUE(HiddenFiles(out).empty());
+}
+
+// ---- Screenshots (only with MODCRATE_SHOTS_DIR) ----
+
+class ScreenshotArchive : public ArchivePageTest {};
+
+TEST_F(ScreenshotArchive, PagesAndProgress) {
+    const char* shots = std::getenv("MODCRATE_SHOTS_DIR");
+    if (!shots || !*shots) GTEST_SKIP() << "MODCRATE_SHOTS_DIR is not set";
+    const fs::path folder(shots);
+    fs::create_directories(folder);
+
+    Doc().SetProjectFile((dir / "DM-Foo.mcp").string());
+    AddInput("DM-Foo.unr", testsupport::TextBytes(20000));
+    // A tree that takes the writer a few seconds.
+    for (int i = 0; i < 24; ++i)
+        AddInput("Textures" + std::to_string(i) + ".utx", testsupport::NoiseBytes(3u << 20, i + 1));
+    Doc().SetZipPathMode(0);
+    Doc().SetZipCompressMode(1);
+    Doc().SetZipComment(
+        "DM-Foo for Unreal Tournament\n"
+        "============================\n"
+        "\n"
+        "Author   : Jo Mapper\n"
+        "Players  : 4-8\n"
+        "Install  : unpack into the game folder\n");
+    Doc().SetGZipComment("DM-Foo\n\nUnpack with: tar -xzf DM-Foo.tar.gz\n");
+    window->show();
+    const auto shoot = [&](QWidget& widget, const char* name) {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        EXPECT_TRUE(widget.grab().save(QString::fromStdString((folder / name).string()))) << name;
+    };
+    ShowPage(kZip);
+    shoot(*window, "archive-zip.png");
+    ShowPage(kGZip);
+    shoot(*window, "archive-gzip.png");
+
+    ShowPage(kZip);
+    const auto start = std::chrono::steady_clock::now();
+    bool shot = false;
+    WhileDialogShows([&](TMcZipProgressDialog& dialog) {
+        if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500)) return false;
+        shoot(dialog, "archive-progress.png");
+        shot = true;
+        return true;
+    });
+    saveAnswer = (dir / "DM-Foo.zip").string();
+    Control<QPushButton>(kZip.saveButton)->click();
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(script.errors.empty());
 }
 
 }  // namespace
