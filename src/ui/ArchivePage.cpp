@@ -8,8 +8,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "foundation/Error.h"
@@ -284,8 +287,16 @@ TMcArchiveSettingsPage::TMcArchiveSettingsPage(TMcDialog& window, const SArchive
     });
     connect(memo_, &QPlainTextEdit::textChanged, this, [this] {
         if (window_.IsRefreshing()) return;
+        // A character the project cannot hold comes back as '?' (one for
+        // one); the caret stays where the user typed.
+        const int caret = memo_->textCursor().position();
         (window_.GetDoc().*settings_.setText)(FromQ(memo_->toPlainText()));
         window_.Populate();
+        if (memo_->textCursor().position() != caret) {
+            QTextCursor cursor = memo_->textCursor();
+            cursor.setPosition(std::min(caret, memo_->document()->characterCount() - 1));
+            memo_->setTextCursor(cursor);
+        }
     });
     connect(newButton_, &QToolButton::clicked, this, &TMcArchiveSettingsPage::NewText);
     connect(openButton_, &QToolButton::clicked, this, &TMcArchiveSettingsPage::OpenText);

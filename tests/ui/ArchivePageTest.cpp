@@ -195,6 +195,11 @@ TEST_F(ArchivePageTest, TypingATextMarksTheProjectAndNewEmptiesIt) {
         EXPECT_EQ((Doc().*page->text)(), "Line 1\nLine 2");
         EXPECT_TRUE(newButton->isEnabled());
         EXPECT_TRUE(saveText->isEnabled());
+        // A character outside the project's 8-bit texts is kept as '?' and
+        // typing goes on where it was.
+        memo->insertPlainText(QString::fromUtf8("\u20ac"));
+        memo->insertPlainText("!");
+        EXPECT_EQ((Doc().*page->text)(), "Line 1\nLine 2?!");
         newButton->click();
         EXPECT_EQ((Doc().*page->text)(), "");
         EXPECT_TRUE(memo->toPlainText().isEmpty());
@@ -438,7 +443,7 @@ TEST_F(ArchivePageTest, SaveZipAndGZipWriteArchivesTheToolsAccept) {
         const char* tool;
     } cases[] = {
         {&kZip, "ArchiveZipCompressionRadioGroup0", "DM-Foo.zip", "unzip -t"},
-        {&kGZip, "ArchiveGZipCompressionRadioGroup0", "DM-Foo.tar.gz", "bsdtar -tzf"},
+        {&kGZip, "ArchiveGZipCompressionRadioGroup0", "DM-Foo.tar.gz", "bsdtar -tf"},
         {&kGZip, "ArchiveGZipCompressionRadioGroup1", "DM-Foo.tar", "bsdtar -tf"},
     };
     for (const auto& c : cases) {
