@@ -427,7 +427,7 @@ std::vector<std::string> HiddenFiles(const fs::path& folder) {
     return names;
 }
 
-TEST_F(ArchivePageTest, SaveZipAndGZipWriteArchivesTheToolsAccept) {
+TEST_F(ArchivePageTest, SaveButtonsWriteArchivesTheToolsAccept) {
     AddInput("DM-Foo.unr", testsupport::TextBytes(20000));
     AddInput("Grass.utx", testsupport::NoiseBytes(5000));
     Doc().SetZipComment("A comment");
@@ -459,6 +459,15 @@ TEST_F(ArchivePageTest, SaveZipAndGZipWriteArchivesTheToolsAccept) {
         EXPECT_NE(result.out.find("Maps/DM-Foo.unr"), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("Textures/Grass.utx"), std::string::npos) << result.out;
     }
+
+    // The hidden UMOD page's button writes its package the same way.
+    Doc().SetUmodArchive(0);
+    saveAnswer = (out / "DM-Foo.umod.zip").string();
+    window->GetArchivePage().GetUmodPage().SaveUmod();
+    EXPECT_TRUE(script.errors.empty());
+    const auto result = RunTool("unzip -l", out / "DM-Foo.umod.zip");
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_NE(result.out.find("DM-Foo.umod"), std::string::npos) << result.out;
     EXPECT_TRUE(HiddenFiles(out).empty());
 }
 
