@@ -577,10 +577,6 @@ TEST_F(ScreenshotArchive, PagesAndProgress) {
     ShowPage(kGZip);
     shoot(*window, "archive-gzip.png");
 
-    // The window stays out of the picture of the dialog. (A modal dialog over
-    // a shown window makes the application keep a desktop widget that, on
-    // X11, outlives the platform's thread storage at the program's exit.)
-    window->hide();
     ShowPage(kZip);
     const auto start = std::chrono::steady_clock::now();
     bool shot = false;
