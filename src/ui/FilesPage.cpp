@@ -72,7 +72,7 @@ TMcFilesPage::TMcFilesPage(TMcDialog& window) : QWidget(&window), window_(window
     panes_ = new QTabWidget(this);
     panes_->setObjectName("FilesPageControl");
     // Nine tabs share the width of the window: each as wide as its caption.
-    panes_->setStyleSheet("QTabBar::tab { min-width: 0px; padding-left: 6px; padding-right: 6px; }");
+    panes_->setStyleSheet("QTabBar::tab { min-width: 0px; }");
     unrealPane_ = new TMcUnrealPane(window);
     panes_->addTab(unrealPane_, "Unreal");
     panes_->addTab(new TMcLevelPane(window), "Level");

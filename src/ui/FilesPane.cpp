@@ -41,10 +41,11 @@ QString ValuePanelName(const QString& prefix, const QString& caption) {
 }
 
 std::vector<TMcPanel*> AddValuePanels(QWidget* parent, const QString& prefix, const QStringList& captions,
-                                      int columns, int lastStretch) {
+                                      int columns) {
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(2);
+    grid->setHorizontalSpacing(4);
     std::vector<TMcPanel*> panels;
     const int rows = (static_cast<int>(captions.size()) + columns - 1) / columns;
     for (int i = 0; i < captions.size(); ++i) {
@@ -55,7 +56,7 @@ std::vector<TMcPanel*> AddValuePanels(QWidget* parent, const QString& prefix, co
         label->setBuddy(panel);
         grid->addWidget(label, row, column * 2);
         grid->addWidget(panel, row, column * 2 + 1);
-        grid->setColumnStretch(column * 2 + 1, column == columns - 1 ? lastStretch : 1);
+        grid->setColumnStretch(column * 2 + 1, 1);
         panels.push_back(panel);
     }
     if (auto* box = qobject_cast<QBoxLayout*>(parent->layout()))

@@ -41,9 +41,8 @@ QVBoxLayout* PaneLayout(QWidget* pane);
 
 // Value panels with their captions, in a grid filled column by column.
 // Panel i is named prefix + caption i without blanks and signs + "Panel".
-// The panels of the last column take lastStretch times the width of the others.
 std::vector<TMcPanel*> AddValuePanels(QWidget* parent, const QString& prefix, const QStringList& captions,
-                                      int columns, int lastStretch = 1);
+                                      int columns);
 QString ValuePanelName(const QString& prefix, const QString& caption);
 void EnablePanels(const std::vector<TMcPanel*>& panels, bool enable);
 

@@ -88,6 +88,9 @@ TMcPackagePane::TMcPackagePane(TMcDialog& window) : TMcFilesPane(window, "Unreal
          "Server Side Only", "Broken Links", "Unsecure", "Need", "Signature", "GUID", "Name Count",
          "Name Offset", "Export Count", "Export Offset", "Import Count", "Import Offset"},
         2);
+    // The values of the first column are short; the GUID of the second is not.
+    const int shortWidth = fontMetrics().horizontalAdvance("00000000") + 10;
+    for (std::size_t i = 0; i < 9; ++i) panels_[i]->setMaximumWidth(shortWidth);
     layout->addStretch(1);
     Empty();
 }
