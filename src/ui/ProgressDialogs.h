@@ -4,11 +4,11 @@
 // and closes when the job has ended (or, for an archive job, on Cancel).
 #pragma once
 
-#include <QDialog>
 #include <QString>
 #include <cstdint>
 
 #include "project/Job.h"
+#include "ui/McFormDialog.h"
 
 class QLabel;
 class QProgressBar;
@@ -18,33 +18,47 @@ class QTimer;
 // Counter text: "999", "1.9K", "999.9K", "123.4M" (K = 1000, M = 1000000).
 QString FormatCount(std::uint32_t value);
 
-class TMcDocProgressDialog : public QDialog {
+class TMcDocProgressDialog : public TMcFormDialog {
     Q_OBJECT
 public:
     TMcDocProgressDialog(const QString& title, CDocJobPoller& poller, QWidget* parent = nullptr);
     // One poll: closes when the job has finished, else shows its progress.
     void Poll();
 
+protected:
+    // The job cannot be cancelled: Escape and the window manager's close
+    // do nothing.
+    void reject() override {}
+
 private:
     CDocJobPoller& poller_;
-    QLabel* top_;
     QLabel* message_;
     QProgressBar* bar_;
     QTimer* timer_;
 };
 
-class TMcZipProgressDialog : public QDialog {
+class TMcZipProgressDialog : public TMcFormDialog {
     Q_OBJECT
 public:
     explicit TMcZipProgressDialog(CArchiveJobPoller& poller, QWidget* parent = nullptr);
+    // One poll: closes after a cancel or when the job is done, else shows
+    // its progress.
     void Poll();
+
+protected:
+    // Escape and the window manager's close ask to cancel, as the button does.
+    void reject() override;
 
 private:
     CArchiveJobPoller& poller_;
+    QLabel* task_;
+    QLabel* fileName_;
+    QLabel* counters_[6];
+    QProgressBar* bar_;
     QTimer* timer_;
 };
 
-// The views the job runner shows while a job runs.
+// The views the job runner shows while a job runs: the dialogs, modally.
 class CMcDocProgressView : public IDocProgressView {
 public:
     void Show(const std::string& title, CDocJobPoller& poller) override;

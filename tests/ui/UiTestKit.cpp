@@ -1,14 +1,18 @@
 #include "UiTestKit.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
-QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    if (!qgetenv("QT_QPA_PLATFORM").size()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+// The application lives in main, so that it is gone before the exit
+// handlers run (Qt's own globals are released there).
+QApplication& TestApp() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+int main(int argc, char** argv) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
 }
 
 CDialogScript::CDialogScript() {
