@@ -156,8 +156,10 @@ void TMcFilePane::Refresh(const CMcInput& input) {
     ShowText(panels_[0], PathToQ(path));
     // The whole size: files of 2 GiB and more must not show a negative number.
     ShowText(panels_[1], QString::number(status->GetSize()));
-    // Where the file system keeps no birth time, the last status change.
-    ShowText(panels_[2], ToQ(FormatReadmeDate(status->GetCreated().value_or(status->GetChanged()))));
+    // Where the file system keeps no birth time (or reports it as 0), the
+    // last status change.
+    const std::time_t created = status->GetCreated().value_or(0);
+    ShowText(panels_[2], ToQ(FormatReadmeDate(created != 0 ? created : status->GetChanged())));
     ShowText(panels_[3], ToQ(FormatReadmeDate(status->GetModified())));
     ShowText(panels_[4], ToQ(AttributeText(*status)));
     if (const auto sums = FileChecksums(path)) {
