@@ -44,7 +44,11 @@ TMcHexPane::TMcHexPane(TMcDialog& window) : TMcFilesPane(window, "FilesHexTabShe
     trackBar_->setRange(0, 0);
     trackBar_->setTickPosition(QSlider::NoTicks);
     dump_ = MakeMemo("HexMemo", this);
-    dump_->setFont(FixedFont());
+    // A page's lines fit the window's default width where the font allows.
+    QFont font = FixedFont();
+    while (font.pointSizeF() > 7 && QFontMetricsF(font).horizontalAdvance(QString(78, '0')) > 500)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    dump_->setFont(font);
     layout->addWidget(trackBar_);
     layout->addWidget(dump_, 1);
     connect(trackBar_, &QSlider::valueChanged, this, [this](int position) {
