@@ -435,3 +435,43 @@ TEST(FilesPage, EveryPaneReadsEveryCorpusFileWithoutLeavingItOpen) {
     }
     EXPECT_EQ(OpenDescriptors(), before);
 }
+
+TEST(FilesPage, TextureThatCannotBeDecodedLeavesTheListOpen) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    TexturePackage package(128);
+    package.Texture([](PropertyList& p) { p.Byte("Format", 1); }, Mipmap(128, std::string(4, '\x40'), 1, 1),
+                    "Broken");
+    package.Texture([](PropertyList& p) { p.Byte("Format", 5); }, Mipmap(128, std::string(4, '\x40'), 1, 1),
+                    "Good");
+    files.Add({files.Write("t.utx", package.b.Build())});
+    files.Choose(0);
+    files.Show("Textures");
+    auto* list = files.Control<QComboBox>("TexturesComboBox");
+    auto* save = files.Control<QToolButton>("TexturesSaveBitBtn");
+    EXPECT_EQ(list->currentText(), "Broken");
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(files.Control<TMcImageBox>("TexturesScrollBox")->GetImage().isNull());
+    list->setCurrentIndex(1);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(files.Control<TMcImageBox>("TexturesScrollBox")->GetImage().size(), QSize(1, 1));
+}
+
+TEST(FilesPage, FileThatIsGoneEmptiesTheHexAndFilePanes) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    const std::string path = files.Write("gone", "some bytes");
+    files.Add({path});
+    files.Choose(0);
+    files.Show("Hex");
+    EXPECT_EQ(DumpLines(files).size(), 1);
+    files.Show("File");
+    EXPECT_EQ(Panel(files, "FileFilesizePanel"), "10");
+    std::filesystem::remove(path);
+    files.window->Populate();
+    EXPECT_EQ(Panel(files, "FileFilesizePanel"), "");
+    EXPECT_EQ(Panel(files, "FileLocalpathPanel"), "");
+    files.Show("Hex");
+    EXPECT_TRUE(DumpLines(files).isEmpty());
+}
