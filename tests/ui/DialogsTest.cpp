@@ -263,3 +263,22 @@ TEST(Counts, ShownInThousandsAndMillionsTruncated) {
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatCount(value), text) << value;
 }
+
+TEST(AddFilesDialog, AddAddsTheChosenFilesInListOrderAndStaysOpen) {
+    CDialogScript script;
+    auto window = MakeWindow((testsupport::BinaryDir() / "bin" / "modcrate").string());
+    TempDir dir;
+    for (const char* name : {"b.txt", "a.txt", "c.dat"}) WriteFile(dir / name, "x");
+    TMcAddFilesDialog dialog;
+    dialog.SetWindow(*window);
+    dialog.DirectoryList()->SetDirectory(Q(dir.Path()));
+    Choose(dialog.FileList(), "b.txt");
+    Choose(dialog.FileList(), "a.txt");
+    Choose(dialog.FileList(), "c.dat");  // no file type recognises it
+    Find<QPushButton>(&dialog, "AddButton")->click();
+    std::vector<std::string> inputs;
+    for (const CMcInput& input : window->GetDoc().GetInputs()) inputs.push_back(input.GetName());
+    EXPECT_EQ(inputs, (std::vector<std::string>{(dir / "a.txt").string(), (dir / "b.txt").string()}));
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_TRUE(script.errors.empty());
+}
