@@ -264,6 +264,23 @@ TEST(Counts, ShownInThousandsAndMillionsTruncated) {
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatCount(value), text) << value;
 }
 
+TEST(AddFilesDialog, ReturnInTheDirectoryListOpensItWithoutClosingTheDialog) {
+    TestApp();
+    TempDir dir;
+    WriteFile(dir / "Maps" / "DM-Deck.unr", "x");
+    TMcAddFilesDialog dialog;
+    dialog.DirectoryList()->SetDirectory(Q(dir.Path()));
+    dialog.show();
+    const auto rows = dialog.DirectoryList()->findItems("Maps", Qt::MatchEndsWith);
+    ASSERT_EQ(rows.size(), 1);
+    dialog.DirectoryList()->setCurrentItem(rows.front());
+    PressReturn(dialog.DirectoryList());
+    EXPECT_EQ(dialog.DirectoryList()->Directory(), Q(dir / "Maps"));
+    EXPECT_EQ(dialog.FileList()->count(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+}
+
 TEST(AddFilesDialog, AddAddsTheChosenFilesInListOrderAndStaysOpen) {
     CDialogScript script;
     auto window = MakeWindow((testsupport::BinaryDir() / "bin" / "modcrate").string());
