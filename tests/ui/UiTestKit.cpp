@@ -1,5 +1,6 @@
 #include "UiTestKit.h"
 
+#include <QInputDevice>
 #include <cstdlib>
 
 QApplication& TestApp() {
@@ -7,6 +8,10 @@ QApplication& TestApp() {
     static char name[] = "test_ui";
     static char* argv[] = {name, nullptr};
     if (!qgetenv("QT_QPA_PLATFORM").size()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's list of input devices is made before the application, so that at
+    // exit it is destroyed after it: the application's devices leave the
+    // list as they go.
+    QInputDevice::devices();
     static QApplication app(argc, argv);
     return app;
 }
