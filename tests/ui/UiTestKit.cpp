@@ -1,19 +1,33 @@
 #include "UiTestKit.h"
 
-#include <QInputDevice>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QApplication> g_app;
+
+// Destroys the application after the last test, while the program still
+// runs: destroyed at exit, it would outlive Qt's own statics (the input
+// devices, the thread storage of its windows) and crash the program there.
+class CAppEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { g_app.reset(); }
+};
+[[maybe_unused]] ::testing::Environment* const g_appEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CAppEnvironment);
+
+}  // namespace
 
 QApplication& TestApp() {
     static int argc = 1;
     static char name[] = "test_ui";
     static char* argv[] = {name, nullptr};
     if (!qgetenv("QT_QPA_PLATFORM").size()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's list of input devices is made before the application, so that at
-    // exit it is destroyed after it: the application's devices leave the
-    // list as they go.
-    QInputDevice::devices();
-    static QApplication app(argc, argv);
-    return app;
+    if (!g_app) g_app = std::make_unique<QApplication>(argc, argv);
+    return *g_app;
 }
 
 CDialogScript::CDialogScript() {
