@@ -299,3 +299,30 @@ TEST(AddFilesDialog, AddAddsTheChosenFilesInListOrderAndStaysOpen) {
     EXPECT_EQ(dialog.result(), 0);
     EXPECT_TRUE(script.errors.empty());
 }
+
+TEST(FileDialogs, WrappersReturnTheChosenPathOrNothing) {
+    TestApp();
+    SetDialogAnswers(nullptr);
+    TempDir dir;
+    WriteFile(dir / "a.mcp", "x");
+    const QString folder = Q(dir.Path());
+    WhenModal([folder](QWidget* modal) {
+        EXPECT_EQ(modal->windowTitle(), "Modcrate - Open");
+        auto* dialog = static_cast<TMcOpenDialog*>(modal);
+        dialog->DirectoryList()->SetDirectory(folder);
+        Choose(dialog->FileList(), "a.mcp");
+        Find<QPushButton>(modal, "OkButton")->click();
+    });
+    EXPECT_EQ(AskOpenFile("*.mcp"), (dir / "a.mcp").string());
+    WhenModal([](QWidget* modal) { Find<QPushButton>(modal, "CancelButton")->click(); });
+    EXPECT_EQ(AskOpenFile("*.mcp"), std::nullopt);
+
+    WhenModal([folder](QWidget* modal) {
+        EXPECT_EQ(modal->windowTitle(), "Modcrate - Save");
+        static_cast<TMcSaveDialog*>(modal)->DirectoryList()->SetDirectory(folder);
+        Find<QPushButton>(modal, "OkButton")->click();
+    });
+    EXPECT_EQ(AskSaveFile("*.mcp", "DM-Deck"), (dir / "DM-Deck.mcp").string());
+    WhenModal([](QWidget* modal) { Find<QPushButton>(modal, "CancelButton")->click(); });
+    EXPECT_EQ(AskSaveFile("*.mcp", "DM-Deck"), std::nullopt);
+}
