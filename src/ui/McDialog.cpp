@@ -20,6 +20,9 @@ TMcDialog::TMcDialog(const std::string& exePath, QWidget* parent) : QWidget(pare
     // The defaults first: a broken default project stops the window here.
     doc_.LoadDefaults(exePath_);
 
+    // Building the pages raises change events; nothing is shown until the
+    // window is complete.
+    ++guard_;
     pages_ = new QTabWidget(this);
     pages_->setObjectName("MainPageControl");
     projectPage_ = new TMcProjectPage(*this);
@@ -33,13 +36,11 @@ TMcDialog::TMcDialog(const std::string& exePath, QWidget* parent) : QWidget(pare
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(pages_);
 
-    {
-        const CGuard guard(*this);
-        pages_->setCurrentIndex(0);
-        projectPage_->SelectFirstPages();
-        filesPage_->SelectFirstPages();
-        archivePage_->SelectFirstPages();
-    }
+    pages_->setCurrentIndex(0);
+    projectPage_->SelectFirstPages();
+    filesPage_->SelectFirstPages();
+    archivePage_->SelectFirstPages();
+    --guard_;
     connect(pages_, &QTabWidget::currentChanged, this, [this](int) { Populate(); });
 
     resize(571, 578);
@@ -65,8 +66,8 @@ void TMcDialog::Populate() {
 }
 
 bool TMcDialog::OpenProject(const std::string& path) {
-    doc_.LoadDefaults(exePath_);
     try {
+        doc_.LoadDefaults(exePath_);
         doc_.LoadProject(path);
     } catch (const CError& e) {
         ShowError(PathToQ(path) + ":\n" + ToQ(e.GetMessage()));

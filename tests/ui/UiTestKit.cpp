@@ -3,31 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 
-namespace {
+// The application lives in main, so that it is gone before the exit
+// handlers run (Qt's own globals are released there).
+QApplication& TestApp() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
 
-std::unique_ptr<QApplication> g_app;
-
-// Destroys the application after the last test, while the program still
-// runs: destroyed at exit, it would outlive Qt's own statics (the input
-// devices, the thread storage of its windows) and crash the program there.
-class CAppEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { g_app.reset(); }
-};
-[[maybe_unused]] ::testing::Environment* const g_appEnvironment =
-    ::testing::AddGlobalTestEnvironment(new CAppEnvironment);
-
-}  // namespace
-
-QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    if (!qgetenv("QT_QPA_PLATFORM").size()) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!g_app) g_app = std::make_unique<QApplication>(argc, argv);
-    return *g_app;
+int main(int argc, char** argv) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
 }
 
 CDialogScript::CDialogScript() {
