@@ -64,9 +64,13 @@ int main(int argc, char** argv) {
     try {
         window = std::make_unique<TMcDialog>(exePath);
     } catch (const CError& e) {
-        const QString text = QString("The default project cannot be read:\n") + ToQ(e.GetMessage());
+        const std::string project = CMcDoc::FindDefaultProject(exePath).value_or(exePath);
+        const QString text =
+            QString("The default project cannot be read:\n") + PathToQ(project) + ": " + ToQ(e.GetMessage());
         std::fprintf(stderr, "modcrate: %s\n", text.toLocal8Bit().constData());
-        ShowError(text);
+        // A platform without a screen has nobody to close a message box.
+        const QString platform = QGuiApplication::platformName();
+        if (platform != "offscreen" && platform != "minimal") ShowError(text);
         return 1;
     }
     window->show();
