@@ -8,27 +8,29 @@
 
 namespace {
 
-QFont Bold(QFont font) {
-    font.setBold(true);
-    return font;
+// A centred bold panel wide enough for its whole text.
+TMcPanel* BoldPanel(const QString& objectName, const QString& text, QWidget* parent) {
+    auto* panel = new TMcPanel(objectName, parent, Qt::AlignCenter);
+    QFont bold = panel->font();
+    bold.setBold(true);
+    panel->setFont(bold);
+    panel->setText(text);
+    panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(text) + 4 * panel->frameWidth() + 16);
+    return panel;
 }
 
 }  // namespace
 
 TMcAskDisposalDialog::TMcAskDisposalDialog(const QString& question, QWidget* parent)
     : TMcFormDialog("Modcrate - Query", QSize(310, 106), false, parent) {
-    auto* warning = new TMcPanel("WarningPanel", this, Qt::AlignCenter);
-    warning->setText("You are about to loose changes !");
-    warning->setFont(Bold(warning->font()));
+    TMcPanel* warning = BoldPanel("WarningPanel", "You are about to loose changes !", this);
     warning->setAutoFillBackground(true);
     QPalette colours = warning->palette();
     colours.setColor(QPalette::Window, Qt::yellow);
     colours.setColor(QPalette::WindowText, Qt::black);
     warning->setPalette(colours);
 
-    auto* message = new TMcPanel("MessagePanel", this, Qt::AlignCenter);
-    message->setText(question);
-    message->setFont(Bold(message->font()));
+    TMcPanel* message = BoldPanel("MessagePanel", question, this);
 
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("CancelButton");

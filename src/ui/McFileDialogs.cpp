@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <exception>
@@ -52,7 +53,20 @@ TMcBrowseDialog::TMcBrowseDialog(const QString& caption, QSize size, bool multiS
     : TMcFormDialog(caption, size, true, parent),
       drives_(new TMcDriveComboBox("DriveComboBox", this)),
       directories_(new TMcDirectoryListBox("DirectoryListBox", this)),
-      files_(new TMcFileListBox("FileListBox", multiSelect, this)) {}
+      files_(new TMcFileListBox("FileListBox", multiSelect, this)) {
+    directories_->installEventFilter(this);
+}
+
+bool TMcBrowseDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == directories_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            directories_->SetDirectory(directories_->ChosenPath());
+            return true;
+        }
+    }
+    return TMcFormDialog::eventFilter(watched, event);
+}
 
 void TMcBrowseDialog::LayOut(QWidget* nameRow, QWidget* lowerLeft, QPushButton* first, QPushButton* second) {
     auto* grid = new QGridLayout(this);

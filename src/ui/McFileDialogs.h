@@ -25,6 +25,9 @@ public:
     TMcDirectoryListBox* DirectoryList() const { return directories_; }
 
 protected:
+    // Return in the directory list opens the chosen directory and goes no
+    // further: it must not press the dialog's default button.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Lays out the browser above the given row of controls.
     void LayOut(QWidget* nameRow, QWidget* lowerLeft, QPushButton* first, QPushButton* second);
     // Starts browsing at the current directory (after the subclass has

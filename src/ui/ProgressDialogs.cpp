@@ -110,7 +110,7 @@ TMcZipProgressDialog::TMcZipProgressDialog(CArchiveJobPoller& poller, QWidget* p
 
     auto* cancel = new QPushButton("Cancel", this);
     cancel->setObjectName("CancelButton");
-    connect(cancel, &QPushButton::clicked, this, [this] { poller_.Cancel(); });
+    connect(cancel, &QPushButton::clicked, this, &TMcZipProgressDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cancel);
@@ -125,13 +125,14 @@ TMcZipProgressDialog::TMcZipProgressDialog(CArchiveJobPoller& poller, QWidget* p
 }
 
 void TMcZipProgressDialog::reject() {
+    cancelled_ = true;
     poller_.Cancel();
 }
 
 void TMcZipProgressDialog::Poll() {
     if (poller_.IsFinished()) {
         timer_->stop();
-        done(QDialog::Accepted);
+        done(cancelled_ ? QDialog::Rejected : QDialog::Accepted);
         return;
     }
     const SMcArchiveProgress p = poller_.Read();

@@ -56,6 +56,7 @@ private:
     QLabel* counters_[6];
     QProgressBar* bar_;
     QTimer* timer_;
+    bool cancelled_ = false;
 };
 
 // The views the job runner shows while a job runs: the dialogs, modally.

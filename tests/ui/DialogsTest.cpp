@@ -263,3 +263,66 @@ TEST(Counts, ShownInThousandsAndMillionsTruncated) {
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatCount(value), text) << value;
 }
+
+TEST(AddFilesDialog, ReturnInTheDirectoryListOpensItWithoutClosingTheDialog) {
+    TestApp();
+    TempDir dir;
+    WriteFile(dir / "Maps" / "DM-Deck.unr", "x");
+    TMcAddFilesDialog dialog;
+    dialog.DirectoryList()->SetDirectory(Q(dir.Path()));
+    dialog.show();
+    const auto rows = dialog.DirectoryList()->findItems("Maps", Qt::MatchEndsWith);
+    ASSERT_EQ(rows.size(), 1);
+    dialog.DirectoryList()->setCurrentItem(rows.front());
+    PressReturn(dialog.DirectoryList());
+    EXPECT_EQ(dialog.DirectoryList()->Directory(), Q(dir / "Maps"));
+    EXPECT_EQ(dialog.FileList()->count(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+}
+
+TEST(AddFilesDialog, AddAddsTheChosenFilesInListOrderAndStaysOpen) {
+    CDialogScript script;
+    auto window = MakeWindow((testsupport::BinaryDir() / "bin" / "modcrate").string());
+    TempDir dir;
+    for (const char* name : {"b.txt", "a.txt", "c.dat"}) WriteFile(dir / name, "x");
+    TMcAddFilesDialog dialog;
+    dialog.SetWindow(*window);
+    dialog.DirectoryList()->SetDirectory(Q(dir.Path()));
+    Choose(dialog.FileList(), "b.txt");
+    Choose(dialog.FileList(), "a.txt");
+    Choose(dialog.FileList(), "c.dat");  // no file type recognises it
+    Find<QPushButton>(&dialog, "AddButton")->click();
+    std::vector<std::string> inputs;
+    for (const CMcInput& input : window->GetDoc().GetInputs()) inputs.push_back(input.GetName());
+    EXPECT_EQ(inputs, (std::vector<std::string>{(dir / "a.txt").string(), (dir / "b.txt").string()}));
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_TRUE(script.errors.empty());
+}
+
+TEST(FileDialogs, WrappersReturnTheChosenPathOrNothing) {
+    TestApp();
+    SetDialogAnswers(nullptr);
+    TempDir dir;
+    WriteFile(dir / "a.mcp", "x");
+    const QString folder = Q(dir.Path());
+    WhenModal([folder](QWidget* modal) {
+        EXPECT_EQ(modal->windowTitle(), "Modcrate - Open");
+        auto* dialog = static_cast<TMcOpenDialog*>(modal);
+        dialog->DirectoryList()->SetDirectory(folder);
+        Choose(dialog->FileList(), "a.mcp");
+        Find<QPushButton>(modal, "OkButton")->click();
+    });
+    EXPECT_EQ(AskOpenFile("*.mcp"), (dir / "a.mcp").string());
+    WhenModal([](QWidget* modal) { Find<QPushButton>(modal, "CancelButton")->click(); });
+    EXPECT_EQ(AskOpenFile("*.mcp"), std::nullopt);
+
+    WhenModal([folder](QWidget* modal) {
+        EXPECT_EQ(modal->windowTitle(), "Modcrate - Save");
+        static_cast<TMcSaveDialog*>(modal)->DirectoryList()->SetDirectory(folder);
+        Find<QPushButton>(modal, "OkButton")->click();
+    });
+    EXPECT_EQ(AskSaveFile("*.mcp", "DM-Deck"), (dir / "DM-Deck.mcp").string());
+    WhenModal([](QWidget* modal) { Find<QPushButton>(modal, "CancelButton")->click(); });
+    EXPECT_EQ(AskSaveFile("*.mcp", "DM-Deck"), std::nullopt);
+}

@@ -170,11 +170,14 @@ TEST(ZipProgressDialog, CancelClosesAtTheNextPollBeforeTheJobEnds) {
     CZipNotification notification;
     std::atomic<bool> closed{false};
     bool closedBeforeJobEnded = false;
+    int closedResult = -1;
     WhenModalReady([](QWidget*) { return true; },
                    [&](QWidget* modal) {
                        EXPECT_EQ(modal->windowTitle(), "Compressing ...");
-                       QObject::connect(static_cast<QDialog*>(modal), &QDialog::finished,
-                                        [&] { closed = true; });
+                       QObject::connect(static_cast<QDialog*>(modal), &QDialog::finished, [&](int result) {
+                           closedResult = result;
+                           closed = true;
+                       });
                        Find<QPushButton>(modal, "CancelButton")->click();
                        EXPECT_TRUE(notification.IsCancel());
                        EXPECT_TRUE(modal->isVisible());  // the next poll closes it
@@ -190,5 +193,6 @@ TEST(ZipProgressDialog, CancelClosesAtTheNextPollBeforeTheJobEnds) {
         },
         &view);
     EXPECT_TRUE(closedBeforeJobEnded);
+    EXPECT_EQ(closedResult, QDialog::Rejected);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
