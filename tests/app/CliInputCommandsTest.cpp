@@ -58,12 +58,13 @@ TEST_F(CliInputCommandsTest, AddReportsRefusalsAndListsWhatTheSearchFound) {
     WriteImportingPackage(dir / "Game/System/Engine.u", {});
     WriteFile(dir / "notes.txt", "x");
 
-    CommandResult r = Cli("paths new.mcp add Game nowhere");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // A refused argument leaves the others done and makes the exit status 1.
+    CommandResult r = Cli("paths new.mcp add Game nowhere --new");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.err, "modcrate-cli paths: nowhere: not a directory\n");
 
     r = Cli("add new.mcp Maps/DM-T.unr notes.txt ./Maps/DM-T.unr missing.unr Game/System/Engine.u");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.err,
               "modcrate-cli add: notes.txt: no selected file type matches\n"
               "modcrate-cli add: ./Maps/DM-T.unr: already in the project\n"
@@ -85,7 +86,7 @@ TEST_F(CliInputCommandsTest, AddReportsRefusalsAndListsWhatTheSearchFound) {
     EXPECT_TRUE(doc.GetDenySelect("engine"));
 
     r = Cli("remove new.mcp Game/System/B.u " + P("Game/System/C.u") + " Game/System/Engine.u");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.err, "modcrate-cli remove: Game/System/Engine.u: not in the project\n");
     EXPECT_EQ(InputPaths(*LoadProject(dir / "new.mcp")),
               (std::vector<std::string>{P("Maps/DM-T.unr"), P("Game/Textures/A.utx")}));
@@ -94,12 +95,13 @@ TEST_F(CliInputCommandsTest, AddReportsRefusalsAndListsWhatTheSearchFound) {
 TEST_F(CliInputCommandsTest, PathsEditsTheSearchPaths) {
     fs::create_directories(dir / "Game/Maps");
     fs::create_directories(dir / "Other");
-    ASSERT_EQ(Cli("paths p.mcp add Game Other/").exitCode, 0);
+    ASSERT_EQ(Cli("paths p.mcp add Game Other/ --new").exitCode, 0);
     CommandResult r = Cli("paths p.mcp unselect Game/Maps other");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(Cli("paths p.mcp remove " + P("Game")).exitCode, 0);
     r = Cli("paths p.mcp select Game");
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "modcrate-cli paths: Game: not a search path\n");
 
     const auto loaded = LoadProject(dir / "p.mcp");
@@ -169,7 +171,7 @@ TEST(CliCorpusTest, AddTakesExactlyTheNonStockDependenciesTheCorpusHolds) {
         const fs::path game = corpus / c.game;
         const fs::path project = dir / (std::string(c.game) + ".mcp");
         const std::string cli = ShellQuote(CliPath().string()) + " ";
-        CommandResult r = RunCommand(cli + "paths " + ShellQuote(project.string()) + " add " +
+        CommandResult r = RunCommand(cli + "paths --new " + ShellQuote(project.string()) + " add " +
                                      ShellQuote(game.string()));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         r = RunCommand(cli + "add " + ShellQuote(project.string()) + " " + ShellQuote((game / c.map).string()));

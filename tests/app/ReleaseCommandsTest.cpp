@@ -55,7 +55,7 @@ protected:
 TEST_F(ReleaseCommandsTest, CorpusMapWithItsPackagesInEveryRelease) {
     MODCRATE_REQUIRE_CORPUS(corpus);
     const fs::path game = corpus / "ut2004";
-    CommandResult r = Cli("paths p.mcp add " + ShellQuote(game.string()));
+    CommandResult r = Cli("paths --new p.mcp add " + ShellQuote(game.string()));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     r = Cli("add p.mcp " + ShellQuote((game / "Maps/DM-2PP.ut2").string()));
     ASSERT_EQ(r.exitCode, 0) << r.err;
