@@ -24,7 +24,7 @@ int RunDeps(CliContext& ctx) {
                 {{"package", CliLatin1ToUtf8(package.name)}, {"importedBy", package.importers}});
         json unreadable = json::array();
         for (const SMcUnreadableInput& input : report.unreadable)
-            unreadable.push_back({{"file", input.path}, {"error", CliUserMessage(input.reason)}});
+            unreadable.push_back({{"file", input.path}, {"error", input.reason}});
         const json document = {{"missing", missing}, {"unreadable", unreadable}};
         ctx.out << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     } else {

@@ -284,7 +284,7 @@ int RunInfo(CliContext& ctx) {
             }
         } catch (const CError& e) {
             status = 1;
-            document = {{"file", path}, {"error", CliUserMessage(e.GetMessage())}};
+            document = {{"file", path}, {"error", e.GetMessage()}};
             if (!asJson)
                 ctx.err << "modcrate-cli info: " << CliPrintable(CliUserMessage(e.GetMessage())) << "\n";
         }
