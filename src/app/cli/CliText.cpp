@@ -56,10 +56,18 @@ bool IsFunctionName(const std::string& part) {
     return true;
 }
 
+// The parts without the function names, from the innermost file on: a
+// write error wrapped by the input being read names the file written.
 std::vector<std::string> UserParts(const std::string& message) {
     std::vector<std::string> kept;
     for (std::string& part : Parts(message))
         if (!IsFunctionName(part)) kept.push_back(std::move(part));
+    for (std::size_t i = kept.size() < 3 ? 0 : kept.size() - 1; i-- > 1;) {
+        if (kept[i].rfind('/', 0) == 0) {
+            kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
     return kept;
 }
 
