@@ -16,5 +16,5 @@ inline std::string CliMissingPackageLine(const SMcMissingPackage& package) {
 
 // "DM-Foo.unr: its imports cannot be read: <reason>"
 inline std::string CliUnreadableInputLine(const SMcUnreadableInput& input) {
-    return CliPrintable(input.path + ": its imports cannot be read: " + CliUserMessage(input.reason));
+    return CliPrintable(input.path) + ": its imports cannot be read: " + CliErrorText(input.reason);
 }

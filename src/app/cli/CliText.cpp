@@ -129,6 +129,18 @@ std::string CliUserMessage(const std::string& message) {
     return text;
 }
 
+namespace {
+bool verboseErrors = false;
+}  // namespace
+
+void CliSetVerbose(bool verbose) {
+    verboseErrors = verbose;
+}
+
+std::string CliErrorText(const std::string& message) {
+    return CliPrintable(verboseErrors ? message : CliUserMessage(message));
+}
+
 bool CliMessageNamesSubject(const std::string& message) {
     return UserParts(message).size() > 1;
 }

@@ -20,6 +20,13 @@ std::string CliPrintableText(const std::string& text);
 // package" gives "a.unr: Not an Unreal package").
 std::string CliUserMessage(const std::string& message);
 
+// Whether errors are shown whole (--verbose) or as CliUserMessage gives
+// them; set once by main.
+void CliSetVerbose(bool verbose);
+// An error's message as the user is shown it: whole with --verbose, else
+// its user's part; control characters escaped.
+std::string CliErrorText(const std::string& message);
+
 // Whether an error's message names a file (or anything else) besides its
 // reason: more than one part is left once the function names are gone.
 bool CliMessageNamesSubject(const std::string& message);

@@ -285,8 +285,7 @@ int RunInfo(CliContext& ctx) {
         } catch (const CError& e) {
             status = 1;
             document = {{"file", path}, {"error", e.GetMessage()}};
-            if (!asJson)
-                ctx.err << "modcrate-cli info: " << CliPrintable(CliUserMessage(e.GetMessage())) << "\n";
+            if (!asJson) ctx.err << "modcrate-cli info: " << CliErrorText(e.GetMessage()) << "\n";
         }
         if (asJson) documents.push_back(document);
     }

@@ -49,7 +49,7 @@ int RunTextures(CliContext& ctx) {
                     << texture.GetPixmap().GetWidth() << "x" << texture.GetPixmap().GetHeight() << "\n";
         } catch (const CError& e) {
             ctx.err << "modcrate-cli textures: " << CliPrintable(objects[i]) << ": "
-                    << CliPrintable(CliUserMessage(e.GetMessage())) << "\n";
+                    << CliErrorText(e.GetMessage()) << "\n";
             ++failures;
         }
     }

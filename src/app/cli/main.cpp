@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
             args.push_back(arg);
     }
 
+    CliSetVerbose(verbose);
     if (args.empty() || IsHelp(args[0]) || args[0] == "help") {
         if (args.size() >= 2 && args[0] == "help") {
             const CliCommand* command = CliRegistry::Find(args[1]);
@@ -92,8 +93,7 @@ int main(int argc, char** argv) {
         std::cerr << prefix << "Cancelled\n";
         return 128 + e.signal;
     } catch (const CError& e) {
-        const std::string message = verbose ? e.GetMessage() : CliUserMessage(e.GetMessage());
-        std::cerr << prefix << CliPrintable(message) << "\n";
+        std::cerr << prefix << CliErrorText(e.GetMessage()) << "\n";
         if (const int signal = CliInterruptSignal()) return 128 + signal;
         return 1;
     }
