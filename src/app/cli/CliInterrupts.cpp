@@ -39,12 +39,11 @@ void Watch(sigset_t set) {
     for (;;) {
         int signal = 0;
         if (sigwait(&set, &signal) != 0) continue;
+        // Without a hold, or the second time, the signal ends the program.
         int none = 0;
-        received.compare_exchange_strong(none, signal);
-        if (holds.load() == 0) Die(signal);
+        if (!received.compare_exchange_strong(none, signal) || holds.load() == 0) Die(signal);
         // A job clears its cancel flag when it starts: keep setting it
-        // while the job is in the hands of a guard. A second signal ends
-        // the program at once.
+        // while the job is in the hands of a guard.
         const timespec pause{0, 5'000'000};
         for (;;) {
             {

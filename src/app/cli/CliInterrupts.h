@@ -5,7 +5,8 @@
 // for the signals to be held (CliHoldInterrupts): it then decides where to
 // stop, so that a project file is never left half-edited. While a release
 // job runs (CliCancelOnInterrupt), a signal cancels it through its cancel
-// flag. A signal that is ignored when the program starts stays ignored.
+// flag. A second signal ends the program at once, held or not. A signal
+// that is ignored when the program starts stays ignored.
 #pragma once
 
 class CZipNotification;
