@@ -48,7 +48,7 @@ const char* KindText(const SCliSetting& s) {
         case ECliSettingKind::kFlag:
             return "true or false";
         case ECliSettingKind::kChoice:
-            return "number:";
+            return "number or caption:";
         case ECliSettingKind::kNumber:
             return "number from 0";
     }
