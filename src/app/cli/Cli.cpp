@@ -137,18 +137,22 @@ std::string CliCommandHelp(const CliCommand& command) {
 std::string CliProgramHelp() {
     std::string text =
         "Usage: modcrate-cli [--verbose] COMMAND [ARGS...]\n"
-        "       modcrate-cli help [COMMAND] | COMMAND --help | --version\n"
+        "   or: modcrate-cli help [COMMAND] | COMMAND --help | --version\n"
         "\n"
         "Packs content for the Unreal-engine games into ZIP, TAR and UMOD releases,\n"
         "driven by a project file (.mcp), and inspects packages.\n"
         "\n"
         "Commands:\n";
-    std::size_t nameWidth = 0;
-    for (const CliCommand& c : CliRegistry::All()) nameWidth = std::max(nameWidth, std::strlen(c.name));
+    // One line per command and its usage, which shell completion reads; the
+    // summary after it, or on lines of its own when the usage is long.
+    constexpr std::size_t kSummaryColumn = 42;
     for (const CliCommand& c : CliRegistry::All()) {
-        std::string head = "  " + std::string(c.name);
-        head.resize(nameWidth + 4, ' ');
-        text += head + Wrap(c.summary, head.size(), head.size());
+        std::string head = "  " + std::string(c.name) + " " + c.usage;
+        if (head.size() + 2 > kSummaryColumn)
+            head += "\n" + std::string(kSummaryColumn, ' ');
+        else
+            head.resize(kSummaryColumn, ' ');
+        text += head + Wrap(c.summary, kSummaryColumn, kSummaryColumn);
     }
     text +=
         "\n"
@@ -158,10 +162,11 @@ std::string CliProgramHelp() {
         "  --verbose  with an error, print the whole chain of messages of the core\n"
         "             (with the names of its functions), not just the innermost reason\n"
         "\n"
-        "Environment:\n"
-        "  WINEPREFIX  the Wine prefix whose registry names the installed games\n"
-        "              (default ~/.wine); their folders are the search paths of a\n"
-        "              new project\n"
         "\n";
-    return text + kExitStatus;
+    return text + kExitStatus +
+           "\n"
+           "Environment:\n"
+           "  WINEPREFIX  the Wine prefix whose registry names the installed games\n"
+           "              (default ~/.wine); their folders are the search paths of a\n"
+           "              new project\n";
 }
