@@ -307,8 +307,8 @@ TEST(TexturesCommand, WritesEveryTextureAndReportsFailures) {
     const CommandResult png = RunCommand(command + " --out " + ShellQuote((dir / "out").string()));
     EXPECT_EQ(png.exitCode, 1);
     EXPECT_EQ(png.out, "Good.png RGBA8 1x1\n.._up.png RGBA8 1x1\n");
-    EXPECT_EQ(png.err,
-              "Bad: CUnTexture::CUnTexture : CUnTexture::ReadImageData : Unsupported image format\n");
+    // The user sees the innermost reason; --verbose shows the whole chain.
+    EXPECT_EQ(png.err, "modcrate-cli textures: Bad: Unsupported image format\n");
     EXPECT_EQ(ReadFile(dir / "out" / "Good.png").substr(1, 3), "PNG");
     EXPECT_TRUE(fs::exists(dir / "out" / ".._up.png"));
     EXPECT_FALSE(fs::exists(dir / "up.png"));
@@ -317,6 +317,10 @@ TEST(TexturesCommand, WritesEveryTextureAndReportsFailures) {
         RunCommand(command + " --format JPG --out " + ShellQuote((dir / "jpg").string()));
     EXPECT_EQ(jpg.exitCode, 1);
     EXPECT_TRUE(fs::exists(dir / "jpg" / "Good.jpg"));
+    const CommandResult verbose =
+        RunCommand(command + " --verbose --format jpg --out " + ShellQuote((dir / "verbose").string()));
+    EXPECT_NE(verbose.err.find("CUnTexture::ReadImageData : Unsupported image format"), std::string::npos)
+        << verbose.err;
 
     EXPECT_EQ(RunCommand(command + " --format gif --out " + ShellQuote((dir / "gif").string())).exitCode, 2);
     EXPECT_EQ(RunCommand(command).exitCode, 2);
