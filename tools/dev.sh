@@ -7,6 +7,11 @@
 #                        and the fuzz targets for a bounded time
 #   tools/dev.sh deps    only install what is missing
 #   tools/dev.sh build   only the normal build (into build/)
+#
+# Benchmarks are built with the normal build and run by hand, for example
+# build/bench/bench_archive [--tree-mb=200] [--small-files=20000] [--runs=3]:
+# ZIP and tar.gz at one thread and at all cores (MODCRATE_THREADS sets the
+# count) against zip -r -9, tar czf and tar | pigz, which deps installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -18,7 +23,7 @@ PACKAGES=(
   zlib1g-dev qt6-base-dev libgl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  unzip zip p7zip-full libarchive-tools gzip tar python3 ccache
+  unzip zip p7zip-full libarchive-tools gzip tar pigz python3 ccache
 )
 
 log() { printf '\n== %s\n' "$*" >&2; }
