@@ -214,10 +214,14 @@ void CChunkDeflate::Submit(bool last) {
     previous_ = last ? nullptr : std::move(current_);
     current_.reset();
     pending_.push_back(job);
-    if (pool_)
+    // A last chunk with nothing before it in flight (all of a small file) is
+    // compressed right here: the caller would only wait for a worker.
+    if (pool_ && !(last && pending_.size() == 1)) {
         pool_->Post(job);
-    else
+    } else {
         job->Run();
+        job->done = true;  // no worker knows the job
+    }
     EmitFinished(maxInFlight_ - 1);
 }
 

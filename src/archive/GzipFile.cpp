@@ -15,9 +15,9 @@ const char* ErrnoText() {
 
 CGzipFile::CGzipFile(const std::string& path, int level, unsigned threads) : path_(path), deflate_(threads) {
     errno = 0;
-    file_ = std::fopen(path.c_str(), "wb");
+    file_.reset(std::fopen(path.c_str(), "wb"));
     if (!file_) throw CError(path, ErrnoText());
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 17);
+    std::setvbuf(file_.get(), nullptr, _IOFBF, 1 << 17);
     // Magic, deflate, no flags, no time; extra flags 2 for the best level,
     // 4 for the fastest; system 3 (Unix).
     const unsigned char header[10] = {
@@ -29,13 +29,9 @@ CGzipFile::CGzipFile(const std::string& path, int level, unsigned threads) : pat
     });
 }
 
-CGzipFile::~CGzipFile() {
-    if (file_) std::fclose(file_);
-}
-
 void CGzipFile::Put(const void* data, std::size_t size) {
     errno = 0;
-    if (size && std::fwrite(data, 1, size, file_) != size) throw CError(path_, ErrnoText());
+    if (size && std::fwrite(data, 1, size, file_.get()) != size) throw CError(path_, ErrnoText());
 }
 
 void CGzipFile::Write(const void* data, std::size_t size) {
@@ -61,8 +57,7 @@ void CGzipFile::Close() {
         trailer[4 + k] = static_cast<unsigned char>(size >> (8 * k));
     }
     Put(trailer, sizeof trailer);
-    std::FILE* file = file_;
-    file_ = nullptr;
+    std::FILE* file = file_.release();
     errno = 0;
     if (std::fclose(file) != 0) throw CError(path_, ErrnoText());
 }

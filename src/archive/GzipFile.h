@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "archive/ChunkDeflate.h"
@@ -21,7 +22,6 @@ public:
     using Progress = std::function<void(std::size_t inputBytes)>;
 
     CGzipFile(const std::string& path, int level, unsigned threads = DeflateThreadCount());
-    ~CGzipFile();
     CGzipFile(const CGzipFile&) = delete;
     CGzipFile& operator=(const CGzipFile&) = delete;
 
@@ -36,8 +36,12 @@ public:
 private:
     void Put(const void* data, std::size_t size);
 
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
     std::string path_;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<std::FILE, Closer> file_;
     CChunkDeflate deflate_;
     Progress progress_;
     bool finished_ = false;
