@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "ProjectFixtures.h"
@@ -58,20 +59,21 @@ TEST_F(CliInputCommandsTest, AddReportsRefusalsAndListsWhatTheSearchFound) {
     WriteImportingPackage(dir / "Game/System/Engine.u", {});
     WriteFile(dir / "notes.txt", "x");
 
-    CommandResult r = Cli("paths new.mcp add Game nowhere");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // A refused argument leaves the others done and makes the exit status 1.
+    CommandResult r = Cli("paths new.mcp add Game nowhere --new");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.err, "modcrate-cli paths: nowhere: not a directory\n");
 
     r = Cli("add new.mcp Maps/DM-T.unr notes.txt ./Maps/DM-T.unr missing.unr Game/System/Engine.u");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.err,
               "modcrate-cli add: notes.txt: no selected file type matches\n"
               "modcrate-cli add: ./Maps/DM-T.unr: already in the project\n"
               "modcrate-cli add: missing.unr: no such file\n"
               "modcrate-cli add: Game/System/Engine.u: denied\n");
-    EXPECT_EQ(r.out, "added " + P("Maps/DM-T.unr") + " as Maps\n" +   //
-                         "found " + P("Game/Textures/A.utx") + " as Textures\n" +
-                         "found " + P("Game/System/B.u") + " as Code\n" +  //
+    EXPECT_EQ(r.out, "added " + P("Maps/DM-T.unr") + " as Maps\n" +  //
+                         "found " + P("Game/Textures/A.utx") + " as Textures\n" + "found " +
+                         P("Game/System/B.u") + " as Code\n" +  //
                          "found " + P("Game/System/C.u") + " as Code\n");
 
     const auto loaded = LoadProject(dir / "new.mcp");
@@ -85,21 +87,72 @@ TEST_F(CliInputCommandsTest, AddReportsRefusalsAndListsWhatTheSearchFound) {
     EXPECT_TRUE(doc.GetDenySelect("engine"));
 
     r = Cli("remove new.mcp Game/System/B.u " + P("Game/System/C.u") + " Game/System/Engine.u");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.err, "modcrate-cli remove: Game/System/Engine.u: not in the project\n");
     EXPECT_EQ(InputPaths(*LoadProject(dir / "new.mcp")),
               (std::vector<std::string>{P("Maps/DM-T.unr"), P("Game/Textures/A.utx")}));
 }
 
+// The map imports a denied package (Engine), one the search adds (A), one
+// it finds and that is then removed (Stray) and one nowhere (Lost), which A
+// imports too.
+TEST_F(CliInputCommandsTest, DepsListsTheImportedPackagesTheReleaseLacks) {
+    WriteImportingPackage(dir / "Maps/DM-D.unr", {"Engine", "A", "Lost", "Stray"});
+    WriteImportingPackage(dir / "Game/System/A.u", {"Lost", "Core"});
+    WriteImportingPackage(dir / "Game/System/Stray.u", {});
+    ASSERT_EQ(Cli("paths --new p.mcp add Game").exitCode, 0);
+    CommandResult r = Cli("add p.mcp Maps/DM-D.unr");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string lostLine =
+        "Lost: not found; imported by " + P("Maps/DM-D.unr") + ", " + P("Game/System/A.u");
+    const std::string coreLine = "Core: not found; imported by " + P("Game/System/A.u");
+    EXPECT_EQ(r.err, "modcrate-cli add: warning: " + lostLine + "\n" +
+                         "modcrate-cli add: warning: " + coreLine + "\n");
+    ASSERT_EQ(Cli("remove p.mcp Game/System/Stray.u").exitCode, 0);
+
+    r = Cli("deps p.mcp");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, lostLine + "\n" + coreLine + "\n");
+    r = Cli("deps p.mcp --json");
+    EXPECT_EQ(r.exitCode, 1);
+    const auto report = nlohmann::json::parse(r.out);
+    EXPECT_EQ(report["missing"][0]["package"], "Lost");
+    EXPECT_EQ(report["missing"][0]["importedBy"],
+              (std::vector<std::string>{P("Maps/DM-D.unr"), P("Game/System/A.u")}));
+    EXPECT_EQ(report["unreadable"].size(), 0u);
+
+    // Only selected search paths count: Stray is missing once its folder is not searched.
+    ASSERT_EQ(Cli("paths p.mcp unselect Game/System").exitCode, 0);
+    EXPECT_EQ(Cli("deps p.mcp").out.rfind("Lost: not found;", 0), 0u);
+    EXPECT_NE(Cli("deps p.mcp").out.find("\nStray: not found; imported by " + P("Maps/DM-D.unr") + "\n"),
+              std::string::npos);
+
+    ASSERT_EQ(Cli("paths p.mcp select Game/System").exitCode, 0);
+    WriteImportingPackage(dir / "Game/System/Lost.u", {});
+    WriteImportingPackage(dir / "Game/System/Core.u", {});
+    r = Cli("deps p.mcp");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    // An input whose imports cannot be read fails the report too.
+    WriteFile(dir / "Game/System/A.u", "no longer a package");
+    r = Cli("deps p.mcp");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "modcrate-cli deps: " + P("Game/System/A.u") + ": its imports cannot be read: " +
+                         P("Game/System/A.u") + ": Not an Unreal package\n");
+}
+
 TEST_F(CliInputCommandsTest, PathsEditsTheSearchPaths) {
     fs::create_directories(dir / "Game/Maps");
     fs::create_directories(dir / "Other");
-    ASSERT_EQ(Cli("paths p.mcp add Game Other/").exitCode, 0);
+    ASSERT_EQ(Cli("paths p.mcp add Game Other/ --new").exitCode, 0);
     CommandResult r = Cli("paths p.mcp unselect Game/Maps other");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(Cli("paths p.mcp remove " + P("Game")).exitCode, 0);
     r = Cli("paths p.mcp select Game");
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "modcrate-cli paths: Game: not a search path\n");
 
     const auto loaded = LoadProject(dir / "p.mcp");
@@ -169,10 +222,11 @@ TEST(CliCorpusTest, AddTakesExactlyTheNonStockDependenciesTheCorpusHolds) {
         const fs::path game = corpus / c.game;
         const fs::path project = dir / (std::string(c.game) + ".mcp");
         const std::string cli = ShellQuote(CliPath().string()) + " ";
-        CommandResult r = RunCommand(cli + "paths " + ShellQuote(project.string()) + " add " +
+        CommandResult r = RunCommand(cli + "paths --new " + ShellQuote(project.string()) + " add " +
                                      ShellQuote(game.string()));
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        r = RunCommand(cli + "add " + ShellQuote(project.string()) + " " + ShellQuote((game / c.map).string()));
+        r = RunCommand(cli + "add " + ShellQuote(project.string()) + " " +
+                       ShellQuote((game / c.map).string()));
         ASSERT_EQ(r.exitCode, 0) << r.err;
 
         const std::set<std::string> stock = StockNames(c.stock);
@@ -185,8 +239,33 @@ TEST(CliCorpusTest, AddTakesExactlyTheNonStockDependenciesTheCorpusHolds) {
     }
     // Checks that the case above is not empty: the community map brings its
     // static meshes, the stock map nothing.
-    EXPECT_TRUE(NonStockDependencies(corpus / "ut2004/Maps/DM-2PP.ut2", corpus / "ut2004", StockNames("ut2004"))
-                    .count((corpus / "ut2004/StaticMeshes/tablechairs.usx").string()));
+    EXPECT_TRUE(
+        NonStockDependencies(corpus / "ut2004/Maps/DM-2PP.ut2", corpus / "ut2004", StockNames("ut2004"))
+            .count((corpus / "ut2004/StaticMeshes/tablechairs.usx").string()));
+}
+
+// A map alone, with the default project's deny list of stock packages: the
+// report names only the community package, until its folder is searched.
+TEST(CliCorpusTest, DepsNamesOnlyTheMissingNonStockPackagesOfACorpusMap) {
+    MODCRATE_REQUIRE_CORPUS(corpus);
+    TempDir dir;
+    const fs::path map = corpus / "ut2004/Maps/DM-2PP.ut2";
+    const std::string cli =
+        "WINEPREFIX=" + ShellQuote((dir / "prefix").string()) + " " + ShellQuote(CliPath().string()) + " ";
+    const std::string project = ShellQuote((dir / "p.mcp").string());
+    ASSERT_EQ(RunCommand(cli + "new " + project).exitCode, 0);
+    CommandResult r = RunCommand(cli + "add " + project + " " + ShellQuote(map.string()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string line = "tablechairs: not found; imported by " + map.string() + "\n";
+    EXPECT_EQ(r.err, "modcrate-cli add: warning: " + line);
+    r = RunCommand(cli + "deps " + project);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, line);
+    ASSERT_EQ(
+        RunCommand(cli + "paths " + project + " add " + ShellQuote((corpus / "ut2004").string())).exitCode,
+        0);
+    r = RunCommand(cli + "deps " + project);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }
 
 }  // namespace

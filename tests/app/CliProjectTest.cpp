@@ -63,5 +63,5 @@ TEST_F(CliProject, ShowPrintsTheMergedProject) {
 
     r = Cli("show " + ShellQuote((dir_ / "none.mcp").string()));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("none.mcp : No such file or directory"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("none.mcp: No such file or directory"), std::string::npos) << r.err;
 }

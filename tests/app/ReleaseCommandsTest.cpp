@@ -1,7 +1,16 @@
 // modcrate-cli zip, gzip, umod and readme, run as the built program; the
 // archives are checked with the common archive tools and the UMOD reader.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "GeneratedBytes.h"
 #include "TestSupport.h"
@@ -21,6 +30,76 @@ std::vector<UmodFile> ReadPackage(const std::string& bytes) {
     auto files = ReadUmod(bytes, &problem);
     EXPECT_EQ(problem, "");
     return files;
+}
+
+// The names in a folder that start with '.': temporary files left behind.
+std::vector<std::string> HiddenFiles(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// modcrate-cli run in the background, with the signals at their defaults;
+// its standard output and error go to files in a folder of its own.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args) {
+        std::vector<std::string> all{CliPath().string()};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, (logs / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&files, 2, (logs / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &defaults);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        if (posix_spawn(&pid_, argv[0], &files, &attr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attr);
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    pid_t Pid() const { return pid_; }
+    // The exit status, or 1000 + the signal that ended the child.
+    int Wait() {
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
+    std::string Err() const { return ReadFile(logs / "err"); }
+
+private:
+    TempDir logs;
+    pid_t pid_ = -1;
+};
+
+// Waits up to half a minute for ready to hold.
+bool WaitFor(const std::function<bool()>& ready) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 class ReleaseCommandsTest : public ::testing::Test {
@@ -55,7 +134,7 @@ protected:
 TEST_F(ReleaseCommandsTest, CorpusMapWithItsPackagesInEveryRelease) {
     MODCRATE_REQUIRE_CORPUS(corpus);
     const fs::path game = corpus / "ut2004";
-    CommandResult r = Cli("paths p.mcp add " + ShellQuote(game.string()));
+    CommandResult r = Cli("paths --new p.mcp add " + ShellQuote(game.string()));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     r = Cli("add p.mcp " + ShellQuote((game / "Maps/DM-2PP.ut2").string()));
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -215,4 +294,123 @@ TEST_F(ReleaseCommandsTest, ReadmeOfAnEmptyTemplatePrintsNothing) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("no readme"), std::string::npos) << r.err;
+}
+
+// Outputs a release must never replace, with --force or without; and
+// names that the command does not write.
+TEST_F(ReleaseCommandsTest, OutputsThatMustNotBeReplacedAreRefused) {
+    WriteFile(dir / "in" / "old.zip", "an input");
+    WriteFile(dir / "in" / "Tune.ogg", "x");
+    {
+        CMcDoc doc;
+        CMcFileType type;
+        type.SetName("Archives");
+        type.SetRules("Suffix .zip");
+        type.SetSelect(true);
+        doc.AddFileType(type);
+        doc.AddInput((dir / "in" / "old.zip").string());
+        doc.SaveProject((dir / "p.mcp").string());
+        doc.SaveProject((dir / "project.tar").string());
+    }
+    ASSERT_EQ(Cli("add p.mcp in/Tune.ogg").exitCode, 0);
+    fs::create_directory(dir / "folder.zip");
+    fs::create_directory_symlink("folder.zip", dir / "linked-folder.zip");
+    fs::create_symlink("/dev/null", dir / "device.zip");
+    fs::create_symlink("nowhere", dir / "dangling.zip");
+    const std::string project = ReadFile(dir / "p.mcp");
+    const struct {
+        std::string command;
+        std::string reason;
+    } cases[] = {
+        {"zip p.mcp folder.zip --force", "folder.zip: Is a directory"},
+        {"zip p.mcp linked-folder.zip --force", "linked-folder.zip: Is a directory"},
+        {"zip p.mcp device.zip --force", "device.zip: Not a regular file"},
+        {"zip p.mcp in/old.zip --force", "old.zip: This is an input of the project"},
+        {"gzip project.tar project.tar --force", "project.tar: This is the project file"},
+        {"zip p.mcp dangling.zip", "dangling.zip: File exists (use --force to replace it)"},
+        {"zip p.mcp out.tar.bz2", "out.tar.bz2: Wrong extension: zip writes .zip"},
+        {"gzip p.mcp out.zip", "out.zip: Wrong extension: gzip writes .tar.gz, .tgz or .tar"},
+        {"umod p.mcp out.tar.gz",
+         "out.tar.gz: Wrong extension: umod writes .umod.zip, .ut2mod.zip, .umod.gz, .ut2mod.gz, .umod or "
+         ".ut2mod"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = Cli(c.command);
+        EXPECT_EQ(r.exitCode, 1) << c.command;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.command << ": " << r.err;
+    }
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / "folder.zip")));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.zip"));
+    EXPECT_EQ(ReadFile(dir / "in" / "old.zip"), "an input");
+    EXPECT_EQ(ReadFile(dir / "p.mcp"), project);
+    EXPECT_FALSE(fs::exists(dir / "out.tar.bz2"));
+    EXPECT_EQ(HiddenFiles(dir.Path()), std::vector<std::string>{});
+}
+
+TEST_F(ReleaseCommandsTest, ForceKeepsTheOldArchiveWhenTheJobFails) {
+    MakeSmallProject(200000);
+    WriteFile(dir / "out.zip", "old archive");
+    const CommandResult r = Cli("zip p.mcp out.zip --force", "ulimit -f 40; ");
+    EXPECT_EQ(r.exitCode, 1);
+    // The message names the file being written, not a temporary name.
+    EXPECT_EQ(r.err, "modcrate-cli zip: " + (dir / "out.zip").string() + ": File too large\n");
+    EXPECT_EQ(ReadFile(dir / "out.zip"), "old archive");
+    EXPECT_EQ(HiddenFiles(dir.Path()), std::vector<std::string>{});
+}
+
+TEST_F(ReleaseCommandsTest, InputsLeftOutAreWarnedOfAndStrictWritesNothing) {
+    MakeSmallProject(100);
+    WriteFile(dir / "in" / "Gone.ogg", "y");
+    ASSERT_EQ(Cli("add p.mcp in/Gone.ogg").exitCode, 0);
+    fs::remove(dir / "in" / "Gone.ogg");
+    const std::string warning =
+        "warning: " + (dir / "in" / "Gone.ogg").string() + ": No such file; left out\n";
+    CommandResult r = Cli("zip p.mcp a.zip");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "modcrate-cli zip: " + warning);
+    r = Cli("gzip p.mcp b.tar --strict");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "modcrate-cli gzip: " + warning + "modcrate-cli gzip: " + (dir / "b.tar").string() +
+                         ": Not written: 1 input is missing (--strict)\n");
+    EXPECT_FALSE(fs::exists(dir / "b.tar"));
+    // A UMOD package takes the unchecked inputs too.
+    ASSERT_EQ(Cli("uncheck p.mcp in/Gone.ogg").exitCode, 0);
+    EXPECT_EQ(Cli("zip p.mcp c.zip --strict").exitCode, 0);
+    r = Cli("umod p.mcp d.umod --strict");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("modcrate-cli umod: " + warning), std::string::npos) << r.err;
+}
+
+// The signal comes once the archive is being written; the job ends through
+// its cancel flag and takes its partial output with it.
+TEST_F(ReleaseCommandsTest, AnInterruptCancelsTheReleaseAndLeavesNoOutput) {
+    MakeSmallProject(64 << 20);
+    const std::string project = (dir / "p.mcp").string();
+    const std::string output = (dir / "out.zip").string();
+    const struct {
+        int signal;
+        int exitCode;
+        bool oldArchive;
+    } cases[] = {{SIGINT, 130, false}, {SIGTERM, 143, true}};
+    for (const auto& c : cases) {
+        if (c.oldArchive) WriteFile(output, "old archive");
+        Child child({"zip", project, output, "--force"});
+        ASSERT_GT(child.Pid(), 0);
+        const bool writing = WaitFor([&] {
+            for (const auto& entry : fs::directory_iterator(dir.Path()))
+                if (std::error_code ec; entry.path().filename().string().rfind(".out.zip.", 0) == 0 &&
+                                        fs::file_size(entry.path(), ec) > 0 && !ec)
+                    return true;
+            return false;
+        });
+        ASSERT_TRUE(writing) << child.Err();
+        kill(child.Pid(), c.signal);
+        EXPECT_EQ(child.Wait(), c.exitCode) << c.signal;
+        EXPECT_NE(child.Err().find("modcrate-cli zip: Cancelled\n"), std::string::npos) << child.Err();
+        if (c.oldArchive)
+            EXPECT_EQ(ReadFile(output), "old archive");
+        else
+            EXPECT_FALSE(fs::exists(output));
+        EXPECT_EQ(HiddenFiles(dir.Path()), std::vector<std::string>{});
+    }
 }

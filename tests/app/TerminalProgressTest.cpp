@@ -17,7 +17,8 @@ TEST(TerminalProgressTest, DocLineShowsTitleSubjectCountersAndBar) {
               "Searching for packages  /p/A.utx  1/4 [#####---------------]");
     // Counts in the short format; a position past the total fills the bar;
     // no total leaves it empty.
-    EXPECT_EQ(CTerminalProgress::DocLine("T", {"x", 2500000, 1500}, 0), "T  x  2.5M/1.5K [####################]");
+    EXPECT_EQ(CTerminalProgress::DocLine("T", {"x", 2500000, 1500}, 0),
+              "T  x  2.5M/1.5K [####################]");
     EXPECT_EQ(CTerminalProgress::DocLine("T", {"", 0, 0}, 0), "T    0/0 [--------------------]");
 }
 
@@ -27,8 +28,22 @@ TEST(TerminalProgressTest, LongSubjectsAreCutFromTheLeftToFitTheWidth) {
     EXPECT_EQ(line.size(), 50u);
     EXPECT_EQ(line.rfind("Search  ...", 0), 0u);
     EXPECT_NE(line.find("Stone.utx  3/9 [######"), std::string::npos);
-    // Too narrow for anything but the head: the line is cut at the width.
-    EXPECT_EQ(CTerminalProgress::DocLine("Search", {path, 3, 9}, 4), "Sear");
+    // Narrower: the subject goes, then the bar, then the head's end; the
+    // counters stay whole even when they alone are too wide.
+    const struct {
+        std::size_t width;
+        std::string line;
+    } narrow[] = {
+        {34, "Search  3/9 [######--------------]"},
+        {20, "Search  3/9"},
+        {8, "Sea  3/9"},
+        {2, "3/9"},
+    };
+    for (const auto& c : narrow)
+        EXPECT_EQ(CTerminalProgress::DocLine("Search", {path, 3, 9}, c.width), c.line);
+    // A name from a package cannot drive the terminal.
+    EXPECT_EQ(CTerminalProgress::DocLine("T", {"A\x1b]0;x\x07.utx", 1, 1}, 0),
+              "T  A\\x1B]0;x\\x07.utx  1/1 [####################]");
 }
 
 TEST(TerminalProgressTest, ArchiveLineShowsTheThreeCounterRows) {
@@ -41,8 +56,9 @@ TEST(TerminalProgressTest, ArchiveLineShowsTheThreeCounterRows) {
     p.fileBytesDone = 16384;
     p.totalBytes = 4096000;
     p.totalBytesDone = 1024000;
-    EXPECT_EQ(CTerminalProgress::ArchiveLine(p, 0),
-              "Deflating  Maps/DM-X.unr  files 3/12  file 16.3K/150.0K  total 1.0M/4.0M [#####---------------]");
+    EXPECT_EQ(
+        CTerminalProgress::ArchiveLine(p, 0),
+        "Deflating  Maps/DM-X.unr  files 3/12  file 16.3K/150.0K  total 1.0M/4.0M [#####---------------]");
 }
 
 // Runs a search-like job long enough to be shown and returns what the view wrote.

@@ -1,4 +1,5 @@
-// Jobs that fail or are cancelled: each reports why and leaves no output.
+// Jobs that fail or are cancelled: each reports why, leaves no output and no
+// temporary file, and an archive that was there before stays as it was.
 // The tests act while a job runs: a FIFO input stops the job where the
 // container opens it, or a watcher acts on what the job reports through its
 // notification; inputs large enough to take a while give either the time.
@@ -6,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "GeneratedBytes.h"
@@ -77,6 +79,7 @@ protected:
     SMcReleaseResult Run(const JobKind& kind) {
         kind.configure(doc);
         doc.SetArchiveFile(Output(kind));
+        if (previous) testsupport::WriteFile(Output(kind), *previous);
         return kind.job(doc);
     }
     std::string Output(const JobKind& kind) const {
@@ -85,12 +88,19 @@ protected:
     void ExpectFailed(const JobKind& kind, const SMcReleaseResult& result, const std::string& reason) {
         ASSERT_FALSE(result.Ok()) << kind.label;
         EXPECT_NE(result.error->find(reason), std::string::npos) << kind.label << ": " << *result.error;
-        EXPECT_FALSE(fs::exists(Output(kind))) << kind.label;
+        if (previous)
+            EXPECT_EQ(testsupport::ReadFile(Output(kind)), *previous) << kind.label;
+        else
+            EXPECT_FALSE(fs::exists(Output(kind))) << kind.label;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << kind.label << ": " << entry.path();
         EXPECT_TRUE(doc.GetZipNotification().IsDone()) << kind.label;
     }
 
     TempDir dir;
     CMcDoc doc;
+    // The archive an earlier release left at the output, if any.
+    std::optional<std::string> previous;
 };
 
 }  // namespace
@@ -120,6 +130,7 @@ TEST_F(ReleaseFailureTest, ArchiveInputDeletedBeforeItIsWrittenFailsTheJob) {
     const fs::path gated = AddGatedInput("Gate.utx", true);
     AddInput(doc, dir / "Middle.utx", NoiseBytes(4 << 20));
     doc.SetZipCompressMode(2);
+    previous = "the archive of an earlier release";
     for (const JobKind& kind : {kJobs[0], kJobs[1]}) {
         AddInput(doc, dir / "Keep.utx", "texture");
         FifoGate gate(gated, [&](int) { fs::remove(dir / "Keep.utx"); });
@@ -133,6 +144,7 @@ TEST_F(ReleaseFailureTest, CancelDuringTheArchiveWriteRemovesThePartialOutput) {
     const fs::path gated = AddGatedInput("Gate.utx", true);
     AddInput(doc, dir / "Next.utx", NoiseBytes(4 << 20));
     CZipNotification& n = doc.GetZipNotification();
+    previous = "the archive of an earlier release";
     for (const JobKind& kind : {kJobs[0], kJobs[1]}) {
         FifoGate gate(gated, [&](int) { n.SetCancel(true); });
         ExpectFailed(kind, Run(kind), "Cancelled");
@@ -153,6 +165,7 @@ TEST_F(ReleaseFailureTest, PackageWriteEndsOnCancelOrAVanishedInput) {
         {[&] { n.SetCancel(true); }, "Cancelled"},
         {[&] { fs::remove(dir / "Keep.utx"); }, "No such file or directory"},
     };
+    previous = "the archive of an earlier release";
     for (const auto& c : cases) {
         AddInput(doc, dir / "Keep.utx", "texture");
         n.SetTask("");

@@ -4,7 +4,10 @@
 // it with a static CliRegistrar:
 //
 //   static int RunShow(CliContext& ctx) { ... }
-//   static CliRegistrar reg{{"show", "PROJECT.mcp", "Print a project", RunShow}};
+//   static CliRegistrar reg{{"show", "PROJECT.mcp", "Print a project", "More text...", RunShow}};
+//
+// Exit status: 0 success, 1 failure, 2 a bad command line, 128 + the signal
+// number when a signal interrupted the command.
 #pragma once
 
 #include <filesystem>
@@ -13,21 +16,32 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CliContext {
-    std::vector<std::string> args;   // the arguments after the command name
+    std::vector<std::string> args;  // the arguments after the command name
     std::ostream& out;
     std::ostream& err;
-    std::filesystem::path exePath;   // this executable, for the default project
+    std::filesystem::path exePath;  // this executable, for the default project
 };
 
 struct CliCommand {
     const char* name;
     const char* usage;    // arguments, as shown in the help
     const char* summary;  // one line
+    const char* help;     // the command's own help: what it does, its options; lines of at most 78 columns
     int (*run)(CliContext&);
 };
+
+// The positional arguments named in a usage text, in order: the words that
+// are neither in brackets nor options ("PROJECT.mcp OUT.zip [--force]"
+// gives PROJECT.mcp and OUT.zip; "FILE --out DIR" gives FILE).
+std::vector<std::string> CliUsageArguments(const std::string& usage);
+
+// The help of one command, and the program's help, lines of at most 80 columns.
+std::string CliCommandHelp(const CliCommand& command);
+std::string CliProgramHelp();
 
 class CliRegistry {
 public:
@@ -41,8 +55,13 @@ struct CliRegistrar {
 };
 
 // Thrown for a bad command line; main prints it with the usage and exits 2.
+// missingArgument: the index of the first positional argument that is
+// missing, which main names from the command's usage.
 struct CliUsageError {
+    explicit CliUsageError(std::string text, std::optional<std::size_t> missing = std::nullopt)
+        : message(std::move(text)), missingArgument(missing) {}
     std::string message;
+    std::optional<std::size_t> missingArgument;
 };
 
 // Splits arguments into positionals, flags and options that take a value.

@@ -1,47 +1,113 @@
 #include "CliRelease.h"
 
-#include <csignal>
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <ostream>
 
+#include "CliInterrupts.h"
 #include "CliPaths.h"
 #include "CliProject.h"
+#include "CliText.h"
 #include "TerminalProgress.h"
 #include "foundation/Error.h"
+#include "foundation/Text.h"
 #include "platform/FileStatus.h"
 #include "project/Job.h"
 #include "project/McDoc.h"
 
+namespace {
+
+// Whether two paths name the same file: by name (ignoring case, as the
+// project compares paths) or, when both exist, by identity.
+bool SameFile(const std::string& a, const std::string& b) {
+    if (StrEqualNoCase(a, b)) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+void CheckExtension(const SCliRelease& release, const std::string& output) {
+    std::string list;
+    for (std::size_t i = 0; i < release.extensions.size(); ++i) {
+        if (StrEndsNoCase(output, release.extensions[i])) return;
+        list += std::string(i == 0                               ? ""
+                            : i + 1 == release.extensions.size() ? " or "
+                                                                 : ", ") +
+                release.extensions[i];
+    }
+    throw CError(output, std::string("Wrong extension: ") + release.command + " writes " + list);
+}
+
+// Refuses an output that the release must not replace.
+void CheckOutput(const CMcDoc& doc, const std::string& project, const std::string& output, bool force) {
+    if (SameFile(output, CliAbsolutePath(project))) throw CError(output, "This is the project file");
+    for (const CMcInput& input : doc.GetInputs())
+        if (SameFile(output, input.GetName())) throw CError(output, "This is an input of the project");
+    struct stat link {};
+    if (::lstat(output.c_str(), &link) != 0) return;
+    // A symbolic link counts as the file it names; a dangling one as a file.
+    struct stat target {};
+    if (::stat(output.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        throw CError(output, S_ISDIR(target.st_mode) ? "Is a directory" : "Not a regular file");
+    if (!force) throw CError(output, "File exists (use --force to replace it)");
+}
+
+// Warns of each input the release leaves out because its file is missing;
+// returns how many.
+std::size_t WarnMissingInputs(const CliContext& ctx, const CMcDoc& doc, const SCliRelease& release) {
+    std::size_t missing = 0;
+    for (const CMcInput& input : doc.GetInputs()) {
+        if (!release.allInputs && !input.GetSelect()) continue;
+        const auto status = CFileStatus::Query(input.GetName());
+        if (status && status->IsRegular()) continue;
+        ctx.err << "modcrate-cli " << release.command << ": warning: " << CliPrintable(input.GetName())
+                << ": " << (status ? "Not a regular file" : "No such file") << "; left out\n";
+        ++missing;
+    }
+    return missing;
+}
+
+}  // namespace
+
 int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
-    const CliArgs args(ctx.args, {"--force", "--progress"});
+    const CliArgs args(ctx.args, {"--force", "--progress", "--strict"});
     args.Expect(2, 2);
     const std::string project = args.Positional()[0];
     const std::string output = CliAbsolutePath(args.Positional()[1]);
+    CheckExtension(release, output);
 
+    const CliHoldInterrupts hold;
     CMcDoc doc;
     CliLoadProject(doc, ctx, project);
-    if (CFileStatus::Query(output)) {
-        if (!args.Has("--force")) throw CError(output, "File exists (use --force to replace it)");
-        if (std::remove(output.c_str()) != 0) throw CError(output, std::strerror(errno));
-    }
+    CheckOutput(doc, project, output, args.Has("--force"));
+    const std::size_t missing = WarnMissingInputs(ctx, doc, release);
+    if (missing > 0 && args.Has("--strict"))
+        throw CError(output, "Not written: " + std::to_string(missing) +
+                                 (missing == 1 ? " input is" : " inputs are") + " missing (--strict)");
     doc.SetArchiveFile(output);
     if (release.prepare) release.prepare(doc, output);
 
-    // A file size limit ends the write with an error instead of the process.
-    std::signal(SIGXFSZ, SIG_IGN);
+    CliCheckInterrupt();
     SMcReleaseResult result;
     CTerminalProgress view = CTerminalProgress::ForStandardError(args.Has("--progress"));
-    const int started = RunArchiveJob(
-        doc,
-        [&](CMcDoc& d) {
-            result = release.write(d);
-            return result.Ok() ? 0 : 1;
-        },
-        &view);
+    int started = 0;
+    {
+        const CliCancelOnInterrupt cancel(doc.GetZipNotification());
+        started = RunArchiveJob(
+            doc,
+            [&](CMcDoc& d) {
+                result = release.write(d);
+                return result.Ok() ? 0 : 1;
+            },
+            &view);
+    }
     if (started < 0) throw CError("Cannot start the job");
-    if (result.error) throw CError(*result.error);
-    ctx.out << CliReleaseSummary(output, result) << "\n";
+    if (result.error) {
+        if (*result.error == kReleaseCancelled) throw CError(kReleaseCancelled);
+        CliAboutFile(output, [&] { throw CError(*result.error); });
+    }
+    ctx.out << CliPrintable(CliReleaseSummary(output, result)) << "\n";
     return 0;
 }
 

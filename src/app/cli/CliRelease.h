@@ -1,10 +1,11 @@
 // What the release commands (zip, gzip, umod) share: loading the project,
-// guarding an existing output, running the writer as a job with the
-// terminal progress view, and reporting its outcome.
+// guarding the output, running the writer as a job with the terminal
+// progress view, and reporting its outcome.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Cli.h"
 #include "packaging/ReleaseJob.h"
@@ -12,16 +13,35 @@
 class CMcDoc;
 
 struct SCliRelease {
+    const char* command;
+    // The extensions of the files the command writes (compared ignoring case).
+    std::vector<const char*> extensions;
+    // Whether the release takes every input (UMOD) or the checked ones.
+    bool allInputs;
     // Adjusts the document for this run from the output's name (a plain TAR
     // for OUT.tar, the UMOD container by suffix, ...); never saved.
     std::function<void(CMcDoc&, const std::string& output)> prepare;
     std::function<SMcReleaseResult(CMcDoc&)> write;
 };
 
-// Runs "modcrate-cli <cmd> PROJECT.mcp OUT [--force] [--progress]". On
-// success prints a summary and returns 0; a failed job throws its reason
-// as a CError (printed by main, exit 1).
+// Runs "modcrate-cli <cmd> PROJECT.mcp OUT [--force] [--strict]
+// [--progress]". On success prints a summary and returns 0; a refused
+// output or a failed job throws its reason as a CError that names the file.
 int CliRunRelease(CliContext& ctx, const SCliRelease& release);
 
 // The summary line of a finished release.
 std::string CliReleaseSummary(const std::string& output, const SMcReleaseResult& result);
+
+// The options the release commands share, for their help.
+inline constexpr const char* kCliReleaseOptions =
+    "The output is written to a temporary file beside it and takes its name\n"
+    "only when complete: a failure or an interrupt (SIGINT, SIGTERM, SIGHUP)\n"
+    "leaves no partial output and an older file as it was. An input whose file\n"
+    "is missing is left out with a warning.\n"
+    "\n"
+    "Options:\n"
+    "  --force     replace an existing file (never a folder, a device, the\n"
+    "              project file or one of its inputs)\n"
+    "  --strict    fail, writing nothing, when an input is missing\n"
+    "  --progress  draw the progress line even when standard error is not a\n"
+    "              terminal\n";

@@ -1,11 +1,13 @@
 #include "TerminalProgress.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <iostream>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+
+#include "CliText.h"
 #include "archive/ZipNotification.h"
 
 namespace {
@@ -13,9 +15,13 @@ namespace {
 constexpr std::size_t kBarWidth = 20;
 constexpr const char* kEllipsis = "...";
 
-std::string Count(std::int64_t n) { return CZipNotification::FormatCount(static_cast<std::uint32_t>(n)); }
+std::string Count(std::int64_t n) {
+    return CZipNotification::FormatCount(static_cast<std::uint32_t>(n));
+}
 
-std::string Pair(std::int64_t done, std::int64_t total) { return Count(done) + "/" + Count(total); }
+std::string Pair(std::int64_t done, std::int64_t total) {
+    return Count(done) + "/" + Count(total);
+}
 
 // A bar for done out of total; more than total shows full, no total empty.
 std::string Bar(std::int64_t done, std::int64_t total) {
@@ -25,20 +31,28 @@ std::string Bar(std::int64_t done, std::int64_t total) {
     return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "]";
 }
 
-// head, the subject and the tail in one line of at most width columns: the
-// subject gives way first (its start is cut), then the line's end.
-std::string Fit(const std::string& head, const std::string& subject, const std::string& tail,
-                std::size_t width) {
+// head, the subject, the counters and the bar in one line of at most width
+// columns. What gives way, in turn: the subject (its start is cut, then it
+// goes), the bar, the head's end. The counters are never cut.
+std::string Fit(const std::string& head, const std::string& rawSubject, const std::string& counters,
+                const std::string& bar, std::size_t width) {
+    // The subject may come from a package: no control character reaches the terminal.
+    const std::string subject = CliPrintable(rawSubject);
+    const std::string tail = counters + " " + bar;
     std::string line = head + "  " + subject + "  " + tail;
     if (width == 0 || line.size() <= width) return line;
     const std::size_t fixed = head.size() + tail.size() + 4;
     const std::size_t ellipsis = std::char_traits<char>::length(kEllipsis);
     if (fixed + ellipsis < width) {
-        const std::size_t keep = width - fixed - ellipsis;
-        return head + "  " + kEllipsis + subject.substr(subject.size() - keep) + "  " + tail;
+        std::size_t start = subject.size() - (width - fixed - ellipsis);
+        // Never start inside a UTF-8 sequence.
+        while (start < subject.size() && (static_cast<unsigned char>(subject[start]) & 0xC0) == 0x80) ++start;
+        return head + "  " + kEllipsis + subject.substr(start) + "  " + tail;
     }
-    line.resize(width);
-    return line;
+    for (const std::string& shorter : {head + "  " + tail, head + "  " + counters})
+        if (shorter.size() <= width) return shorter;
+    if (counters.size() + 2 < width) return head.substr(0, width - counters.size() - 2) + "  " + counters;
+    return counters;
 }
 
 }  // namespace
@@ -55,18 +69,16 @@ CTerminalProgress CTerminalProgress::ForStandardError(bool force) {
     return CTerminalProgress(std::cerr, tty, force, width > 1 ? width - 1 : width);
 }
 
-std::string CTerminalProgress::DocLine(const std::string& title, const SMcDocProgress& p,
-                                       std::size_t width) {
-    return Fit(title, p.text, Pair(p.position, p.total) + " " + Bar(p.position, p.total), width);
+std::string CTerminalProgress::DocLine(const std::string& title, const SMcDocProgress& p, std::size_t width) {
+    return Fit(title, p.text, Pair(p.position, p.total), Bar(p.position, p.total), width);
 }
 
 std::string CTerminalProgress::ArchiveLine(const SMcArchiveProgress& p, std::size_t width) {
     // The bar counts kilobytes, as the window's dialog does.
-    const std::string tail = "files " + Pair(p.filesDone, p.totalFiles) + "  file " +
-                             Pair(p.fileBytesDone, p.fileBytes) + "  total " +
-                             Pair(p.totalBytesDone, p.totalBytes) + " " +
-                             Bar(p.totalBytesDone / 1024, p.totalBytes / 1024);
-    return Fit(p.task, p.fileName, tail, width);
+    const std::string counters = "files " + Pair(p.filesDone, p.totalFiles) + "  file " +
+                                 Pair(p.fileBytesDone, p.fileBytes) + "  total " +
+                                 Pair(p.totalBytesDone, p.totalBytes);
+    return Fit(p.task, p.fileName, counters, Bar(p.totalBytesDone / 1024, p.totalBytes / 1024), width);
 }
 
 void CTerminalProgress::Draw(const std::string& line) {

@@ -2,7 +2,8 @@
 // error, redrawn in place while the job runs and erased when it ends.
 //
 // The line holds the job's title (or an archive job's task), what it works
-// on (cut from the left to fit the terminal), the counters and a bar. When
+// on (cut from the left to fit the terminal, control characters escaped),
+// the counters and a bar; the counters are never cut. When
 // the stream is not a terminal nothing is drawn, unless drawing is forced;
 // a forced view on a plain stream writes each changed line once, ending it
 // with a line feed.
@@ -25,8 +26,7 @@ public:
     void Show(CArchiveJobPoller& poller) override;
 
     // The lines themselves; width 0 leaves them uncut.
-    static std::string DocLine(const std::string& title, const SMcDocProgress& progress,
-                               std::size_t width);
+    static std::string DocLine(const std::string& title, const SMcDocProgress& progress, std::size_t width);
     static std::string ArchiveLine(const SMcArchiveProgress& progress, std::size_t width);
 
 private:

@@ -4,8 +4,9 @@
 #include <ostream>
 
 #include "Cli.h"
-#include "CliProject.h"
+#include "CliDependencies.h"
 #include "CliPaths.h"
+#include "CliProject.h"
 #include "TerminalProgress.h"
 #include "platform/FileStatus.h"
 #include "project/Job.h"
@@ -23,37 +24,55 @@ const char* RefusalOf(const CMcDoc& doc, const std::string& path) {
 }
 
 void ListInput(std::ostream& out, const char* verb, const CMcInput& input) {
-    out << verb << " " << input.GetName() << " as " << input.GetFileType().GetName() << "\n";
+    out << verb << " " << CliPrintable(input.GetName()) << " as "
+        << CliPrintable(input.GetFileType().GetName()) << "\n";
 }
 
 int RunAdd(CliContext& ctx) {
-    CliArgs args(ctx.args, {"--progress"});
+    const CliArgs args(ctx.args, {"--progress", "--new"});
     args.Expect(2);
-    const std::string project = args.Positional()[0];
-    CMcDoc doc;
-    CliLoadProject(doc, ctx, project, false);
-
-    for (std::size_t i = 1; i < args.Positional().size(); ++i) {
-        const std::string& given = args.Positional()[i];
-        const std::string path = CliAbsolutePath(given);
-        if (const char* why = RefusalOf(doc, path)) {
-            ctx.err << "modcrate-cli add: " << given << ": " << why << "\n";
-            continue;
+    return CliEditProject(ctx, args.Positional()[0], args.Has("--new"), [&](CMcDoc& doc) {
+        int status = 0;
+        for (std::size_t i = 1; i < args.Positional().size(); ++i) {
+            const std::string& given = args.Positional()[i];
+            const std::string path = CliAbsolutePath(given);
+            if (const char* why = RefusalOf(doc, path)) {
+                ctx.err << "modcrate-cli add: " << CliPrintable(given) << ": " << why << "\n";
+                status = 1;
+                continue;
+            }
+            doc.AddInput(path);
+            ListInput(ctx.out, "added", doc.GetInputs().back());
         }
-        doc.AddInput(path);
-        ListInput(ctx.out, "added", doc.GetInputs().back());
-    }
 
-    const std::size_t before = doc.GetInputs().size();
-    CTerminalProgress view = CTerminalProgress::ForStandardError(args.Has("--progress"));
-    RunJob(doc, SearchPackagesJob, kSearchJobTitle, &view);
-    for (std::size_t i = before; i < doc.GetInputs().size(); ++i) ListInput(ctx.out, "found", doc.GetInputs()[i]);
+        const std::size_t before = doc.GetInputs().size();
+        CTerminalProgress view = CTerminalProgress::ForStandardError(args.Has("--progress"));
+        RunJob(doc, SearchPackagesJob, kSearchJobTitle, &view);
+        for (std::size_t i = before; i < doc.GetInputs().size(); ++i)
+            ListInput(ctx.out, "found", doc.GetInputs()[i]);
 
-    CliSaveProject(doc, project);
-    return 0;
+        const SMcDependencyReport report = FindMissingPackages(doc);
+        for (const SMcMissingPackage& package : report.missing)
+            ctx.err << "modcrate-cli add: warning: " << CliMissingPackageLine(package) << "\n";
+        for (const SMcUnreadableInput& input : report.unreadable)
+            ctx.err << "modcrate-cli add: warning: " << CliUnreadableInputLine(input) << "\n";
+        return status;
+    });
 }
 
-CliRegistrar reg{{"add", "PROJECT.mcp FILE... [--progress]",
-                  "Add files and the packages they import from the search paths", RunAdd}};
+CliRegistrar reg{{"add", "PROJECT.mcp FILE... [--new] [--progress]",
+                  "Add files and the packages they import from the search paths",
+                  "Adds each FILE that a selected file type recognises, then searches the\n"
+                  "selected search paths for the packages the files import (and those\n"
+                  "packages' own imports) and adds them too. A FILE that is already in the\n"
+                  "project, denied, missing or of no known type is reported and skipped; the\n"
+                  "others are still added, and the exit status is 1. Imported packages that\n"
+                  "are still missing afterwards are listed as warnings (see deps).\n"
+                  "\n"
+                  "Options:\n"
+                  "  --new       make the project from the defaults when it does not exist\n"
+                  "  --progress  draw the progress line even when standard error is not a\n"
+                  "              terminal\n",
+                  RunAdd}};
 
 }  // namespace

@@ -10,17 +10,15 @@
 namespace {
 
 void ChooseCompression(CMcDoc& doc, const std::string& output) {
-    if (StrEndsNoCase(output, ".tar"))
-        doc.SetGZipCompressMode(1);
-    else if (StrEndsNoCase(output, ".tar.gz") || StrEndsNoCase(output, ".tgz"))
-        doc.SetGZipCompressMode(0);
+    doc.SetGZipCompressMode(StrEndsNoCase(output, ".tar") ? 1 : 0);
 }
 
 int RunGZip(CliContext& ctx) {
-    return CliRunRelease(ctx, {ChooseCompression, WriteGZip});
+    return CliRunRelease(ctx, {"gzip", {".tar.gz", ".tgz", ".tar"}, false, ChooseCompression, WriteGZip});
 }
 
-CliRegistrar reg{{"gzip", "PROJECT.mcp OUT.tar.gz|OUT.tar [--force] [--progress]",
-                  "Write the release as a TAR archive, gzip-compressed or plain", RunGZip}};
+CliRegistrar reg{{"gzip", "PROJECT.mcp OUT.tar.gz|OUT.tgz|OUT.tar [--force] [--strict] [--progress]",
+                  "Write the release as a TAR archive, gzip-compressed or plain", kCliReleaseOptions,
+                  RunGZip}};
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "Cli.h"
+#include "CliText.h"
 #include "foundation/Error.h"
 #include "unreal/UnLevelInfo.h"
 #include "unreal/UnObjectFlags.h"
@@ -26,22 +28,13 @@ std::string Hex8(dword_t value) {
     return text;
 }
 
-const char* Bool(bool value) { return value ? "true" : "false"; }
+const char* Bool(bool value) {
+    return value ? "true" : "false";
+}
 
-// Package texts are 8-bit texts of the games' Western code page; JSON
-// carries them as UTF-8, each byte as the Latin-1 character of its value.
+// Package texts carry bytes of the games' Western code page.
 std::string Utf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return CliLatin1ToUtf8(text);
 }
 
 // The name of the object a reference points at (imports are negative,
@@ -93,7 +86,7 @@ std::vector<HeaderValue> HeaderValues(const CUnFile& file) {
 void PackageText(std::ostream& out, CUnUtils& package) {
     out << "Package\n";
     for (const HeaderValue& v : HeaderValues(package.GetFile())) {
-        std::string text = v.value.is_string() ? v.value.get<std::string>()
+        std::string text = v.value.is_string()    ? v.value.get<std::string>()
                            : v.value.is_boolean() ? Bool(v.value.get<bool>())
                                                   : v.value.dump();
         out << "  " << v.label << ": " << text << "\n";
@@ -156,10 +149,10 @@ void ExportsText(std::ostream& out, CUnUtils& package) {
         char index[32];
         std::snprintf(index, sizeof index, "  %6u  ", i);
         // Names may be of any length: only the fixed-width fields go through printf.
-        out << index << NameOf(package, e.GetObjectName()) << " / " << ObjectName(package, e.GetClass()) << " / "
-            << Hex8(static_cast<dword_t>(e.GetSuper())) << " / " << Hex8(static_cast<dword_t>(e.GetPackage()))
-            << " / " << Hex8(e.GetFlags().Get()) << " / " << e.GetSerialSize() << " / " << e.GetSerialOffset()
-            << "\n";
+        out << index << NameOf(package, e.GetObjectName()) << " / " << ObjectName(package, e.GetClass())
+            << " / " << Hex8(static_cast<dword_t>(e.GetSuper())) << " / "
+            << Hex8(static_cast<dword_t>(e.GetPackage())) << " / " << Hex8(e.GetFlags().Get()) << " / "
+            << e.GetSerialSize() << " / " << e.GetSerialOffset() << "\n";
     }
 }
 
@@ -189,8 +182,9 @@ void ImportsText(std::ostream& out, CUnUtils& package) {
         CUnImport m = imports.GetImport(i);
         char index[32];
         std::snprintf(index, sizeof index, "  %6u  ", i);
-        out << index << NameOf(package, m.GetClassPackage()) << " / " << NameOf(package, m.GetClassName()) << " / "
-            << ObjectName(package, m.GetPackage()) << " / " << NameOf(package, m.GetObjectName()) << "\n";
+        out << index << NameOf(package, m.GetClassPackage()) << " / " << NameOf(package, m.GetClassName())
+            << " / " << ObjectName(package, m.GetPackage()) << " / " << NameOf(package, m.GetObjectName())
+            << "\n";
     }
 }
 
@@ -282,13 +276,16 @@ int RunInfo(CliContext& ctx) {
             if (asJson) {
                 for (const InfoView& view : kViews) view.json(document, package);
             } else {
-                ctx.out << "== " << path << "\n";
-                for (const InfoView& view : kViews) view.text(ctx.out, package);
+                // Names come from the package: no control character reaches the terminal.
+                std::ostringstream text;
+                text << "== " << path << "\n";
+                for (const InfoView& view : kViews) view.text(text, package);
+                ctx.out << CliPrintableText(text.str());
             }
         } catch (const CError& e) {
             status = 1;
             document = {{"file", path}, {"error", e.GetMessage()}};
-            if (!asJson) ctx.err << "modcrate-cli info: " << e.GetMessage() << "\n";
+            if (!asJson) ctx.err << "modcrate-cli info: " << CliErrorText(e.GetMessage()) << "\n";
         }
         if (asJson) documents.push_back(document);
     }
@@ -297,8 +294,16 @@ int RunInfo(CliContext& ctx) {
     return status;
 }
 
-CliRegistrar reg{{"info", "[--json] FILE...",
-                  "Print a package's header, names, exports, imports, dependency packages and level information",
-                  RunInfo}};
+CliRegistrar reg{
+    {"info", "[--json] FILE...",
+     "Print a package's header, names, exports, imports, dependency packages and level information",
+     "Control characters in the package's texts are shown as \\xNN. A FILE that\n"
+     "cannot be read is reported and the others are still printed (exit\n"
+     "status 1).\n"
+     "\n"
+     "Options:\n"
+     "  --json  print an array with one object per FILE (texts as UTF-8; a FILE\n"
+     "          that cannot be read gives {\"file\", \"error\"})\n",
+     RunInfo}};
 
 }  // namespace

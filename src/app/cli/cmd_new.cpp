@@ -2,28 +2,39 @@
 #include <ostream>
 
 #include "Cli.h"
+#include "CliInterrupts.h"
 #include "CliProject.h"
+#include "CliText.h"
+#include "foundation/Error.h"
 #include "platform/FileStatus.h"
 #include "project/McDoc.h"
 
 namespace {
 
 int RunNew(CliContext& ctx) {
-    CliArgs args(ctx.args, {"--force"});
+    const CliArgs args(ctx.args, {"--force"});
     args.Expect(1, 1);
     const std::string& path = args.Positional()[0];
-    if (CFileStatus::Query(path) && !args.Has("--force")) {
-        ctx.err << "modcrate-cli new: " << path << " exists; use --force to overwrite it\n";
-        return 1;
-    }
+    const CliHoldInterrupts hold;
+    if (CFileStatus::Query(path) && !args.Has("--force"))
+        throw CError(path, "File exists (use --force to overwrite it)");
     CMcDoc doc;
     doc.LoadDefaults(ctx.exePath.string());
+    CliCheckInterrupt();
     CliSaveProject(doc, path);
-    ctx.out << "Wrote " << path << " (" << doc.GetFileTypes().size() << " file types, "
-            << doc.GetDenyList().size() << " denied packages, " << doc.GetPaths().size() << " search paths)\n";
+    ctx.out << "Wrote " << CliPrintable(path) << " (" << doc.GetFileTypes().size() << " file types, "
+            << doc.GetDenyList().size() << " denied packages, " << doc.GetPaths().size()
+            << " search paths)\n";
     return 0;
 }
 
-CliRegistrar reg{{"new", "PROJECT.mcp [--force]", "Write a new project from the defaults", RunNew}};
+CliRegistrar reg{{"new", "PROJECT.mcp [--force]", "Write a new project from the defaults",
+                  "The defaults are the default project beside the program (its file types\n"
+                  "and deny list) and the search paths of the games that the Wine registry\n"
+                  "names (see WINEPREFIX in \"modcrate-cli --help\").\n"
+                  "\n"
+                  "Options:\n"
+                  "  --force  overwrite an existing file\n",
+                  RunNew}};
 
 }  // namespace

@@ -2,31 +2,25 @@
 #include <ostream>
 
 #include "Cli.h"
-#include "CliPaths.h"
 #include "CliProject.h"
 #include "project/McDoc.h"
 
 namespace {
 
 int RunRemove(CliContext& ctx) {
-    CliArgs args(ctx.args, {});
+    const CliArgs args(ctx.args, {});
     args.Expect(2);
-    const std::string project = args.Positional()[0];
-    CMcDoc doc;
-    CliLoadProject(doc, ctx, project, false);
-    for (std::size_t i = 1; i < args.Positional().size(); ++i) {
-        const std::string& given = args.Positional()[i];
-        const std::string path = doc.HasInput(given) ? given : CliAbsolutePath(given);
-        if (!doc.HasInput(path)) {
-            ctx.err << "modcrate-cli remove: " << given << ": not in the project\n";
-            continue;
-        }
-        doc.RemoveInput(path);
-    }
-    CliSaveProject(doc, project);
-    return 0;
+    const std::vector<std::string> files(args.Positional().begin() + 1, args.Positional().end());
+    return CliEditProject(ctx, args.Positional()[0], false, [&](CMcDoc& doc) {
+        return CliForEachInput(ctx, "remove", files, doc,
+                               [&](const std::string& path) { doc.RemoveInput(path); });
+    });
 }
 
-CliRegistrar reg{{"remove", "PROJECT.mcp FILE...", "Remove files from a project", RunRemove}};
+CliRegistrar reg{{"remove", "PROJECT.mcp FILE...", "Remove files from a project",
+                  "Removes each FILE (as given, or relative to the current folder) from the\n"
+                  "inputs. A FILE that is not in the project is reported and skipped; the\n"
+                  "others are still removed, and the exit status is 1.\n",
+                  RunRemove}};
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <ostream>
 
 #include "Cli.h"
+#include "CliInterrupts.h"
 #include "CliPictures.h"
+#include "CliText.h"
 #include "picture/qt/PictureImage.h"
 #include "unreal/UnLevelInfo.h"
 #include "unreal/UnUtils.h"
@@ -10,29 +12,39 @@
 namespace {
 
 int RunScreenshots(CliContext& ctx) {
-    CliArgs args(ctx.args, {}, {"--out"});
+    const CliArgs args(ctx.args, {"--force"}, {"--out"});
     args.Expect(1, 1);
     const auto out = args.Value("--out");
-    if (!out) throw CliUsageError{"--out DIR is required"};
+    if (!out) throw CliUsageError("missing option --out DIR");
 
+    const CliHoldInterrupts hold;
     CUnUtils package(args.Positional()[0]);
     const CUnLevelInfo level(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
                              package.GetImportTable());
     if (level.GetScreenshotCount() == 0) {
-        ctx.err << args.Positional()[0] << ": no screenshots\n";
+        ctx.err << "modcrate-cli screenshots: " << CliPrintable(args.Positional()[0]) << ": no screenshots\n";
         return 0;
     }
+    std::vector<std::string> fileNames;
+    for (std::size_t i = 0; i < level.GetScreenshotCount(); ++i)
+        fileNames.push_back("SHOT-" + std::to_string(i) + ".png");
     const std::filesystem::path dir = CliMakeOutDir(*out);
-    for (std::size_t i = 0; i < level.GetScreenshotCount(); ++i) {
+    CliCheckPictureFiles(dir, fileNames, args.Has("--force"));
+    for (std::size_t i = 0; i < fileNames.size(); ++i) {
+        CliCheckInterrupt();
         const CPicturePixmap& pixmap = level.GetScreenshot(i).GetPixmap();
-        const std::string fileName = "SHOT-" + std::to_string(i) + ".png";
-        SavePixmap(pixmap, (dir / fileName).string(), "png");
-        ctx.out << fileName << " " << pixmap.GetWidth() << "x" << pixmap.GetHeight() << "\n";
+        SavePixmap(pixmap, (dir / fileNames[i]).string(), "png");
+        ctx.out << fileNames[i] << " " << pixmap.GetWidth() << "x" << pixmap.GetHeight() << "\n";
     }
     return 0;
 }
 
-CliRegistrar reg{{"screenshots", "FILE --out DIR",
-                  "Write a map's screenshots as DIR/SHOT-0.png, SHOT-1.png, ...", RunScreenshots}};
+CliRegistrar reg{{"screenshots", "FILE --out DIR [--force]",
+                  "Write a map's screenshots as DIR/SHOT-0.png, SHOT-1.png, ...",
+                  "Options:\n"
+                  "  --out DIR  the folder to write to (made when missing)\n"
+                  "  --force    replace existing files; without it, nothing is written when\n"
+                  "             one of the files exists\n",
+                  RunScreenshots}};
 
 }  // namespace

@@ -1,31 +1,41 @@
 // modcrate-cli show: a project as the program sees it (the defaults merged
 // with the file): search paths, deny list, file types, inputs and settings.
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Cli.h"
 #include "CliProject.h"
+#include "CliSettings.h"
+#include "CliText.h"
 #include "foundation/Text.h"
 #include "project/McDoc.h"
 
 namespace {
 
-const char* Mark(bool select) { return select ? "[x]" : "[ ]"; }
-const char* YesNo(bool flag) { return flag ? "yes" : "no"; }
+const char* Mark(bool select) {
+    return select ? "[x]" : "[ ]";
+}
+const char* YesNo(bool flag) {
+    return flag ? "yes" : "no";
+}
 
-// "n (caption)" for a choice setting; only the number when out of range.
-std::string Choice(int value, const std::vector<const char*>& captions) {
-    std::string text = std::to_string(value);
-    if (value >= 0 && value < static_cast<int>(captions.size())) text += std::string(" (") + captions[value] + ")";
-    return text;
+// "n (caption)" for a choice setting (by its key); only the number when
+// out of range.
+std::string Choice(const CMcDoc& doc, const char* key) {
+    const SCliSetting& setting = *CliFindSetting(key);
+    const std::string text = setting.get(doc);
+    const int value = std::stoi(text);
+    if (value < 0 || value >= static_cast<int>(setting.captions.size())) return text;
+    return text + " (" + setting.captions[value] + ")";
 }
 
 std::string PaneList(const CMcFileType& type) {
     static const char* const kCaptions[kMcPaneCount] = {"Unreal details", "Level Info", "Hexdump",
-                                                       "Screenshot",     "Textures",   "Picture",
-                                                       "Text",           "HTML",       "File details"};
+                                                        "Screenshot",     "Textures",   "Picture",
+                                                        "Text",           "HTML",       "File details"};
     std::string list;
     for (int i = 0; i < kMcPaneCount; ++i) {
         if (!type.GetPane(static_cast<EMcPane>(i))) continue;
@@ -81,7 +91,8 @@ void PrintFileTypes(std::ostream& out, const CMcFileType_l& types) {
 }
 
 // "  label: value" with the values of a block in one column.
-void PrintFields(std::ostream& out, const char* title, const std::vector<std::pair<const char*, std::string>>& fields) {
+void PrintFields(std::ostream& out, const char* title,
+                 const std::vector<std::pair<const char*, std::string>>& fields) {
     out << title << ":\n";
     for (const auto& [label, value] : fields) {
         std::string head = std::string("  ") + label + ":";
@@ -93,36 +104,27 @@ void PrintFields(std::ostream& out, const char* title, const std::vector<std::pa
 
 void PrintSettings(std::ostream& out, const CMcDoc& doc) {
     PrintFields(out, "Zip",
-                {{"path mode", Choice(doc.GetZipPathMode(), {"Use Unreal compatible path names", "Use full path name",
-                                                             "Junk directory information"})},
-                 {"compress mode", Choice(doc.GetZipCompressMode(), {"Use best available compression",
-                                                                     "Don't compress already compressed files",
-                                                                     "Do not compress - just store"})}});
+                {{"path mode", Choice(doc, "ZipSettings.PathMode")},
+                 {"compress mode", Choice(doc, "ZipSettings.CompressMode")}});
     PrintLines(out, "comment", doc.GetZipComment());
     PrintFields(out, "GZip",
-                {{"path mode", Choice(doc.GetGZipPathMode(), {"Use Unreal compatibe path names", "Use full path name",
-                                                              "Junk directory information"})},
-                 {"compress mode", Choice(doc.GetGZipCompressMode(), {"Use best available compression",
-                                                                      "Do not compress - just make the TAR"})}});
+                {{"path mode", Choice(doc, "GZipSettings.PathMode")},
+                 {"compress mode", Choice(doc, "GZipSettings.CompressMode")}});
     PrintLines(out, "readme file", doc.GetGZipComment());
-    PrintFields(
-        out, "UMOD",
-        {{"product name", doc.GetUmodProductName()},
-         {"product version", std::to_string(doc.GetUmodProductVer())},
-         {"setup title", doc.GetUmodSetupTitle()},
-         {"autoplay title", doc.GetUmodAutopTitle()},
-         {"type", Choice(doc.GetUmodType(), {"Detect UMOD type automatically", "Create UMOD for Unreal Tournament",
-                                             "Create UT2MOD for Unreal Tournament 2003"})},
-         {"archive", Choice(doc.GetUmodArchive(), {"Create the UMOD and put it into a Zip with maximal compression",
-                                                   "Create the UMOD and put if into a GZip with maximal compression",
-                                                   "Create the UMOD and leave it as is"})},
-         {"UT version", std::to_string(doc.GetUmodUtVer())},
-         {"UT2003 version", std::to_string(doc.GetUmodUt2k3Ver())}});
+    PrintFields(out, "UMOD",
+                {{"product name", doc.GetUmodProductName()},
+                 {"product version", std::to_string(doc.GetUmodProductVer())},
+                 {"setup title", doc.GetUmodSetupTitle()},
+                 {"autoplay title", doc.GetUmodAutopTitle()},
+                 {"type", Choice(doc, "UmodSettings.UmodType")},
+                 {"archive", Choice(doc, "UmodSettings.UmodArchive")},
+                 {"UT version", std::to_string(doc.GetUmodUtVer())},
+                 {"UT2003 version", std::to_string(doc.GetUmodUt2k3Ver())}});
     PrintFields(out, "Readme",
                 {{"name", doc.GetReadmeName()},
                  {"e-mail", doc.GetReadmeEmail()},
                  {"website", doc.GetReadmeWebsite()},
-                 {"naming", Choice(doc.GetReadmeNaming(), {"Auto", "None", "Manual"})},
+                 {"naming", Choice(doc, "ReadmeTemplate.Naming")},
                  {"file name", doc.GetReadmeFileName()},
                  {"html", YesNo(doc.GetReadmeHtml())}});
     PrintLines(out, "text", doc.GetReadmeText());
@@ -133,20 +135,30 @@ int RunShow(CliContext& ctx) {
     args.Expect(1, 1);
     CMcDoc doc;
     CliLoadProject(doc, ctx, args.Positional()[0]);
-    std::ostream& out = ctx.out;
+    // Paths and names come from the project file: no control character
+    // reaches the terminal.
+    std::ostringstream out;
     out << "Project: " << doc.GetProjectFile().GetPath() << "\n";
     out << "Search paths (" << doc.GetPaths().size() << "):\n";
-    for (const CMcString& path : doc.GetPaths()) out << "  " << Mark(path.GetSelect()) << " " << path.Get() << "\n";
+    for (const CMcString& path : doc.GetPaths())
+        out << "  " << Mark(path.GetSelect()) << " " << path.Get() << "\n";
     PrintDenyList(out, doc.GetDenyList());
     PrintFileTypes(out, doc.GetFileTypes());
     out << "Inputs (" << doc.GetInputs().size() << "):\n";
     for (const CMcInput& input : doc.GetInputs())
         out << "  " << Mark(input.GetSelect()) << " " << input.GetFile().GetPath() << "\n"
-            << "      type " << input.GetFileType().GetName() << ", target dir " << input.GetTargetDir() << "\n";
+            << "      type " << input.GetFileType().GetName() << ", target dir " << input.GetTargetDir()
+            << "\n";
     PrintSettings(out, doc);
+    ctx.out << CliPrintableText(out.str());
     return 0;
 }
 
-CliRegistrar reg{{"show", "PROJECT.mcp", "Print a project merged with the defaults", RunShow}};
+CliRegistrar reg{{"show", "PROJECT.mcp", "Print a project merged with the defaults",
+                  "Prints the search paths, the deny list, the file types, the inputs (check\n"
+                  "mark, type, target folder) and the settings, as a command on this project\n"
+                  "sees them: the default project beside the program merged with the file.\n"
+                  "\"modcrate-cli get\" prints the settings by their keys.\n",
+                  RunShow}};
 
 }  // namespace

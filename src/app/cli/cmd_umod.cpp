@@ -3,6 +3,7 @@
 // gzip-compressed (.umod.gz, .ut2mod.gz).
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "CliRelease.h"
 #include "foundation/Text.h"
@@ -11,10 +12,10 @@
 
 namespace {
 
+constexpr std::pair<const char*, int> kContainers[] = {{".umod.zip", 0},  {".ut2mod.zip", 0}, {".umod.gz", 1},
+                                                       {".ut2mod.gz", 1}, {".umod", 2},       {".ut2mod", 2}};
+
 void Prepare(CMcDoc& doc, const std::string& output) {
-    static constexpr std::pair<const char*, int> kContainers[] = {{".umod.zip", 0}, {".ut2mod.zip", 0},
-                                                                  {".umod.gz", 1},  {".ut2mod.gz", 1},
-                                                                  {".umod", 2},     {".ut2mod", 2}};
     for (const auto& [suffix, container] : kContainers) {
         if (StrEndsNoCase(output, suffix)) {
             doc.SetUmodArchive(container);
@@ -25,11 +26,20 @@ void Prepare(CMcDoc& doc, const std::string& output) {
     if (!doc.GetInputs().empty()) SetUmodDefaults(doc);
 }
 
+const std::string kUmodHelp = std::string(
+                                  "Packs every input, checked or not, with the manifests an installer\n"
+                                  "reads. The name chooses the container: .umod or .ut2mod as is, .zip\n"
+                                  "in a ZIP archive, .gz gzip-compressed.\n"
+                                  "\n") +
+                              kCliReleaseOptions;
+
 int RunUmod(CliContext& ctx) {
-    return CliRunRelease(ctx, {Prepare, WriteUmod});
+    std::vector<const char*> extensions;
+    for (const auto& [suffix, container] : kContainers) extensions.push_back(suffix);
+    return CliRunRelease(ctx, {"umod", extensions, true, Prepare, WriteUmod});
 }
 
-CliRegistrar reg{{"umod", "PROJECT.mcp OUT.umod|.ut2mod[.zip|.gz] [--force] [--progress]",
-                  "Write the project as a UMOD installer package", RunUmod}};
+CliRegistrar reg{{"umod", "PROJECT.mcp OUT.umod|.ut2mod[.zip|.gz] [--force] [--strict] [--progress]",
+                  "Write the project as a UMOD installer package", kUmodHelp.c_str(), RunUmod}};
 
 }  // namespace

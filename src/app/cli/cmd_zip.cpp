@@ -5,10 +5,10 @@
 namespace {
 
 int RunZip(CliContext& ctx) {
-    return CliRunRelease(ctx, {nullptr, WriteZip});
+    return CliRunRelease(ctx, {"zip", {".zip"}, false, nullptr, WriteZip});
 }
 
-CliRegistrar reg{{"zip", "PROJECT.mcp OUT.zip [--force] [--progress]",
-                  "Write the release as a ZIP archive with readme and comment", RunZip}};
+CliRegistrar reg{{"zip", "PROJECT.mcp OUT.zip [--force] [--strict] [--progress]",
+                  "Write the release as a ZIP archive with readme and comment", kCliReleaseOptions, RunZip}};
 
 }  // namespace

@@ -1,31 +1,60 @@
 // modcrate-cli: the command-line front end over Modcrate's core.
+#include <csignal>
 #include <cstring>
 #include <iostream>
 
 #include "Cli.h"
+#include "CliInterrupts.h"
+#include "CliText.h"
 #include "foundation/Error.h"
 
 namespace {
 
-void PrintHelp(std::ostream& out) {
-    out << "Usage: modcrate-cli COMMAND [ARGS...]\n"
-           "       modcrate-cli --help | --version\n\n"
-           "Commands:\n";
-    for (const CliCommand& c : CliRegistry::All()) {
-        std::string head = std::string(c.name) + " " + c.usage;
-        out << "  " << head;
-        if (head.size() < 40) out << std::string(40 - head.size(), ' ');
-        else out << "\n  " << std::string(40, ' ');
-        out << c.summary << "\n";
-    }
+bool IsHelp(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
+
+// The message of a bad command line, naming the missing argument.
+std::string UsageMessage(const CliCommand& command, const CliUsageError& e) {
+    if (!e.missingArgument) return e.message;
+    const std::vector<std::string> names = CliUsageArguments(command.usage);
+    if (names.empty()) return e.message;
+    const std::size_t index = std::min(*e.missingArgument, names.size() - 1);
+    return "missing argument " + names[index];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        PrintHelp(std::cout);
+    // A file size limit ends a write with an error that names the file,
+    // never the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    CliInstallInterrupts();
+
+    std::vector<std::string> args;
+    bool verbose = false;
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") optionsEnd = true;
+        if (!optionsEnd && arg == "--verbose")
+            verbose = true;
+        else
+            args.push_back(arg);
+    }
+
+    CliSetVerbose(verbose);
+    if (args.empty() || IsHelp(args[0]) || args[0] == "help") {
+        if (args.size() >= 2 && args[0] == "help") {
+            const CliCommand* command = CliRegistry::Find(args[1]);
+            if (!command) {
+                std::cerr << "modcrate-cli: unknown command '" << CliPrintable(args[1]) << "'\n";
+                return 2;
+            }
+            std::cout << CliCommandHelp(*command);
+            return 0;
+        }
+        (args.empty() ? std::cerr : std::cout) << CliProgramHelp();
         return args.empty() ? 2 : 0;
     }
     if (args[0] == "--version") {
@@ -34,22 +63,38 @@ int main(int argc, char** argv) {
     }
     const CliCommand* command = CliRegistry::Find(args[0]);
     if (!command) {
-        std::cerr << "modcrate-cli: unknown command '" << args[0] << "'\n";
-        PrintHelp(std::cerr);
+        std::cerr << "modcrate-cli: unknown command '" << CliPrintable(args[0])
+                  << "' (\"modcrate-cli --help\" lists the commands)\n";
         return 2;
+    }
+    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i) {
+        if (IsHelp(args[i])) {
+            std::cout << CliCommandHelp(*command);
+            return 0;
+        }
     }
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) exe = std::filesystem::absolute(argv[0]);
     CliContext ctx{std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr, exe};
+    const std::string prefix = std::string("modcrate-cli ") + command->name + ": ";
     try {
-        return command->run(ctx);
+        const int status = command->run(ctx);
+        std::cout.flush();
+        // A signal held while the command finished its work.
+        if (const int signal = CliInterruptSignal()) return 128 + signal;
+        return status;
     } catch (const CliUsageError& e) {
-        std::cerr << "modcrate-cli " << command->name << ": " << e.message << "\n"
-                  << "Usage: modcrate-cli " << command->name << " " << command->usage << "\n";
+        std::cerr << prefix << CliPrintable(UsageMessage(*command, e)) << "\n"
+                  << "Usage: modcrate-cli " << command->name << " " << command->usage << "\n"
+                  << "(\"modcrate-cli help " << command->name << "\" tells more)\n";
         return 2;
+    } catch (const CliInterrupted& e) {
+        std::cerr << prefix << "Cancelled\n";
+        return 128 + e.signal;
     } catch (const CError& e) {
-        std::cerr << "modcrate-cli " << command->name << ": " << e.GetMessage() << "\n";
+        std::cerr << prefix << CliErrorText(e.GetMessage()) << "\n";
+        if (const int signal = CliInterruptSignal()) return 128 + signal;
         return 1;
     }
 }

@@ -1,0 +1,20 @@
+// The dependency report as modcrate-cli shows it (deps, and add's warnings).
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "CliText.h"
+#include "project/McDependencies.h"
+
+// "Foo: not found; imported by /maps/DM-Foo.unr, /maps/DM-Bar.unr"
+inline std::string CliMissingPackageLine(const SMcMissingPackage& package) {
+    std::string line = package.name + ": not found; imported by ";
+    for (std::size_t i = 0; i < package.importers.size(); ++i) line += (i ? ", " : "") + package.importers[i];
+    return CliPrintable(line);
+}
+
+// "DM-Foo.unr: its imports cannot be read: <reason>"
+inline std::string CliUnreadableInputLine(const SMcUnreadableInput& input) {
+    return CliPrintable(input.path) + ": its imports cannot be read: " + CliErrorText(input.reason);
+}

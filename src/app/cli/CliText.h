@@ -1,0 +1,40 @@
+// How modcrate-cli shows texts it did not write itself: names and paths from
+// packages and project files, and the messages of the core's errors.
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The text with every control character shown as \xNN: the bytes 0x00 to
+// 0x1F and 0x7F, the C1 controls (U+0080 to U+009F) in UTF-8, and the bytes
+// 0x80 to 0x9F that are not part of a UTF-8 sequence. A terminal never sees
+// an escape sequence it would obey; other bytes pass unchanged.
+std::string CliPrintable(const std::string& text);
+
+// The same for a text of lines: line feeds, tabs and the carriage return of
+// a CR LF pair pass unchanged.
+std::string CliPrintableText(const std::string& text);
+
+// What the user is told of an error: the message without the names of the
+// core's functions that wrapped it ("CUnFile::Setup : a.unr : Not an Unreal
+// package" gives "a.unr: Not an Unreal package").
+std::string CliUserMessage(const std::string& message);
+
+// Whether errors are shown whole (--verbose) or as CliUserMessage gives
+// them; set once by main.
+void CliSetVerbose(bool verbose);
+// An error's message as the user is shown it: whole with --verbose, else
+// its user's part; control characters escaped.
+std::string CliErrorText(const std::string& message);
+
+// Whether an error's message names a file (or anything else) besides its
+// reason: more than one part is left once the function names are gone.
+bool CliMessageNamesSubject(const std::string& message);
+
+// Runs action; a CError whose message names nothing gets the file's name in
+// front, so that every error says which file it concerns.
+void CliAboutFile(const std::string& file, const std::function<void()>& action);
+
+// A package's 8-bit text (the games' Western code page) as UTF-8, each byte
+// the Latin-1 character of its value: how JSON output carries it.
+std::string CliLatin1ToUtf8(const std::string& text);

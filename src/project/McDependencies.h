@@ -1,0 +1,33 @@
+// The dependency report of a project: the packages its inputs import that
+// the release would lack and that no player can be assumed to have.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CMcDoc;
+
+struct SMcMissingPackage {
+    std::string name;                    // as the first importer spells it
+    std::vector<std::string> importers;  // full paths of the inputs that import it, in project order
+};
+
+// An input whose imports could not be read, and why.
+struct SMcUnreadableInput {
+    std::string path;
+    std::string reason;
+};
+
+struct SMcDependencyReport {
+    std::vector<SMcMissingPackage> missing;  // in the order of their first import
+    std::vector<SMcUnreadableInput> unreadable;
+
+    bool Complete() const { return missing.empty() && unreadable.empty(); }
+};
+
+// Looks at the inputs the package search follows (check mark set, type with
+// automatic search) and lists each package they import that is neither an
+// input (by base name), nor an active deny entry, nor a file in a selected
+// search path (the package name with one of the importer's type's suffixes).
+// Names compare ignoring case.
+SMcDependencyReport FindMissingPackages(const CMcDoc& doc);

@@ -1,0 +1,137 @@
+// What modcrate-cli tells the user: the help of the program and of each
+// command, error messages, texts from packages, and the picture commands'
+// file names; run as the built program.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "PackageBuilder.h"
+#include "ProjectFixtures.h"
+#include "TestSupport.h"
+
+using namespace testsupport;
+
+namespace {
+
+class CliMessagesTest : public ::testing::Test {
+protected:
+    CommandResult Cli(const std::string& args) {
+        return RunCommand("cd " + ShellQuote(dir.Path().string()) +
+                          " && WINEPREFIX=" + ShellQuote((dir / "prefix").string()) + " " +
+                          ShellQuote(CliPath().string()) + " " + args);
+    }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+
+    TempDir dir;
+};
+
+void ExpectLinesWithin80Columns(const std::string& text, const std::string& what) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << what << ": " << line;
+}
+
+// The first mipmap of a texture as stored after its properties.
+std::string Mipmap(const std::string& texels, std::uint32_t width, std::uint32_t height) {
+    return std::string(1, '\x01') + Le32(0) + CompactIndex(static_cast<std::int32_t>(texels.size())) +
+           texels + Le32(width) + Le32(height) + std::string(2, '\x05');
+}
+
+}  // namespace
+
+TEST_F(CliMessagesTest, EachCommandHasItsOwnHelpWithinEightyColumns) {
+    const CommandResult help = Cli("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    ExpectLinesWithin80Columns(help.out, "--help");
+    for (const char* text : {"WINEPREFIX", "--verbose", "130", "143"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+
+    std::vector<std::string> commands;
+    std::istringstream lines(help.out.substr(help.out.find("Commands:\n") + 10));
+    for (std::string line; std::getline(lines, line) && !line.empty();)
+        if (line[2] != ' ') commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+    for (const char* command : {"set", "get", "check", "uncheck", "deps", "zip", "textures"})
+        EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
+    for (const std::string& command : commands) {
+        const CommandResult r = Cli("help " + command);
+        EXPECT_EQ(r.exitCode, 0) << command;
+        EXPECT_EQ(r.out.rfind("Usage: modcrate-cli " + command + " ", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("Exit status:"), std::string::npos) << command;
+        ExpectLinesWithin80Columns(r.out, command);
+        EXPECT_EQ(Cli(command + " --help").out, r.out) << command;
+    }
+    EXPECT_EQ(Cli("help nope").exitCode, 2);
+}
+
+TEST_F(CliMessagesTest, ErrorsNameTheirFileAndVerboseShowsTheChain) {
+    WriteFile(dir / "x.unr", "not a package at all");
+    WriteFile(dir / "bad.mcp", "[x\n");
+    const struct {
+        std::string args;
+        int exitCode;
+        std::string err;  // the start of standard error
+    } cases[] = {
+        {"info " + P("x.unr"), 1, "modcrate-cli info: " + P("x.unr") + ": Not an Unreal package\n"},
+        {"show bad.mcp", 1, "modcrate-cli show: bad.mcp: Invalid format\n"},
+        {"readme nothere.mcp", 1, "modcrate-cli readme: nothere.mcp: No such file or directory\n"},
+        {"zip bad.mcp", 2,
+         "modcrate-cli zip: missing argument OUT.zip\nUsage: modcrate-cli zip PROJECT.mcp OUT.zip"},
+        {"info", 2, "modcrate-cli info: missing argument FILE...\n"},
+        {"screenshots x.unr", 2, "modcrate-cli screenshots: missing option --out DIR\n"},
+        {"zip a.mcp b.zip --fast", 2, "modcrate-cli zip: unknown option --fast\n"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = Cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args;
+    }
+    const CommandResult verbose = Cli("--verbose info " + P("x.unr"));
+    EXPECT_EQ(verbose.exitCode, 1);
+    EXPECT_NE(verbose.err.find("CUnFile::Setup : " + P("x.unr") + " : Not an Unreal package"),
+              std::string::npos)
+        << verbose.err;
+}
+
+TEST_F(CliMessagesTest, NamesFromAPackageReachTheTerminalEscaped) {
+    const std::string evil = "Evil\x1b]0;owned\x07";
+    const std::string shown = "Evil\\x1B]0;owned\\x07";
+    WriteImportingPackage(dir / "DM-E.unr", {evil.c_str()});
+    CommandResult r = Cli("info DM-E.unr");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Packages (1)\n  " + shown + "\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+
+    ASSERT_EQ(Cli("new p.mcp").exitCode, 0);
+    r = Cli("add p.mcp DM-E.unr");
+    EXPECT_EQ(r.err,
+              "modcrate-cli add: warning: " + shown + ": not found; imported by " + P("DM-E.unr") + "\n");
+    r = Cli("deps p.mcp");
+    EXPECT_EQ(r.out, shown + ": not found; imported by " + P("DM-E.unr") + "\n");
+}
+
+// "Wall A" and "Wall_A" both clean to Wall_A.
+TEST_F(CliMessagesTest, TexturesKeepCollidingNamesApartAndReplaceFilesOnlyWithForce) {
+    PackageBuilder b(128);
+    const std::int32_t texture = b.ImportClass("Texture", b.ImportPackage("Engine"));
+    for (const char* name : {"Wall A", "Wall_A"}) {
+        PropertyList props(b);
+        props.Byte("Format", 10);
+        b.Export(
+            ExportSpec::Of(texture, name, props.End() + Mipmap(std::string("\x34\x12\xFF\x00", 4), 1, 2)));
+    }
+    b.WriteTo(dir / "walls.utx");
+
+    CommandResult r = Cli("textures walls.utx --out out");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Wall_A.png G16 1x2\nWall_A_2.png G16 1x2\n");
+    const std::string png = ReadFile(dir / "out" / "Wall_A.png");
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+
+    WriteFile(dir / "out" / "Wall_A_2.png", "mine");
+    r = Cli("textures walls.utx --out out");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "modcrate-cli textures: out/Wall_A.png: File exists (use --force to replace it)\n");
+    EXPECT_EQ(ReadFile(dir / "out" / "Wall_A_2.png"), "mine");
+    r = Cli("textures walls.utx --out out --force");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "out" / "Wall_A_2.png"), png);
+}
