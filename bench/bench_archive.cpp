@@ -1,13 +1,19 @@
-// Writes a ZIP (level 9) and a .tar.gz of a generated release tree of about
-// 200 MB and runs the command-line zip and tar on the same tree in the same
-// run, then prints the ratios of wall time and of output size (ours / the
-// peer's) and the peak memory of this process.
+// Writes a ZIP (level 9) and a .tar.gz of two generated trees, a release
+// of about 200 MB that deflates about as slowly as real maps, code and
+// textures, and 20,000 small files, with one thread and with all cores, and
+// runs the command-line zip, tar and tar | pigz on the same trees in the same
+// run. Prints medians of wall time, output sizes, peak memory and the ratios
+// that the goals are set on.
 //
-// Run by hand: bench/bench_archive [--tree-mb=N] [--keep=DIR]. Not run in CI.
+// Run by hand: bench/bench_archive [--tree-mb=N] [--small-files=N] [--runs=N]
+// [--keep=DIR]. Not run in CI.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +22,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/Tar.h"
 #include "archive/Zip.h"
+#include "archive/ZipStreamTar.h"
 
 namespace fs = std::filesystem;
 
@@ -49,21 +57,20 @@ enum class Kind { Map, Code, Texture, Sound, Picture, Text };
 void FillPackage(std::string& out, std::size_t size, CRandom& rng, unsigned noise) {
     static std::vector<std::string> vocabulary = [] {
         CRandom v(77);
-        std::vector<std::string> words(3000);
+        // Names and records share few distinct bytes, like real tables and
+        // byte code: many short repeats, which is what makes deflate work hard.
+        std::vector<std::string> words(1000);
         for (std::string& w : words) {
-            w.resize(3 + v.Below(22));
-            for (char& c : w) c = static_cast<char>(v.Below(100) < 60 ? 'a' + v.Below(26) : v.Below(256));
+            w.resize(2 + v.Below(12));
+            for (char& c : w) c = static_cast<char>('a' + v.Below(8));
         }
         return words;
     }();
     while (out.size() < size) {
         if (rng.Below(256) < noise) {
-            const std::uint64_t r = rng.Next();
-            out.append(reinterpret_cast<const char*>(&r), 1 + rng.Below(8));
+            for (unsigned k = 1 + rng.Below(8); k > 0; --k) out += static_cast<char>(rng.Below(16));
         } else {
-            // Skewed choice: a few words are very common.
-            const unsigned a = rng.Below(3000), b = rng.Below(3000);
-            out += vocabulary[std::min(a, b) * std::min(a, b) / 3000];
+            out += vocabulary[rng.Below(1000)];
         }
     }
     out.resize(size);
@@ -73,13 +80,13 @@ void FillTexture(std::string& out, std::size_t size, CRandom& rng) {
     // Palette indices: smooth runs in part of each row, dithered noise in the rest.
     while (out.size() < size) {
         const unsigned width = 256;
-        const unsigned smooth = 40 + rng.Below(112);
+        const unsigned smooth = 8 + rng.Below(40);
         unsigned char base = static_cast<unsigned char>(rng.Below(256));
         for (unsigned x = 0; x < width; ++x) {
             if (x < smooth)
                 out += static_cast<char>(base + x / 16);
             else
-                out += static_cast<char>(rng.Next());
+                out += static_cast<char>(base + rng.Below(4));  // dithered between nearby shades
         }
     }
     out.resize(size);
@@ -90,7 +97,8 @@ void FillSound(std::string& out, std::size_t size, CRandom& rng) {
     double phase = 0;
     while (out.size() < size) {
         phase += 0.01 + rng.Below(100) / 10000.0;
-        const int sample = static_cast<int>(8000 * __builtin_sin(phase)) + static_cast<int>(rng.Below(4096)) - 2048;
+        const int sample =
+            static_cast<int>(8000 * __builtin_sin(phase)) + static_cast<int>(rng.Below(512)) - 256;
         out += static_cast<char>(sample & 0xFF);
         out += static_cast<char>((sample >> 8) & 0xFF);
     }
@@ -164,110 +172,256 @@ std::vector<TreeFile> MakeReleaseTree(const fs::path& root, double megabytes) {
     return files;
 }
 
+// 20,000 small files of about 1.5 KB in 100 folders, text-like.
+std::vector<TreeFile> MakeSmallFilesTree(const fs::path& root, int count) {
+    std::vector<TreeFile> files;
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        TreeFile f;
+        f.name = "Folder" + std::to_string(i % 100) + "/File" + std::to_string(i) + ".txt";
+        f.path = root / f.name;
+        f.size = 1000 + static_cast<std::uint64_t>(i * 7919) % 1000;
+        if (!fs::exists(f.path) || fs::file_size(f.path) != f.size) {
+            fs::create_directories(f.path.parent_path());
+            CRandom rng(100000 + static_cast<std::uint64_t>(i));
+            bytes.clear();
+            FillPackage(bytes, f.size, rng, 5);
+            std::ofstream file(f.path, std::ios::binary);
+            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        files.push_back(f);
+    }
+    return files;
+}
+
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-long PeakKb(int who) {
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double CpuSeconds(const rusage& usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Usage {
+    long peakKb = 0;
+    double cpuSeconds = 0;
+};
+
+// Runs a shell command; returns the peak memory of the command's processes
+// as the system reports it for the shell and what it waited for, and their
+// processor time.
+Usage RunPeer(const std::string& command) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
     rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_maxrss;
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "peer failed (%d): %s\n", status, command.c_str());
+    return {usage.ru_maxrss, CpuSeconds(usage)};
 }
 
-double RunPeer(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    if (status != 0) std::fprintf(stderr, "peer failed (%d): %s\n", status, command.c_str());
-    return Seconds(start);
+Usage SelfUsage() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return {usage.ru_maxrss, CpuSeconds(usage)};
 }
 
-struct Comparison {
-    const char* what;
-    double ourSeconds = 0, peerSeconds = 0;
-    std::uint64_t ourBytes = 0, peerBytes = 0;
+long PeakKb() { return SelfUsage().peakKb; }
+
+// One way of making an archive of a tree: ours (at a thread count) or a peer.
+struct Contender {
+    std::string label;
+    std::function<Usage(const fs::path& tree, const std::vector<TreeFile>& files, const std::string& out)> run;
+    std::vector<double> seconds;
+    std::vector<double> cpuSeconds;  // of every thread, on a shared machine steadier than the wall
+    std::uint64_t bytes = 0;
+    long peakKb = 0;
+};
+
+Contender Ours(const std::string& label, unsigned threads,
+               std::function<void(const std::vector<TreeFile>&, const std::string&)> write) {
+    Contender c;
+    c.label = label;
+    c.run = [threads, write](const fs::path&, const std::vector<TreeFile>& files, const std::string& out) {
+        setenv("MODCRATE_THREADS", std::to_string(threads).c_str(), 1);
+        const Usage before = SelfUsage();
+        write(files, out);
+        const Usage after = SelfUsage();
+        return Usage{after.peakKb, after.cpuSeconds - before.cpuSeconds};
+    };
+    return c;
+}
+
+Contender Peer(const std::string& label, const std::string& command) {
+    Contender c;
+    c.label = label;
+    c.run = [command](const fs::path& tree, const std::vector<TreeFile>&, const std::string& out) {
+        std::string line = command;
+        line.replace(line.find("OUT"), 3, "'" + out + "'");
+        return RunPeer("cd '" + tree.string() + "' && " + line);
+    };
+    return c;
+}
+
+void WriteZip(const std::vector<TreeFile>& files, const std::string& out) {
+    CZip zip;
+    for (const TreeFile& f : files) zip.AddFile(CZipFlags(9), f.path.string(), f.name);
+    CZipNotification n;
+    zip.Save(out, &n);
+}
+
+void WriteTarGz(const std::vector<TreeFile>& files, const std::string& out) {
+    CTarFile_l entries;
+    for (const TreeFile& f : files) entries.emplace_back(f.path.string(), f.name);
+    CZipNotification n;
+    CTar(entries).SaveGzip(out, &n);
+}
+
+// The writer of the previous release: one zlib gzip stream fed by the TAR
+// stream on one thread.
+void WriteTarGzSingleStream(const std::vector<TreeFile>& files, const std::string& out) {
+    CTarFile_l entries;
+    for (const TreeFile& f : files) entries.emplace_back(f.path.string(), f.name);
+    CZipStreamTar stream(entries);
+    gzFile gz = gzopen(out.c_str(), "wb");
+    gzbuffer(gz, 1 << 17);
+    unsigned char piece[4096];
+    while (!stream.IsEof()) {
+        const std::size_t got = stream.Read(piece, sizeof piece);
+        gzwrite(gz, piece, static_cast<unsigned>(got));
+    }
+    gzclose(gz);
+}
+
+struct Case {
+    std::string title;
+    std::string ext;  // zip adds ".zip" to a name without it
+    fs::path tree;
+    const std::vector<TreeFile>* files;
+    std::vector<Contender> contenders;
+    // Rows to compare: (ours, peer) by index, with the goal's limit of the
+    // wall ratio (0: none) and of the size ratio.
+    struct Goal {
+        std::size_t ours, other;
+        double wallLimit, sizeLimit;
+    };
+    std::vector<Goal> goals;
 };
 
 fs::path g_root;
-std::vector<TreeFile> g_tree;
-std::vector<Comparison> g_results;
+int g_runs = 3;
+std::vector<Case> g_cases;
 
-// Times `write` making `ours` and the shell command `peer` making `peerPath`
-// from the tree folder, and records both.
-void Compare(benchmark::State& state, const char* what, const std::string& name,
-             const std::function<void(const std::string&)>& write, const std::string& peer) {
-    Comparison c{what};
-    const fs::path ours = g_root / ("ours" + name), peerPath = g_root / ("peer" + name);
+void RunCase(benchmark::State& state, Case& c) {
+    const fs::path out = g_root / ("out" + c.ext);
     for (auto _ : state) {
-        fs::remove(ours);
-        fs::remove(peerPath);
-        const auto start = std::chrono::steady_clock::now();
-        write(ours.string());
-        c.ourSeconds = Seconds(start);
-        c.peerSeconds = RunPeer("cd '" + (g_root / "tree").string() + "' && " + peer + " '" + peerPath.string() + "'" +
-                                (name == ".zip" ? " ." : " *"));
-        c.ourBytes = fs::file_size(ours);
-        c.peerBytes = fs::file_size(peerPath);
+        for (int run = 0; run < g_runs; ++run) {
+            for (Contender& who : c.contenders) {
+                fs::remove(out);
+                const auto start = std::chrono::steady_clock::now();
+                const Usage usage = who.run(c.tree, *c.files, out.string());
+                who.seconds.push_back(Seconds(start));
+                who.cpuSeconds.push_back(usage.cpuSeconds);
+                who.bytes = fs::file_size(out);
+                who.peakKb = std::max(who.peakKb, usage.peakKb);
+            }
+        }
     }
-    state.counters["time_ratio"] = c.ourSeconds / c.peerSeconds;
-    state.counters["size_ratio"] = double(c.ourBytes) / double(c.peerBytes);
-    g_results.push_back(c);
+    for (const Case::Goal& g : c.goals) {
+        const Contender &a = c.contenders[g.ours], &b = c.contenders[g.other];
+        state.counters[a.label + " / " + b.label + " wall"] = Median(a.seconds) / Median(b.seconds);
+    }
 }
 
-void BM_ZipLevel9(benchmark::State& state) {
-    Compare(state, "ZIP level 9 vs zip -r -9", ".zip",
-            [](const std::string& path) {
-                CZip zip;
-                for (const TreeFile& f : g_tree) zip.AddFile(CZipFlags(9), f.path.string(), f.name);
-                CZipNotification n;
-                zip.Save(path, &n);
-            },
-            "zip -q -r -9");
+void PrintCase(const Case& c) {
+    std::uint64_t input = 0;
+    for (const TreeFile& f : *c.files) input += f.size;
+    std::printf("\n%s: %zu files, %.1f MB; medians of %d runs\n", c.title.c_str(), c.files->size(), input / 1e6,
+                g_runs);
+    std::printf("  %-34s %9s %9s %9s %14s %10s\n", "", "median s", "cpu s", "MB/s in", "bytes", "peak KB");
+    for (const Contender& who : c.contenders)
+        std::printf("  %-34s %9.2f %9.2f %9.1f %14llu %10ld\n", who.label.c_str(), Median(who.seconds),
+                    Median(who.cpuSeconds), input / 1e6 / Median(who.seconds),
+                    static_cast<unsigned long long>(who.bytes), who.peakKb);
+    for (const Case::Goal& g : c.goals) {
+        const Contender &a = c.contenders[g.ours], &b = c.contenders[g.other];
+        const double wall = Median(a.seconds) / Median(b.seconds), size = double(a.bytes) / double(b.bytes);
+        std::printf("  %-34s wall %.3f%s, size %.4f%s\n", (a.label + " / " + b.label).c_str(), wall,
+                    g.wallLimit > 0 ? (wall <= g.wallLimit ? " (goal met)" : " (goal missed)") : "", size,
+                    g.sizeLimit > 0 ? (size <= g.sizeLimit ? " (goal met)" : " (goal missed)") : "");
+    }
 }
 
-void BM_TarGzip(benchmark::State& state) {
-    Compare(state, "tar.gz vs tar czf", ".tar.gz",
-            [](const std::string& path) {
-                CTarFile_l entries;
-                for (const TreeFile& f : g_tree) entries.emplace_back(f.path.string(), f.name);
-                CZipNotification n;
-                CTar(entries).SaveGzip(path, &n);
-            },
-            "tar czf");
+void AddCases(const std::string& treeTitle, const fs::path& tree, const std::vector<TreeFile>& files,
+              unsigned cores) {
+    const std::string all = std::to_string(cores);
+    const std::string manyThreads = "Modcrate " + all + " threads";
+    Case zip{"ZIP level 9, " + treeTitle, ".zip", tree, &files,
+             {Ours("Modcrate 1 thread", 1, WriteZip), Ours(manyThreads, cores, WriteZip),
+              Peer("zip -r -9", "zip -q -r -9 OUT .")},
+             {{1, 2, 0.45, 0}, {0, 2, 0, 0}, {1, 0, 0, 1.003}}};
+    Case gz{"tar.gz, " + treeTitle, ".tar.gz", tree, &files,
+            {Ours("Modcrate 1 thread", 1, WriteTarGz), Ours(manyThreads, cores, WriteTarGz),
+             Ours("previous single-stream writer", 1, WriteTarGzSingleStream), Peer("tar czf", "tar czf OUT ."),
+             Peer("tar -cf - | pigz -p " + all + " -6", "tar -cf - . | pigz -p " + all + " -6 > OUT")},
+            {{1, 4, 0.8, 1.005}, {1, 3, 0, 0}, {0, 2, 1.0, 0}, {1, 0, 0, 0}}};
+    g_cases.push_back(std::move(zip));
+    g_cases.push_back(std::move(gz));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     double megabytes = 200;
+    int smallFiles = 20000;
     std::string keep;
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--tree-mb=", 10) == 0)
             megabytes = std::atof(argv[i] + 10);
+        else if (std::strncmp(argv[i], "--small-files=", 14) == 0)
+            smallFiles = std::atoi(argv[i] + 14);
+        else if (std::strncmp(argv[i], "--runs=", 7) == 0)
+            g_runs = std::max(1, std::atoi(argv[i] + 7));
         else if (std::strncmp(argv[i], "--keep=", 7) == 0)
             keep = argv[i] + 7;
         else
             rest.push_back(argv[i]);
     }
     g_root = keep.empty() ? fs::temp_directory_path() / "modcrate-bench-archive" : fs::path(keep);
-    std::printf("generating %.0f MB under %s\n", megabytes, g_root.c_str());
-    g_tree = MakeReleaseTree(g_root / "tree", megabytes);
-    const long generatorKb = PeakKb(RUSAGE_SELF);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("generating %.0f MB and %d small files under %s\n", megabytes, smallFiles, g_root.c_str());
+    const std::vector<TreeFile> release = MakeReleaseTree(g_root / "tree", megabytes);
+    const std::vector<TreeFile> small = MakeSmallFilesTree(g_root / "small", smallFiles);
+    const long generatorKb = PeakKb();
+
+    AddCases("release tree", g_root / "tree", release, cores);
+    if (smallFiles > 0) AddCases(std::to_string(smallFiles) + " small files", g_root / "small", small, cores);
 
     int benchArgc = static_cast<int>(rest.size());
     benchmark::Initialize(&benchArgc, rest.data());
-    benchmark::RegisterBenchmark("ZipLevel9", BM_ZipLevel9)->Iterations(1)->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("TarGzip", BM_TarGzip)->Iterations(1)->Unit(benchmark::kSecond);
+    for (Case& c : g_cases)
+        benchmark::RegisterBenchmark(c.title.c_str(), [&c](benchmark::State& s) { RunCase(s, c); })
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
     benchmark::RunSpecifiedBenchmarks();
 
-    std::printf("\n%-28s %9s %9s %10s %14s %14s %10s\n", "", "ours s", "peer s", "time ratio", "ours bytes",
-                "peer bytes", "size ratio");
-    for (const Comparison& c : g_results)
-        std::printf("%-28s %9.2f %9.2f %10.3f %14llu %14llu %10.4f\n", c.what, c.ourSeconds, c.peerSeconds,
-                    c.ourSeconds / c.peerSeconds, static_cast<unsigned long long>(c.ourBytes),
-                    static_cast<unsigned long long>(c.peerBytes), double(c.ourBytes) / double(c.peerBytes));
+    std::printf("\n%u cores\n", cores);
+    for (const Case& c : g_cases)
+        if (!c.contenders.front().seconds.empty()) PrintCase(c);
     // Compare between tree sizes (--tree-mb) to see that it does not grow with the files.
-    std::printf("peak memory of this process: %ld KB (%ld KB after generating the tree)\n", PeakKb(RUSAGE_SELF),
+    std::printf("\npeak memory of this process: %ld KB (%ld KB after generating the trees)\n", PeakKb(),
                 generatorKb);
     if (keep.empty()) fs::remove_all(g_root);
     return 0;

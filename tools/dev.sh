@@ -9,6 +9,11 @@
 #   tools/dev.sh build   only the normal build (into build/)
 #   tools/dev.sh package the normal build as a .deb (in build/), then check it:
 #                        install with dpkg, run the programs, remove it again
+#
+# Benchmarks are built with the normal build and run by hand, for example
+# build/bench/bench_archive [--tree-mb=200] [--small-files=20000] [--runs=3]:
+# ZIP and tar.gz at one thread and at all cores (MODCRATE_THREADS sets the
+# count) against zip -r -9, tar czf and tar | pigz, which deps installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -20,7 +25,7 @@ PACKAGES=(
   zlib1g-dev qt6-base-dev libgl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  unzip zip p7zip-full libarchive-tools gzip tar python3 ccache
+  unzip zip p7zip-full libarchive-tools gzip tar pigz python3 ccache
   help2man desktop-file-utils appstream shared-mime-info bash-completion
 )
 

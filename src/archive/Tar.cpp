@@ -1,13 +1,13 @@
 #include "archive/Tar.h"
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
 
+#include "archive/GzipFile.h"
 #include "archive/ZipStreamTar.h"
 #include "foundation/Error.h"
 
@@ -15,60 +15,36 @@ namespace {
 
 const char* ErrnoText() { return std::strerror(errno ? errno : EIO); }
 
-// The output file of a save, plain or gzip; every write and the close are
-// checked, failures raise (path, system or zlib text).
+// The output file of a plain save; every write and the close are checked,
+// failures raise (path, system text).
 class CTarOutput {
 public:
-    CTarOutput(const std::string& path, bool gzip) : path_(path) {
+    explicit CTarOutput(const std::string& path) : path_(path) {
         errno = 0;
-        if (gzip) {
-            gz_ = gzopen(path.c_str(), "wb");
-            if (!gz_) throw CError(path, ErrnoText());
-            gzbuffer(gz_, 1 << 17);
-        } else {
-            file_ = std::fopen(path.c_str(), "wb");
-            if (!file_) throw CError(path, ErrnoText());
-            std::setvbuf(file_, nullptr, _IOFBF, 1 << 17);
-        }
+        file_ = std::fopen(path.c_str(), "wb");
+        if (!file_) throw CError(path, ErrnoText());
+        std::setvbuf(file_, nullptr, _IOFBF, 1 << 17);
     }
     ~CTarOutput() {
-        if (gz_) gzclose(gz_);
         if (file_) std::fclose(file_);
     }
     CTarOutput(const CTarOutput&) = delete;
     CTarOutput& operator=(const CTarOutput&) = delete;
 
     void Write(const unsigned char* data, std::size_t count) {
-        if (count == 0) return;
         errno = 0;
-        if (gz_) {
-            if (gzwrite(gz_, data, static_cast<unsigned>(count)) != static_cast<int>(count)) {
-                int code = Z_OK;
-                const char* text = gzerror(gz_, &code);
-                throw CError(path_, code == Z_ERRNO ? ErrnoText() : text);
-            }
-        } else if (std::fwrite(data, 1, count, file_) != count) {
-            throw CError(path_, ErrnoText());
-        }
+        if (count && std::fwrite(data, 1, count, file_) != count) throw CError(path_, ErrnoText());
     }
 
     void Close() {
+        std::FILE* file = file_;
+        file_ = nullptr;
         errno = 0;
-        if (gz_) {
-            gzFile gz = gz_;
-            gz_ = nullptr;
-            const int result = gzclose(gz);
-            if (result != Z_OK) throw CError(path_, result == Z_ERRNO ? ErrnoText() : zError(result));
-        } else if (file_) {
-            std::FILE* file = file_;
-            file_ = nullptr;
-            if (std::fclose(file) != 0) throw CError(path_, ErrnoText());
-        }
+        if (std::fclose(file) != 0) throw CError(path_, ErrnoText());
     }
 
 private:
     std::string path_;
-    gzFile gz_ = nullptr;
     std::FILE* file_ = nullptr;
 };
 
@@ -106,19 +82,40 @@ void CTar::Save(const std::string& path, bool gzip, CZipNotification* n) {
     }
     std::remove(path.c_str());
     try {
-        CTarOutput output(path, gzip);
+        // The gzip member at zlib's default level; its done count advances as
+        // compressed chunks reach the file, the plain one's per piece.
+        std::optional<CGzipFile> packed;
+        std::optional<CTarOutput> plain;
+        if (gzip) {
+            packed.emplace(path, 6);
+            if (n)
+                packed->SetProgress([n](std::size_t bytes) {
+                    n->SetTotalBytesDone(static_cast<std::uint32_t>(n->GetTotalBytesDone() + bytes));
+                });
+        } else {
+            plain.emplace(path);
+        }
         CZipStreamTar stream(entries_);
         unsigned char piece[4096];
         while (!stream.IsEof()) {
             const std::size_t got = stream.Read(piece, sizeof piece);
             if (n) {
                 stream.GiveProgress(*n);
-                if (n->IsCancel()) break;
-                n->SetTotalBytesDone(static_cast<std::uint32_t>(n->GetTotalBytesDone() + got));
+                if (n->IsCancel()) {
+                    if (packed) packed->Cancel();
+                    break;
+                }
+                if (plain) n->SetTotalBytesDone(static_cast<std::uint32_t>(n->GetTotalBytesDone() + got));
             }
-            output.Write(piece, got);
+            if (packed)
+                packed->Write(piece, got);
+            else
+                plain->Write(piece, got);
         }
-        output.Close();
+        if (packed)
+            packed->Close();
+        else
+            plain->Close();
     } catch (...) {
         std::remove(path.c_str());
         throw;

@@ -1,13 +1,14 @@
 // CTar: writes a TAR archive of files and in-memory texts, plain or
-// gzip-compressed (zlib's default level), streaming it through
-// CZipStreamTar in 4096-byte pieces.
+// gzip-compressed (zlib's default level, deflated in chunks on worker
+// threads by CGzipFile), streaming it through CZipStreamTar in 4096-byte
+// pieces.
 //
 // Both writers delete any file at the path first. With a notification they
 // set task "Saving TAR archive", the counters (total bytes = an estimate of
-// the archive size), advance total bytes done per piece and stop at a
-// cancel (the output is then closed normally; the caller deletes it). Any
-// error, a failed write included, closes and deletes the output and is
-// passed on.
+// the archive size), advance total bytes done per piece (the gzip writer as
+// its compressed chunks reach the file) and stop at a cancel (the output is
+// then closed normally; the caller deletes it). Any error, a failed write
+// included, closes and deletes the output and is passed on.
 #pragma once
 
 #include <string>

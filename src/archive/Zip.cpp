@@ -49,7 +49,7 @@ std::uint64_t CZipFileBlock::GetSize() const {
 CZipFileBlock& CZip::Append(const CZipFlags& flags, const std::string& name, std::uint64_t size, std::time_t time) {
     Fit16(name.size());
     const std::uint32_t size32 = Fit32(size);
-    Remove(name);
+    if (nameCounts_.count(name)) Remove(name);
     if (blocks_.size() >= kMaxEntries) throw CError(kTooBig);
 
     CZipFileBlock block;
@@ -70,6 +70,8 @@ CZipFileBlock& CZip::Append(const CZipFlags& flags, const std::string& name, std
 
     centralDir_.headers.push_back(std::move(central));
     blocks_.push_back(std::move(block));
+    ++nameCounts_[name];
+    centralDirStale_ = true;
     return blocks_.back();
 }
 
@@ -77,7 +79,6 @@ void CZip::AddFile(const CZipFlags& flags, const std::string& path, const std::s
     const struct stat st = StatOrThrow(path);
     CZipFileBlock& block = Append(flags, name, static_cast<std::uint64_t>(st.st_size), st.st_mtime);
     block.sourcePath = path;
-    UpdateCentralDir();
 }
 
 void CZip::AddMemory(const CZipFlags& flags, const void* data, std::size_t length, const std::string& name) {
@@ -113,36 +114,38 @@ void CZip::AddMemory(const CZipFlags& flags, const void* data, std::size_t lengt
     CZipFileHeader& central = centralDir_.headers.back();
     central.crc32.crc = crc;
     central.compressedSize.Set(packedSize);
-    UpdateCentralDir();
 }
 
 void CZip::AddStream(const CZipFlags& flags, IZipStream& stream, std::int64_t size, const std::string& name) {
     CZipFileBlock& block = Append(flags, name, static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)),
                                   std::time(nullptr));
     block.sourceStream = &stream;
-    UpdateCentralDir();
 }
 
 void CZip::Remove(const std::string& name) {
+    if (nameCounts_.erase(name) == 0) return;
     for (std::size_t k = blocks_.size(); k-- > 0;) {
         if (!blocks_[k].localHeader.name.Equals(name)) continue;
         blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(k));
         centralDir_.headers.erase(centralDir_.headers.begin() + static_cast<std::ptrdiff_t>(k));
     }
-    UpdateCentralDir();
+    centralDirStale_ = true;
 }
 
 void CZip::SetComment(const std::string& text) {
     CZipEOCD& eocd = centralDir_.eocd;
     eocd.commentLength.Set(Fit16(text.size()));
     eocd.comment.SetText(text);
-    UpdateCentralDir();
+}
+
+const CZipCentralDir& CZip::GetCentralDir() const {
+    if (centralDirStale_) UpdateCentralDir();
+    return centralDir_;
 }
 
 // Offsets follow from the sizes of the entries before each one; an entry
-// not yet written counts its local header only, so Save repeats this after
-// every streamed entry.
-void CZip::UpdateCentralDir() {
+// not yet written counts its local header only.
+void CZip::UpdateCentralDir() const {
     std::uint64_t offset = 0;
     std::uint64_t dirSize = 0;
     for (std::size_t k = 0; k < blocks_.size(); ++k) {
@@ -165,6 +168,7 @@ void CZip::UpdateCentralDir() {
     eocd.totalEntries.Set(static_cast<std::uint16_t>(centralDir_.headers.size()));
     eocd.centralDirOffset.Set(Fit32(offset));
     eocd.centralDirSize.Set(Fit32(dirSize));
+    centralDirStale_ = false;
 }
 
 void CZip::Save(const std::string& path, CZipNotification* notification) {
@@ -189,6 +193,7 @@ void CZip::Save(IZipStream& dest, CZipNotification* n) {
         // A cancel made while the job was still collecting entries stands:
         // the job clears the flag when it starts, not the container.
     }
+    UpdateCentralDir();  // offsets that cannot be written fail before anything is
     CZipDeflate deflater;
     std::uint64_t position = 0;
     std::vector<std::uint64_t> starts;  // where each written entry really begins
@@ -209,12 +214,13 @@ void CZip::Save(IZipStream& dest, CZipNotification* n) {
         } else {
             WriteStreamed(block, dest, position, deflater, n);
         }
-        UpdateCentralDir();
         if (n && n->IsCancel()) break;
         if (n) n->SetFilesDone(n->GetFilesDone() + 1);
     }
-    // Equal to the computed offsets, except after a cancel left an entry's
-    // recorded size short of the bytes it wrote.
+    // The sizes the written entries now have; the offsets are equal to the
+    // computed ones, except after a cancel left an entry's recorded size
+    // short of the bytes it wrote.
+    UpdateCentralDir();
     for (std::size_t k = 0; k < starts.size(); ++k) centralDir_.headers[k].localHeaderOffset.Set(Fit32(starts[k]));
     centralDir_.eocd.centralDirOffset.Set(Fit32(position));
     ZipBytes bytes;

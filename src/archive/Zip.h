@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/ZipFlags.h"
@@ -82,14 +83,19 @@ public:
     void Save(IZipStream& dest, CZipNotification* notification);
 
     const CZipFileBlock_l& GetBlocks() const { return blocks_; }
-    const CZipCentralDir& GetCentralDir() const { return centralDir_; }
+    // Offsets and sizes as they stand (brought up to date on request).
+    const CZipCentralDir& GetCentralDir() const;
 
 private:
     CZipFileBlock& Append(const CZipFlags& flags, const std::string& name, std::uint64_t size, std::time_t time);
-    void UpdateCentralDir();
+    void UpdateCentralDir() const;
     void WriteStreamed(CZipFileBlock& block, IZipStream& dest, std::uint64_t& position, CZipDeflate& deflater,
                        CZipNotification* notification);
 
     CZipFileBlock_l blocks_;
-    CZipCentralDir centralDir_;
+    // Derived from the blocks; recomputed once when asked for after a change,
+    // so that adding entries stays linear in their number.
+    mutable CZipCentralDir centralDir_;
+    mutable bool centralDirStale_ = false;
+    std::unordered_map<std::string, std::size_t> nameCounts_;  // entries per name
 };

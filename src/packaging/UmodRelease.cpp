@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "archive/GzipFile.h"
 #include "archive/Zip.h"
 #include "archive/ZipNotification.h"
 #include "archive/ZipStreamUmod.h"
@@ -50,25 +51,10 @@ void CopyPackage(CZipStreamUmod& stream, CZipNotification& n, Write write) {
 }
 
 void WriteGzipped(CZipStreamUmod& stream, CZipNotification& n, const std::string& path) {
-    errno = 0;
-    gzFile file = gzopen(path.c_str(), "wb");
-    if (!file) throw CError(path, std::strerror(errno ? errno : ENOMEM));
-    auto fail = [&](const char* what) {
-        int code = 0;
-        const char* text = gzerror(file, &code);
-        return CError(path, code == Z_ERRNO ? std::strerror(errno) : (text && *text ? text : what));
-    };
-    try {
-        CopyPackage(stream, n, [&](const unsigned char* data, std::size_t size) {
-            if (gzwrite(file, data, static_cast<unsigned>(size)) != static_cast<int>(size))
-                throw fail("Write failed");
-        });
-    } catch (...) {
-        gzclose(file);
-        throw;
-    }
-    errno = 0;
-    if (gzclose(file) != Z_OK) throw CError(path, std::strerror(errno ? errno : EIO));
+    CGzipFile file(path, Z_DEFAULT_COMPRESSION);
+    CopyPackage(stream, n, [&](const unsigned char* data, std::size_t size) { file.Write(data, size); });
+    if (n.IsCancel()) file.Cancel();
+    file.Close();
 }
 
 void WritePlain(CZipStreamUmod& stream, CZipNotification& n, const std::string& path) {

@@ -1,8 +1,10 @@
 #include "ArchiveTestKit.h"
 
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "foundation/Error.h"
@@ -26,9 +28,42 @@ std::vector<TreeFile> MakeTree(const fs::path& root) {
         {"System/Exact32768.u", NoiseBytes(32768, 3)},
         {"Maps/DM-Big Map.unr", TextBytes(300 * 1024, 4)},
         {"Sounds/Sub Folder/Noise.uax", NoiseBytes(200 * 1024 + 7, 5)},
+        // At the edges of the 128 KiB chunks the deflate work is cut into.
+        {"Textures/Exact chunk.utx", TextBytes(128 * 1024, 6)},
+        {"Textures/Chunk and one.utx", NoiseBytes(128 * 1024 + 1, 7)},
     };
     for (const TreeFile& f : tree) testsupport::WriteFile(root / f.name, f.bytes);
     return tree;
+}
+
+std::string Inflate(const std::string& packed, int windowBits) {
+    z_stream z{};
+    inflateInit2(&z, windowBits);
+    std::string out;
+    char piece[65536];
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(piece);
+        z.avail_out = sizeof piece;
+        result = inflate(&z, Z_NO_FLUSH);
+        out.append(piece, sizeof piece - z.avail_out);
+    }
+    inflateEnd(&z);
+    return result == Z_STREAM_END && z.avail_in == 0 ? out : "<bad stream>";
+}
+
+ScopedDeflateThreads::ScopedDeflateThreads(unsigned threads) {
+    if (const char* old = std::getenv("MODCRATE_THREADS")) old_ = old;
+    setenv("MODCRATE_THREADS", std::to_string(threads).c_str(), 1);
+}
+
+ScopedDeflateThreads::~ScopedDeflateThreads() {
+    if (old_)
+        setenv("MODCRATE_THREADS", old_->c_str(), 1);
+    else
+        unsetenv("MODCRATE_THREADS");
 }
 
 bool HavePeer(const std::string& program) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,24 @@ struct TreeFile {
     std::string name;  // '/' separated, relative to the tree
     std::string bytes;
 };
-// Empty, 1 byte, exactly 16384 and 32768 bytes, a few hundred KiB of text
-// and of noise; names with spaces and sub-folders. Written under root.
+// Empty, 1 byte, exactly 16384 and 32768 bytes, exactly one deflate chunk
+// (128 KiB) and one byte over, a few hundred KiB of text and of noise; names
+// with spaces and sub-folders. Written under root.
 std::vector<TreeFile> MakeTree(const fs::path& root);
+
+// The data of a raw deflate stream (windowBits -15) or of a gzip member
+// (31), or "<bad stream>" unless the stream ends exactly at its last byte.
+std::string Inflate(const std::string& packed, int windowBits = -15);
+
+// Sets the deflate thread count (MODCRATE_THREADS) for the scope.
+class ScopedDeflateThreads {
+public:
+    explicit ScopedDeflateThreads(unsigned threads);
+    ~ScopedDeflateThreads();
+
+private:
+    std::optional<std::string> old_;
+};
 
 // Whether the peer programs the archive tests use are installed.
 bool HavePeer(const std::string& program);

@@ -55,6 +55,7 @@ for archive in sys.argv[3:]:
 
 TEST(Peers, ZipAtEveryLevelToFileAndPipe) {
     RequirePeers({"unzip", "7z", "python3"});
+    const archivetest::ScopedDeflateThreads threads(5);  // deflated in chunks on several threads
     TempDir dir;
     const auto tree = archivetest::MakeTree(dir / "tree");
     const std::string readme = archivetest::TextBytes(3000, 7);
@@ -93,6 +94,7 @@ TEST(Peers, ZipAtEveryLevelToFileAndPipe) {
 
 TEST(Peers, TarPlainAndGzip) {
     RequirePeers({"bsdtar", "gzip", "python3"});
+    const archivetest::ScopedDeflateThreads threads(5);
     TempDir dir;
     const auto tree = archivetest::MakeTree(dir / "tree");
     const std::string readme = archivetest::TextBytes(1000, 8);

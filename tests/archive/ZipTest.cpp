@@ -11,6 +11,7 @@
 #include "foundation/Error.h"
 
 using archivetest::ErrorOf;
+using archivetest::Inflate;
 using archivetest::U16;
 using archivetest::U32;
 using testsupport::ReadFile;
@@ -96,24 +97,6 @@ ZipArchive ParseZip(const std::string& zip, std::size_t written = 0xFFFF) {
         a.entries.push_back(e);
     }
     return a;
-}
-
-std::string Inflate(const std::string& raw) {
-    z_stream z{};
-    inflateInit2(&z, -15);
-    std::string out;
-    char piece[65536];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
-    z.avail_in = static_cast<uInt>(raw.size());
-    int result = Z_OK;
-    while (result == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(piece);
-        z.avail_out = sizeof piece;
-        result = inflate(&z, Z_NO_FLUSH);
-        out.append(piece, sizeof piece - z.avail_out);
-    }
-    inflateEnd(&z);
-    return result == Z_STREAM_END && z.avail_in == 0 ? out : "<bad stream>";
 }
 
 std::uint32_t Crc(const std::string& s) {
@@ -329,7 +312,8 @@ TEST(Zip, ProgressAndCancelInTheSecondOfThreeEntries) {
     EXPECT_EQ(n.GetFilesDone(), 1);
     EXPECT_EQ(n.GetTotalFiles(), 3);
     EXPECT_EQ(n.GetTotalBytes(), 220000u);
-    EXPECT_EQ(n.GetTotalBytesDone(), 50000u + 16384u);
+    // Done counts compressed chunks written: none of the cancelled entry's.
+    EXPECT_EQ(n.GetTotalBytesDone(), 50000u);
 
     CZip plain;
     plain.AddFile(CZipFlags(), (dir / "a").string(), "a");
@@ -357,7 +341,8 @@ TEST(Zip, Failures) {
     const std::string tooBig = "Too big for the archive format";
 
     CZip zip;
-    EXPECT_EQ(ErrorOf([&] { zip.AddFile(CZipFlags(), missing, "m"); }), missing + " : No such file or directory");
+    EXPECT_EQ(ErrorOf([&] { zip.AddFile(CZipFlags(), missing, "m"); }),
+              missing + " : No such file or directory");
     EXPECT_EQ(ErrorOf([&] { zip.AddMemory(CZipFlags(), "x", 1, big); }), tooBig);
     EXPECT_EQ(ErrorOf([&] { zip.SetComment(big); }), tooBig);
     CZipStreamFile unopened(missing);
