@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 #include "unreal/UnExportTable.h"
 #include "unreal/UnImportTable.h"
@@ -180,9 +181,10 @@ void CUnLevelInfo::ReadSequenceScreenshots(CUnFile& file, const CUnNameTable& na
     const CUnMaterialSequence sequence(file, names, exports, imports);
     const dword_t texture = names.FindName("texture");
     std::vector<std::int32_t> distinct;
+    std::unordered_set<std::int32_t> seen;  // beside the list, which keeps the sequence's order
     for (const material_sequence_s& item : sequence.GetItems()) {
         if (ClassNameOf(ExportOf(exports, item.material), imports) == texture &&
-            std::find(distinct.begin(), distinct.end(), item.material) == distinct.end())
+            seen.insert(item.material).second)
             distinct.push_back(item.material);
     }
     for (std::int32_t reference : distinct) AddScreenshot(reference, file, names, exports, imports);

@@ -1,6 +1,7 @@
 #include "unreal/UnUtils.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "foundation/Text.h"
 
@@ -23,13 +24,12 @@ unr_package_tl CUnUtils::GetPackages() const {
     const auto core = static_cast<std::int32_t>(names_.FindName("core"));
     const auto package = static_cast<std::int32_t>(names_.FindName("package"));
     unr_package_tl packages;
+    std::unordered_set<std::string> seen;  // beside the list, which keeps the order of first import
     for (dword_t i = 0; i < imports_.GetCount(); ++i) {
         CUnImport entry = imports_.GetImport(i);
         if (entry.GetPackage() != 0 || entry.GetClassPackage() != core || entry.GetClassName() != package) continue;
         std::string name = Cut(names_.GetName(static_cast<dword_t>(entry.GetObjectName())), unr_package_s::kMaxName);
-        bool known = std::any_of(packages.begin(), packages.end(),
-                                 [&](const unr_package_s& p) { return p.name == name; });
-        if (!known) packages.push_back({std::move(name)});
+        if (seen.insert(name).second) packages.push_back({std::move(name)});
     }
     return packages;
 }
