@@ -179,6 +179,7 @@ void CMcDoc::LoadProject(const std::string& path) {
     std::erase_if(inputs_, [&](const CMcInput& input) { return dropped.contains(StrLowerCopy(input.GetFile().GetPath())); });
     for (CMcInput& input : inputs_)
         input.SetFileType(fileTypes_[typeIndex.at(StrLowerCopy(input.GetFileType().GetName()))]);
+    IndexInputs();
 
     modified_ = false;
 }
