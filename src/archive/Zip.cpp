@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "archive/Deflate.h"
+#include "archive/EntryName.h"
 #include "archive/ZipDeflate.h"
 #include "archive/ZipStreamFile.h"
 #include "foundation/Error.h"
@@ -47,6 +48,7 @@ std::uint64_t CZipFileBlock::GetSize() const {
 }
 
 CZipFileBlock& CZip::Append(const CZipFlags& flags, const std::string& name, std::uint64_t size, std::time_t time) {
+    CheckEntryName(name);
     Fit16(name.size());
     const std::uint32_t size32 = Fit32(size);
     Remove(name);
