@@ -12,3 +12,9 @@ bool IsSafeEntryName(std::string_view name);
 
 // Throws CError("Unsafe name in archive: " + name) for an unsafe name.
 void CheckEntryName(std::string_view name);
+
+// Whether the name holds bytes above 127 that form valid UTF-8 (as Linux
+// file names do): a ZIP archive then marks it as UTF-8, so that extractors
+// do not read it in an old code page. ASCII names and other bytes are not
+// marked.
+bool IsUtf8EntryName(std::string_view name);

@@ -58,6 +58,7 @@ CZipFileBlock& CZip::Append(const CZipFlags& flags, const std::string& name, std
     block.flags = flags;
     CZipLocalFileHeader& local = block.localHeader;
     local.bitFlag.SetOption(flags.GetOption());
+    local.bitFlag.SetUtf8(IsUtf8EntryName(name));
     local.dateTime.Set(time);
     local.uncompressedSize.Set(size32);
     local.nameLength.Set(static_cast<std::uint16_t>(name.size()));
@@ -65,6 +66,7 @@ CZipFileBlock& CZip::Append(const CZipFlags& flags, const std::string& name, std
 
     CZipFileHeader central;
     central.bitFlag.SetOption(flags.GetOption());
+    central.bitFlag.SetUtf8(IsUtf8EntryName(name));
     central.dateTime.Set(time);
     central.uncompressedSize.Set(size32);
     central.nameLength.Set(static_cast<std::uint16_t>(name.size()));
