@@ -7,6 +7,8 @@
 #                        and the fuzz targets for a bounded time
 #   tools/dev.sh deps    only install what is missing
 #   tools/dev.sh build   only the normal build (into build/)
+#   tools/dev.sh package the normal build as a .deb (in build/), then check it:
+#                        install with dpkg, run the programs, remove it again
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -19,6 +21,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   unzip zip p7zip-full libarchive-tools gzip tar python3 ccache
+  help2man desktop-file-utils appstream shared-mime-info bash-completion
 )
 
 log() { printf '\n== %s\n' "$*" >&2; }
@@ -91,11 +94,23 @@ start() {
   exec build/bin/modcrate-cli show build/bin/modcrate.mcp
 }
 
+package() {
+  build
+  log "Debian package"
+  rm -f build/modcrate_*.deb
+  (cd build && cpack -G DEB >/dev/null)
+  local deb
+  deb=$(ls build/modcrate_*.deb)
+  tools/check-deb.sh "$deb" || [ $? -eq 77 ]
+  log "$deb"
+}
+
 case "${1:-}" in
   deps) deps ;;
   build) deps; build ;;
+  package) deps; package ;;
   run) shift; deps; start "$@" ;;
   test) deps; test_all ;;
   fuzz) deps; fuzz ;;
-  *) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  *) sed -n '/^set -euo/q; 2,$s/^# \{0,1\}//p' "$0"; exit 2 ;;
 esac

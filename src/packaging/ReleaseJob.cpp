@@ -1,10 +1,16 @@
 #include "packaging/ReleaseJob.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <new>
+#include <optional>
+#include <random>
 
 #include "archive/ZipNotification.h"
 #include "foundation/Error.h"
@@ -25,10 +31,91 @@ private:
     CZipNotification& n_;
 };
 
+// The file a job writes before it takes the place of the output:
+// ".NAME.XXXXXX" in the output's folder, NAME cut to a few dozen bytes so
+// that a long output name still leaves room for the rest. The name is
+// picked by creating the file exclusively; the file is then removed again,
+// as the writers create their file themselves (the ZIP writer exclusively).
+// Whatever is at that name is deleted unless Commit has moved it into place.
+class CPendingOutput {
+public:
+    explicit CPendingOutput(const std::string& outputPath) : output_(outputPath), target_(outputPath) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        // Through a symbolic link, replace the file it names, not the link.
+        if (fs::is_symlink(outputPath, ec)) {
+            const fs::path resolved = fs::canonical(outputPath, ec);
+            if (!ec) target_ = resolved.string();
+        }
+        struct stat old {};
+        if (::stat(target_.c_str(), &old) == 0) {
+            if (!S_ISREG(old.st_mode))
+                throw CError(output_, S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
+            mode_ = old.st_mode & 07777;
+        }
+
+        const std::size_t slash = target_.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+        std::string name = target_.substr(folder.size());
+        if (name.size() > kNameBytes) {
+            std::size_t cut = kNameBytes;
+            // Never end inside a UTF-8 sequence.
+            while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+            name.resize(cut);
+        }
+        static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        thread_local std::mt19937 random{std::random_device{}()};
+        std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string candidate = folder + "." + name + ".";
+            for (int i = 0; i < 6; ++i) candidate += kLetters[pick(random)];
+            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 && errno == EEXIST) continue;
+            if (fd < 0) throw CError(output_, std::strerror(errno));
+            ::close(fd);
+            ::unlink(candidate.c_str());
+            path_ = std::move(candidate);
+            return;
+        }
+        throw CError(output_, std::strerror(EEXIST));
+    }
+    ~CPendingOutput() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    CPendingOutput(const CPendingOutput&) = delete;
+    CPendingOutput& operator=(const CPendingOutput&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+    // Moves the written file into the output's place.
+    void Commit() {
+        // The new archive keeps the permissions of the one it replaces.
+        if (mode_) ::chmod(path_.c_str(), *mode_);
+        if (::rename(path_.c_str(), target_.c_str()) != 0) throw CError(output_, std::strerror(errno));
+        path_.clear();
+    }
+
+    // The message with every mention of the temporary file naming the output.
+    std::string Translate(std::string message) const {
+        if (path_.empty()) return message;
+        for (std::size_t at = message.find(path_); at != std::string::npos;
+             at = message.find(path_, at + output_.size()))
+            message.replace(at, path_.size(), output_);
+        return message;
+    }
+
+private:
+    static constexpr std::size_t kNameBytes = 40;
+    std::string output_;
+    std::string target_;
+    std::string path_;
+    std::optional<mode_t> mode_;  // of the file the output replaces
+};
+
 }  // namespace
 
 SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SMcReleaseStart& start,
-                            const std::function<void(CZipNotification&, SMcReleaseResult&)>& body) {
+                            const ReleaseBody& body) {
     CZipNotification& n = doc.GetZipNotification();
     CDoneGuard done(n);
     n.SetCancel(false);
@@ -48,13 +135,12 @@ SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SM
         result.error = "No archive file given";
         return result;
     }
-    if (CFileStatus::Query(outputPath)) {
-        result.error = CError(outputPath, std::strerror(EEXIST)).GetMessage();
-        return result;
-    }
+    std::optional<CPendingOutput> pending;
     try {
-        body(n, result);
+        pending.emplace(outputPath);
+        body(n, result, pending->Path());
         if (n.IsCancel()) result.error = kReleaseCancelled;
+        if (!result.error) pending->Commit();
     } catch (const CError& e) {
         result.error = e.GetMessage();
     } catch (const std::bad_alloc&) {
@@ -65,7 +151,7 @@ SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SM
         result.error = "unknown";
     }
     if (result.error) {
-        std::remove(outputPath.c_str());
+        if (pending) result.error = pending->Translate(*result.error);
         result.outputBytes = 0;
     } else if (const auto status = CFileStatus::Query(outputPath)) {
         result.outputBytes = status->GetSize();

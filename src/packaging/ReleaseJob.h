@@ -2,9 +2,11 @@
 // runs a job's body against the document's progress notification.
 //
 // A release job never reports a failure as success: the outcome keeps the
-// message of the error that ended it, or "Cancelled". A job that fails or
-// is cancelled leaves no output file behind, and the notification's done
-// flag is set on every way out.
+// message of the error that ended it, or "Cancelled". A job writes a
+// temporary file beside its output and puts it in the output's place only
+// when the job has succeeded: a job that fails or is cancelled leaves no
+// file behind and an archive that was there before untouched. The
+// notification's done flag is set on every way out.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +42,15 @@ struct SMcReleaseStart {
 // Runs body as the job writing outputPath: sets up the notification (the
 // given texts, the other counters 0, cancel and done clear), runs body, and
 // turns whatever ends it into the outcome. A cancel seen after body returns
-// counts as a failure. An output that existed before the job is refused and
-// left alone; one the job made is deleted when the job fails. Done is set last.
+// counts as a failure. Body writes to the path it is given, a new file in
+// the output's folder; on success that file replaces outputPath (through a
+// symbolic link, the file the link names, keeping its permissions), on
+// failure it is deleted. Whether an existing output may be replaced is the
+// caller's decision. Errors name outputPath, never the temporary file. Done
+// is set last.
+using ReleaseBody = std::function<void(CZipNotification&, SMcReleaseResult&, const std::string& writePath)>;
 SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SMcReleaseStart& start,
-                            const std::function<void(CZipNotification&, SMcReleaseResult&)>& body);
+                            const ReleaseBody& body);
 
 // An input that goes into a release, with its size.
 struct SMcReleaseInput {

@@ -230,48 +230,49 @@ std::string MakeManifestIni(const CMcDoc& doc, const std::string& manifestInt) {
 
 SMcReleaseResult WriteUmod(CMcDoc& doc) {
     const std::string path = doc.GetArchiveFile().GetPath();
-    return RunRelease(
-        doc, path, {"Writing files to Umod", path, 1}, [&](CZipNotification& n, SMcReleaseResult& result) {
-            // One look at the inputs and one readme, for the manifest and the package alike.
-            const std::vector<SMcReleaseInput> inputs = ReleaseInputs(doc, false);
-            const auto readme = MakeReadme(doc);
-            const auto readmeName = MakeReadmeFileName(doc);
-            const std::string manifestInt = MakeManifestInt(doc);
-            const std::string manifestIni = BuildManifestIni(doc, manifestInt, inputs, readme, readmeName);
+    return RunRelease(doc, path, {"Writing files to Umod", path, 1},
+                      [&](CZipNotification& n, SMcReleaseResult& result, const std::string& writePath) {
+                          // One look at the inputs and one readme, for the manifest and the package alike.
+                          const std::vector<SMcReleaseInput> inputs = ReleaseInputs(doc, false);
+                          const auto readme = MakeReadme(doc);
+                          const auto readmeName = MakeReadmeFileName(doc);
+                          const std::string manifestInt = MakeManifestInt(doc);
+                          const std::string manifestIni =
+                              BuildManifestIni(doc, manifestInt, inputs, readme, readmeName);
 
-            CZipStreamUmod stream;
-            stream.AddMemory(manifestIni.data(), static_cast<std::int64_t>(manifestIni.size()),
-                             "System\\Manifest.ini", kManifestFlags);
-            stream.AddMemory(manifestInt.data(), static_cast<std::int64_t>(manifestInt.size()),
-                             "System\\Manifest.int", kManifestFlags);
-            for (const SMcReleaseInput& in : inputs)
-                stream.AddFile(in.input->GetFile().GetPath(), UmodPackageName(*in.input), 0);
-            if (readme) {
-                stream.AddMemory(readme->data(), static_cast<std::int64_t>(readme->size()),
-                                 UmodReadmeName(doc, readmeName), 0);
-            }
-            for (const CUmodItem& item : stream.GetItems())
-                result.inputBytes += static_cast<std::uint64_t>(item.size);
-            result.entries = stream.GetItems().size();
-            n.SetTotalBytes(static_cast<std::uint32_t>(result.inputBytes));
-            n.SetFileBytes(static_cast<std::int32_t>(result.inputBytes));
-            if (n.IsCancel()) return;
+                          CZipStreamUmod stream;
+                          stream.AddMemory(manifestIni.data(), static_cast<std::int64_t>(manifestIni.size()),
+                                           "System\\Manifest.ini", kManifestFlags);
+                          stream.AddMemory(manifestInt.data(), static_cast<std::int64_t>(manifestInt.size()),
+                                           "System\\Manifest.int", kManifestFlags);
+                          for (const SMcReleaseInput& in : inputs)
+                              stream.AddFile(in.input->GetFile().GetPath(), UmodPackageName(*in.input), 0);
+                          if (readme) {
+                              stream.AddMemory(readme->data(), static_cast<std::int64_t>(readme->size()),
+                                               UmodReadmeName(doc, readmeName), 0);
+                          }
+                          for (const CUmodItem& item : stream.GetItems())
+                              result.inputBytes += static_cast<std::uint64_t>(item.size);
+                          result.entries = stream.GetItems().size();
+                          n.SetTotalBytes(static_cast<std::uint32_t>(result.inputBytes));
+                          n.SetFileBytes(static_cast<std::int32_t>(result.inputBytes));
+                          if (n.IsCancel()) return;
 
-            switch (doc.GetUmodArchive()) {
-                case 0: {
-                    std::string name = doc.GetArchiveFile().GetNameExt();
-                    if (name.size() > 4) name.resize(name.size() - 4);
-                    CZip zip;
-                    zip.AddStream(CZipFlags(9), stream, stream.GetSize(), name);
-                    zip.Save(path, &n);
-                    break;
-                }
-                case 1:
-                    WriteGzipped(stream, n, path);
-                    break;
-                default:
-                    WritePlain(stream, n, path);
-                    break;
-            }
-        });
+                          switch (doc.GetUmodArchive()) {
+                              case 0: {
+                                  std::string name = doc.GetArchiveFile().GetNameExt();
+                                  if (name.size() > 4) name.resize(name.size() - 4);
+                                  CZip zip;
+                                  zip.AddStream(CZipFlags(9), stream, stream.GetSize(), name);
+                                  zip.Save(writePath, &n);
+                                  break;
+                              }
+                              case 1:
+                                  WriteGzipped(stream, n, writePath);
+                                  break;
+                              default:
+                                  WritePlain(stream, n, writePath);
+                                  break;
+                          }
+                      });
 }

@@ -63,62 +63,64 @@ int ZipEntryLevel(int compressMode, const CMcInput& input) {
 
 SMcReleaseResult WriteZip(CMcDoc& doc) {
     const std::string path = doc.GetArchiveFile().GetPath();
-    return RunRelease(
-        doc, path, {"Writing files to Zip", "", 0}, [&](CZipNotification& n, SMcReleaseResult& result) {
-            const int pathMode = doc.GetZipPathMode();
-            const int compressMode = doc.GetZipCompressMode();
-            CZip zip;
-            for (const SMcReleaseInput& in : ReleaseInputs(doc, true)) {
-                const CZipFlags flags(ZipEntryLevel(compressMode, *in.input));
-                zip.AddFile(flags, in.input->GetFile().GetPath(), MakeEntryName(pathMode, *in.input));
-                AddToTotals(n, in.size);
-            }
-            if (const auto readme = MakeReadme(doc)) {
-                const CZipFlags flags(compressMode == 2 ? 0 : 9);
-                zip.AddMemory(flags, readme->data(), readme->size(),
-                              MakeReadmeEntryName(pathMode, MakeReadmeFileName(doc)));
-                AddToTotals(n, readme->size());
-            }
-            if (!doc.GetZipComment().empty()) zip.SetComment(doc.GetZipComment());
-            // A cancel pressed while the entries were collected ends the job here.
-            if (n.IsCancel()) return;
-            zip.Save(path, &n);
-            result.entries = zip.GetBlocks().size();
-            for (const CZipFileBlock& block : zip.GetBlocks())
-                result.inputBytes += block.localHeader.uncompressedSize.Get();
-        });
+    return RunRelease(doc, path, {"Writing files to Zip", "", 0},
+                      [&](CZipNotification& n, SMcReleaseResult& result, const std::string& writePath) {
+                          const int pathMode = doc.GetZipPathMode();
+                          const int compressMode = doc.GetZipCompressMode();
+                          CZip zip;
+                          for (const SMcReleaseInput& in : ReleaseInputs(doc, true)) {
+                              const CZipFlags flags(ZipEntryLevel(compressMode, *in.input));
+                              zip.AddFile(flags, in.input->GetFile().GetPath(),
+                                          MakeEntryName(pathMode, *in.input));
+                              AddToTotals(n, in.size);
+                          }
+                          if (const auto readme = MakeReadme(doc)) {
+                              const CZipFlags flags(compressMode == 2 ? 0 : 9);
+                              zip.AddMemory(flags, readme->data(), readme->size(),
+                                            MakeReadmeEntryName(pathMode, MakeReadmeFileName(doc)));
+                              AddToTotals(n, readme->size());
+                          }
+                          if (!doc.GetZipComment().empty()) zip.SetComment(doc.GetZipComment());
+                          // A cancel pressed while the entries were collected ends the job here.
+                          if (n.IsCancel()) return;
+                          zip.Save(writePath, &n);
+                          result.entries = zip.GetBlocks().size();
+                          for (const CZipFileBlock& block : zip.GetBlocks())
+                              result.inputBytes += block.localHeader.uncompressedSize.Get();
+                      });
 }
 
 SMcReleaseResult WriteGZip(CMcDoc& doc) {
     const std::string path = doc.GetArchiveFile().GetPath();
-    return RunRelease(
-        doc, path, {"Writing files to GZip", "", 0}, [&](CZipNotification& n, SMcReleaseResult& result) {
-            const int pathMode = doc.GetGZipPathMode();
-            CTarFile_l entries;
-            for (const SMcReleaseInput& in : ReleaseInputs(doc, true)) {
-                entries.emplace_back(in.input->GetFile().GetPath(), MakeEntryName(pathMode, *in.input));
-                result.inputBytes += in.size;
-            }
-            // The texts stay alive until the archive has been written.
-            const auto readme = MakeReadme(doc);
-            if (readme) {
-                entries.emplace_back(readme->data(), readme->size(),
-                                     MakeReadmeEntryName(pathMode, MakeReadmeFileName(doc)));
-                AddToTotals(n, readme->size());
-                result.inputBytes += readme->size();
-            }
-            const std::string comment = doc.GetGZipComment();
-            if (!comment.empty()) {
-                entries.emplace_back(comment.data(), comment.size(), kTarReadmeName);
-                AddToTotals(n, comment.size());
-                result.inputBytes += comment.size();
-            }
-            if (n.IsCancel()) return;
-            CTar tar(entries);
-            if (doc.GetGZipCompressMode() == 1)
-                tar.SaveTar(path, &n);
-            else
-                tar.SaveGzip(path, &n);
-            result.entries = entries.size();
-        });
+    return RunRelease(doc, path, {"Writing files to GZip", "", 0},
+                      [&](CZipNotification& n, SMcReleaseResult& result, const std::string& writePath) {
+                          const int pathMode = doc.GetGZipPathMode();
+                          CTarFile_l entries;
+                          for (const SMcReleaseInput& in : ReleaseInputs(doc, true)) {
+                              entries.emplace_back(in.input->GetFile().GetPath(),
+                                                   MakeEntryName(pathMode, *in.input));
+                              result.inputBytes += in.size;
+                          }
+                          // The texts stay alive until the archive has been written.
+                          const auto readme = MakeReadme(doc);
+                          if (readme) {
+                              entries.emplace_back(readme->data(), readme->size(),
+                                                   MakeReadmeEntryName(pathMode, MakeReadmeFileName(doc)));
+                              AddToTotals(n, readme->size());
+                              result.inputBytes += readme->size();
+                          }
+                          const std::string comment = doc.GetGZipComment();
+                          if (!comment.empty()) {
+                              entries.emplace_back(comment.data(), comment.size(), kTarReadmeName);
+                              AddToTotals(n, comment.size());
+                              result.inputBytes += comment.size();
+                          }
+                          if (n.IsCancel()) return;
+                          CTar tar(entries);
+                          if (doc.GetGZipCompressMode() == 1)
+                              tar.SaveTar(writePath, &n);
+                          else
+                              tar.SaveGzip(writePath, &n);
+                          result.entries = entries.size();
+                      });
 }

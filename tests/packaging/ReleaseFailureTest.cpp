@@ -1,4 +1,5 @@
-// Jobs that fail or are cancelled: each reports why and leaves no output.
+// Jobs that fail or are cancelled: each reports why, leaves no output and no
+// temporary file, and an archive that was there before stays as it was.
 // The tests act while a job runs: a watcher acts on what the job reports
 // through its notification; inputs large enough to take a while give it the time.
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "GeneratedBytes.h"
@@ -68,6 +70,7 @@ protected:
     SMcReleaseResult Run(const JobKind& kind) {
         kind.configure(doc);
         doc.SetArchiveFile(Output(kind));
+        if (previous) testsupport::WriteFile(Output(kind), *previous);
         return kind.job(doc);
     }
     std::string Output(const JobKind& kind) const {
@@ -76,12 +79,19 @@ protected:
     void ExpectFailed(const JobKind& kind, const SMcReleaseResult& result, const std::string& reason) {
         ASSERT_FALSE(result.Ok()) << kind.label;
         EXPECT_NE(result.error->find(reason), std::string::npos) << kind.label << ": " << *result.error;
-        EXPECT_FALSE(fs::exists(Output(kind))) << kind.label;
+        if (previous)
+            EXPECT_EQ(testsupport::ReadFile(Output(kind)), *previous) << kind.label;
+        else
+            EXPECT_FALSE(fs::exists(Output(kind))) << kind.label;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << kind.label << ": " << entry.path();
         EXPECT_TRUE(doc.GetZipNotification().IsDone()) << kind.label;
     }
 
     TempDir dir;
     CMcDoc doc;
+    // The archive an earlier release left at the output, if any.
+    std::optional<std::string> previous;
 };
 
 }  // namespace
@@ -109,6 +119,7 @@ TEST_F(ReleaseFailureTest, CancelWhileCollectingEndsTheJobBeforeItWrites) {
 TEST_F(ReleaseFailureTest, ArchiveWriteEndsOnCancelOrAVanishedInput) {
     AddInput(doc, dir / "Big.utx", NoiseBytes(4 << 20));
     CZipNotification& n = doc.GetZipNotification();
+    previous = "the archive of an earlier release";
     for (const JobKind& kind : {kJobs[0], kJobs[1], kJobs[4]}) {
         const struct {
             std::function<void()> action;
@@ -176,7 +187,7 @@ TEST_F(ReleaseFailureTest, UnsafeEntryNamesFailTheJob) {
              d.SetZipPathMode(2);
              d.SetGZipPathMode(2);
              releasetest::AddType(d, "T", ".utx", "Textures");
-             AddInput(d, dir / "..\\..\\..\\x.utx", "x");
+             AddInput(d, dir / "a\\..\\..\\x.utx", "x");
          },
          true},
         {"full path that climbs",

@@ -145,13 +145,39 @@ TEST_F(ZipReleaseTest, NothingToPackGivesEmptyArchives) {
     EXPECT_EQ(ReadFile(dir / "empty.tar"), std::string(1024, '\0'));
 }
 
-TEST_F(ZipReleaseTest, AnExistingFileIsNeitherReplacedNorDeleted) {
-    for (auto job : {WriteZip, WriteGZip}) {
-        WriteFile(dir / "taken", "someone else's");
-        const SMcReleaseResult result = Write("taken", job);
-        ASSERT_FALSE(result.Ok());
-        EXPECT_NE(result.error->find("File exists"), std::string::npos) << *result.error;
-        EXPECT_EQ(ReadFile(dir / "taken"), "someone else's");
-        EXPECT_TRUE(doc.GetZipNotification().IsDone());
+// Whether an existing file may be replaced is the caller's question; the
+// job replaces it once the new archive is complete, keeps its permissions,
+// and through a symbolic link replaces the file the link names.
+TEST_F(ZipReleaseTest, ASuccessfulJobReplacesTheOldFile) {
+    WriteFile(dir / "real" / "out.zip", "old archive");
+    std::filesystem::permissions(dir / "real" / "out.zip", std::filesystem::perms(0640));
+    std::filesystem::create_directory_symlink("real", dir / "link");
+    for (const std::string name : {"real/out.zip", "link/out.zip"}) {
+        for (auto job : {WriteZip, WriteGZip}) {
+            WriteFile(dir / "real" / "out.zip", "old archive");
+            const SMcReleaseResult result = Write(name, job);
+            ASSERT_TRUE(result.Ok()) << *result.error;
+            const std::string bytes = ReadFile(dir / "real" / "out.zip");
+            EXPECT_EQ(result.outputBytes, bytes.size());
+            EXPECT_EQ(bytes.substr(0, 2), job == WriteZip ? "PK" : "\x1f\x8b") << name;
+            EXPECT_EQ(std::filesystem::status(dir / "real" / "out.zip").permissions(),
+                      std::filesystem::perms(0640));
+            std::vector<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(dir / "real"))
+                left.push_back(entry.path().filename().string());
+            EXPECT_EQ(left, std::vector<std::string>{"out.zip"}) << name;
+        }
     }
+    std::filesystem::create_symlink("out.zip", dir / "real" / "alias.zip");
+    ASSERT_TRUE(Write("real/alias.zip", WriteZip).Ok());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "real" / "alias.zip"));
+}
+
+TEST_F(ZipReleaseTest, AnOutputThatIsNotARegularFileIsRefused) {
+    std::filesystem::create_directory(dir / "folder.zip");
+    const SMcReleaseResult result = Write("folder.zip", WriteZip);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_EQ(*result.error, (dir / "folder.zip").string() + " : Is a directory");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.zip"));
+    EXPECT_TRUE(doc.GetZipNotification().IsDone());
 }

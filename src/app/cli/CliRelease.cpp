@@ -21,10 +21,9 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
 
     CMcDoc doc;
     CliLoadProject(doc, ctx, project);
-    if (CFileStatus::Query(output)) {
-        if (!args.Has("--force")) throw CError(output, "File exists (use --force to replace it)");
-        if (std::remove(output.c_str()) != 0) throw CError(output, std::strerror(errno));
-    }
+    // With --force the job replaces the old file once the new one is complete.
+    if (CFileStatus::Query(output) && !args.Has("--force"))
+        throw CError(output, "File exists (use --force to replace it)");
     doc.SetArchiveFile(output);
     if (release.prepare) release.prepare(doc, output);
 

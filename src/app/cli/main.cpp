@@ -9,7 +9,7 @@ namespace {
 
 void PrintHelp(std::ostream& out) {
     out << "Usage: modcrate-cli COMMAND [ARGS...]\n"
-           "       modcrate-cli --help | --version\n\n"
+           "   or: modcrate-cli --help | --version\n\n"
            "Commands:\n";
     for (const CliCommand& c : CliRegistry::All()) {
         std::string head = std::string(c.name) + " " + c.usage;

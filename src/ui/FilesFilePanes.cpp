@@ -1,0 +1,175 @@
+#include "ui/FilesFilePanes.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "foundation/Error.h"
+#include "foundation/Text.h"
+#include "packaging/ReadmeTemplate.h"
+#include "platform/FileStatus.h"
+#include "project/McInput.h"
+#include "ui/FilesFormat.h"
+#include "ui/McDialog.h"
+#include "ui/UiControls.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+QPlainTextEdit* MakeMemo(const QString& objectName, QWidget* parent) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(objectName);
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return memo;
+}
+
+}  // namespace
+
+// ---- Hex ----
+
+TMcHexPane::TMcHexPane(TMcDialog& window) : TMcFilesPane(window, "FilesHexTabSheet") {
+    auto* layout = PaneLayout(this);
+    trackBar_ = new QSlider(Qt::Horizontal, this);
+    trackBar_->setObjectName("HexTrackBar");
+    trackBar_->setRange(0, 0);
+    trackBar_->setTickPosition(QSlider::NoTicks);
+    dump_ = MakeMemo("HexMemo", this);
+    // A page's lines fit the window's default width where the font allows.
+    QFont font = FixedFont();
+    while (font.pointSizeF() > 7 && QFontMetricsF(font).horizontalAdvance(QString(78, '0')) > 500)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    dump_->setFont(font);
+    layout->addWidget(trackBar_);
+    layout->addWidget(dump_, 1);
+    connect(trackBar_, &QSlider::valueChanged, this, [this](int position) {
+        if (window_.IsRefreshing()) return;
+        offset_ = static_cast<std::uint64_t>(position) * kHexPageSize;
+        window_.Populate();
+    });
+    trackBar_->setEnabled(false);
+}
+
+void TMcHexPane::Refresh(const CMcInput& input) {
+    const bool on = input.GetFileType().GetPaneHexdump();
+    trackBar_->setEnabled(on);
+    if (!on) {
+        SetMemoText(dump_, QString());
+        return;
+    }
+    const std::string& path = input.GetFile().GetPath();
+    // A file that cannot be read shows an empty dump, not the last file's.
+    const auto status = CFileStatus::Query(path);
+    if (!status) return SetMemoText(dump_, QString());
+    if (status->GetSize() != fileSize_) {
+        offset_ = 0;
+        fileSize_ = status->GetSize();
+        const TMcDialog::CGuard guard(window_);
+        const QSignalBlocker block(trackBar_);
+        const std::uint64_t pages = fileSize_ / kHexPageSize;
+        trackBar_->setRange(0, pages > INT32_MAX ? INT32_MAX : static_cast<int>(pages));
+        trackBar_->setValue(0);
+        trackBar_->setSingleStep(1);
+        trackBar_->setPageStep(128);
+    }
+    std::vector<std::uint8_t> page(kHexPageSize);
+    std::size_t got = 0;
+    {
+        const FilePtr file(std::fopen(path.c_str(), "rb"));
+        if (!file) return SetMemoText(dump_, QString());
+        if (fseeko(file.get(), static_cast<off_t>(offset_), SEEK_SET) == 0)
+            got = std::fread(page.data(), 1, page.size(), file.get());
+    }
+    SetMemoText(dump_, HexDumpLines(offset_, std::span(page.data(), got)).join('\n'));
+}
+
+// ---- Text ----
+
+TMcTextPane::TMcTextPane(TMcDialog& window) : TMcFilesPane(window, "FilesTextTabSheet") {
+    auto* layout = PaneLayout(this);
+    text_ = MakeMemo("TextMemo", this);
+    layout->addWidget(text_, 1);
+    EnableMemo(text_, false);
+}
+
+void TMcTextPane::Refresh(const CMcInput& input) {
+    if (!input.GetFileType().GetPaneText()) return EnableMemo(text_, false);
+    EnableMemo(text_, true);
+    QStringList lines;
+    try {
+        std::string bytes;
+        {
+            const FilePtr file(std::fopen(input.GetFile().GetPath().c_str(), "rb"));
+            if (!file) throw CError("open");
+            std::vector<char> block(8192);
+            for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file.get())) > 0;)
+                bytes.append(block.data(), got);
+            if (std::ferror(file.get())) throw CError("read");
+        }
+        for (std::string_view line : SplitLines(bytes)) {
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            lines.push_back(ToQ(line));
+        }
+    } catch (...) {
+        lines.clear();
+    }
+    SetMemoText(text_, lines.join('\n'));
+}
+
+// ---- HTML ----
+
+TMcHtmlPane::TMcHtmlPane(TMcDialog& window) : TMcFilesPane(window, "FilesHtmlTabSheet") {
+    auto* layout = PaneLayout(this);
+    auto* notice = new QLabel(kHtmlPaneText, this);
+    notice->setObjectName("HtmlLabel");
+    notice->setAlignment(Qt::AlignCenter);
+    layout->addWidget(notice, 1);
+}
+
+// ---- File ----
+
+TMcFilePane::TMcFilePane(TMcDialog& window) : TMcFilesPane(window, "FilesFileTabSheet") {
+    auto* layout = PaneLayout(this);
+    panels_ = AddValuePanels(this, "File",
+                             {"Local path", "File size", "Creation time", "Modification time", "Attributes",
+                              "CRC32 (Zip)", "CRC32 (Adler)", "Target Path", "Detected Type"},
+                             1);
+    layout->addStretch(1);
+    panels_[4]->setFont(FixedFont());
+    EnablePanels(panels_, false);
+}
+
+void TMcFilePane::Refresh(const CMcInput& input) {
+    const bool on = input.GetFileType().GetPaneFile();
+    EnablePanels(panels_, on);
+    if (!on) return;
+    const std::string& path = input.GetFile().GetPath();
+    // A file that cannot be read shows empty panels, not the last file's values.
+    for (TMcPanel* panel : panels_) panel->clear();
+    const auto status = CFileStatus::Query(path);
+    if (!status) return;
+    ShowText(panels_[0], PathToQ(path));
+    // The whole size: files of 2 GiB and more must not show a negative number.
+    ShowText(panels_[1], QString::number(status->GetSize()));
+    // Where the file system keeps no birth time (or reports it as 0), the
+    // last status change.
+    const std::time_t created = status->GetCreated().value_or(0);
+    ShowText(panels_[2], ToQ(FormatReadmeDate(created != 0 ? created : status->GetChanged())));
+    ShowText(panels_[3], ToQ(FormatReadmeDate(status->GetModified())));
+    ShowText(panels_[4], ToQ(AttributeText(*status)));
+    if (const auto sums = FileChecksums(path)) {
+        ShowHex(panels_[5], sums->crc32);
+        ShowHex(panels_[6], sums->adler32);
+    }
+    ShowText(panels_[7], ToQ(input.GetFileType().GetTargetDir()));
+    ShowText(panels_[8], ToQ(input.GetFileType().GetName()));
+}

@@ -1,0 +1,105 @@
+// What the preview panes of the Files page share: the pane base, the grid
+// of value panels, the two flag lines under their legends, the in-place
+// update of lists, and the scroll box that shows an image centred.
+//
+// A pane keeps no file open and caches nothing: every Refresh opens the
+// selected input's file again, reads what it shows and closes it. Any
+// failure while reading puts the pane into its empty state; no message is
+// shown.
+#pragma once
+
+#include <QImage>
+#include <QScrollArea>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+class CMcInput;
+class CUnObjectFlags;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class TMcDialog;
+class TMcPanel;
+
+class TMcFilesPane : public QWidget {
+    Q_OBJECT
+public:
+    TMcFilesPane(TMcDialog& window, const QString& objectName);
+    // Shows the input (the pane's flag is looked up in its file type).
+    virtual void Refresh(const CMcInput& input) = 0;
+
+protected:
+    TMcDialog& window_;
+};
+
+class QVBoxLayout;
+// The layout of a pane: a column with a small margin.
+QVBoxLayout* PaneLayout(QWidget* pane);
+
+// Value panels with their captions, in a grid filled column by column.
+// Panel i is named prefix + caption i without blanks and signs + "Panel".
+std::vector<TMcPanel*> AddValuePanels(QWidget* parent, const QString& prefix, const QStringList& captions,
+                                      int columns);
+QString ValuePanelName(const QString& prefix, const QString& caption);
+void EnablePanels(const std::vector<TMcPanel*>& panels, bool enable);
+
+// The object flags of a name or export on two lines, each under its fixed
+// legend, in the fixed-pitch font (panels prefix + "Flags1Panel"/"Flags2Panel").
+class TMcFlagPanels : public QWidget {
+    Q_OBJECT
+public:
+    TMcFlagPanels(const QString& prefix, QWidget* parent);
+    void Enable(bool enable);
+    void Show(const CUnObjectFlags& flags);
+
+private:
+    TMcPanel* marks_[2];
+};
+
+// Updates the lines in place: lines whose text differs are replaced,
+// missing lines appended, surplus lines at the end deleted; then a choice
+// beyond the last line moves to the last line and no choice becomes the
+// first line. No change signal is raised.
+void UpdateLines(QListWidget* list, const QStringList& lines);
+void UpdateLines(QComboBox* box, const QStringList& lines);
+
+// A scroll area showing an image at 1:1, centred: the image's top-left in
+// the area is (area width div 2 - image width div 2, area height div 2 -
+// image height div 2). An image larger than the area is scrolled so that
+// the same rule holds (negative coordinates), and can be scrolled further.
+class TMcImageBox : public QScrollArea {
+    Q_OBJECT
+public:
+    TMcImageBox(const QString& objectName, QWidget* parent);
+    // A null image sets the image to 0 by 0.
+    void SetImage(const QImage& image);
+    const QImage& GetImage() const { return image_; }
+    // The image's top-left in the area's visible part.
+    QPoint ImagePosition() const;
+    void Centre();
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    QWidget* canvas_;
+    QLabel* label_;
+    QImage image_;
+    bool centring_ = false;
+};
+
+// The shown picture of a decoded texture: its pixels through the picture
+// model, alpha ignored (a transparent pixel shows its colour). Null when the
+// texture has no pixels or the bitmap cannot be made.
+class CUnTexture;
+QImage TextureImage(const CUnTexture& texture);
+
+// Writes the shown image under a name chosen by the user ("*.jpg;*.bmp;*.ico",
+// "Untitled"): BMP data for .bmp and .ico, JPEG at the encoder's default
+// quality for .jpg, nothing for any other extension. Failures are ignored.
+void SaveShownPicture(const QImage& image);
+// The same without the question; returns whether a file was written.
+bool WriteShownPicture(const QImage& image, const std::string& path);

@@ -1,0 +1,130 @@
+#include "ui/McDialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+
+#include "foundation/Text.h"
+#include "ui/McAskDisposalDialog.h"
+#include "ui/McDialog.h"
+#include "ui/McFileDialogs.h"
+#include "ui/McReadmePreviewDialog.h"
+#include "ui/UiControls.h"
+
+namespace {
+const SMcDialogAnswers* g_answers = nullptr;
+
+// The lines of a text file: each ends in CR LF, LF or a lone CR; a final
+// line end opens no further line.
+QString JoinFileLines(const QByteArray& data) {
+    QString text = QString::fromLatin1(data);
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    if (text.endsWith('\n')) text.chop(1);
+    return text;
+}
+
+}  // namespace
+
+void SetDialogAnswers(const SMcDialogAnswers* answers) {
+    g_answers = answers;
+}
+const SMcDialogAnswers* GetDialogAnswers() {
+    return g_answers;
+}
+
+QWidget* DialogParent() {
+    return QApplication::activeWindow();
+}
+
+bool AskDisposal(const std::string& question) {
+    if (g_answers && g_answers->askDisposal) return g_answers->askDisposal(question);
+    TMcAskDisposalDialog dialog(ToQ(question), DialogParent());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<std::string> AskOpenFile(const std::string& mask) {
+    if (g_answers && g_answers->askOpenFile) return g_answers->askOpenFile(mask);
+    TMcOpenDialog dialog(DialogParent());
+    dialog.SetMask(ToQ(mask));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return PathFromQ(dialog.FileName());
+}
+
+std::optional<std::string> AskSaveFile(const std::string& mask, const std::string& defaultName) {
+    if (g_answers && g_answers->askSaveFile) return g_answers->askSaveFile(mask, defaultName);
+    TMcSaveDialog dialog(DialogParent());
+    dialog.SetDefaultBaseName(defaultName);
+    dialog.SetMask(ToQ(mask));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return PathFromQ(dialog.FileName());
+}
+
+bool SaveMemoText(QPlainTextEdit* memo) {
+    const auto path = AskSaveFile("*.txt", "Untitled");
+    if (!path) return false;
+    std::string data;
+    const std::string text = FromQ(memo->toPlainText());
+    for (std::string_view line : SplitLines(text)) {
+        data.append(line);
+        data.append("\r\n");
+    }
+    // The file is replaced only once the new one is complete: a failed write
+    // leaves the old file as it was and no partial file behind.
+    QSaveFile file(PathToQ(*path));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
+        !file.commit()) {
+        ShowError(PathToQ(*path) + ":\n" + file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool LoadMemoText(TMcDialog& window, QPlainTextEdit* memo) {
+    bool loaded = false;
+    if (const auto path = AskOpenFile("*.txt")) {
+        QFile file(PathToQ(*path));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray data = file.readAll();
+            if (file.error() == QFileDevice::NoError) {
+                memo->setPlainText(JoinFileLines(data));
+                loaded = true;
+            }
+        }
+        if (!loaded) ShowError(PathToQ(*path) + ":\n" + file.errorString());
+    }
+    window.Populate();
+    return loaded;
+}
+
+void AddFiles(TMcDialog& window) {
+    if (g_answers && g_answers->addFiles) {
+        g_answers->addFiles(window);
+    } else {
+        TMcAddFilesDialog dialog(DialogParent());
+        dialog.SetWindow(window);
+        dialog.exec();
+    }
+    window.Populate();
+}
+
+void ShowReadme(const std::string& text) {
+    if (g_answers && g_answers->showReadme) {
+        g_answers->showReadme(text);
+        return;
+    }
+    TMcReadmePreviewDialog dialog(DialogParent());
+    dialog.SetText(ToQ(text));
+    dialog.exec();
+}
+
+void ShowError(const QString& text) {
+    if (g_answers && g_answers->showError) {
+        g_answers->showError(text);
+        return;
+    }
+    QMessageBox::critical(DialogParent(), kApplicationTitle, text);
+}

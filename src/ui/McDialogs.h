@@ -1,0 +1,56 @@
+// The program's own dialogs, reached through small wrappers: the query
+// before changes are lost, Open and Save of a file, adding files to the
+// project, and the readme preview; plus the message box of a failure.
+//
+// Every dialog is made by its wrapper, shown modally and released before
+// the wrapper returns. Tests answer the wrappers through SMcDialogAnswers
+// instead of a person.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+class CMcDoc;
+class QPlainTextEdit;
+class QWidget;
+class TMcDialog;
+
+// "Erase document anyway ?" and the other questions: true on OK.
+bool AskDisposal(const std::string& question);
+// The chosen file's full path, or nothing when cancelled.
+std::optional<std::string> AskOpenFile(const std::string& mask);
+// The path in the file name edit, or nothing when cancelled.
+std::optional<std::string> AskSaveFile(const std::string& mask, const std::string& defaultName);
+// Asks for a "*.txt" file ("Untitled") and writes the memo's lines to it,
+// each ended by CR LF. Returns whether a file was written.
+bool SaveMemoText(QPlainTextEdit* memo);
+// Asks for a "*.txt" file and loads its lines into the memo; then the
+// window's Populate. Returns whether a file was loaded.
+bool LoadMemoText(TMcDialog& window, QPlainTextEdit* memo);
+// The Add files dialog for the window's document; then Populate.
+void AddFiles(TMcDialog& window);
+// The readme preview dialog with the text.
+void ShowReadme(const std::string& text);
+// A failure the user must see: a message box with the text.
+void ShowError(const QString& text);
+
+// Stand-ins for the dialogs, for tests: each set member answers its
+// wrapper instead of the dialog. ShowError's stand-in receives the text.
+struct SMcDialogAnswers {
+    std::function<bool(const std::string& question)> askDisposal;
+    std::function<std::optional<std::string>(const std::string& mask)> askOpenFile;
+    std::function<std::optional<std::string>(const std::string& mask, const std::string& defaultName)>
+        askSaveFile;
+    std::function<void(TMcDialog& window)> addFiles;
+    std::function<void(const std::string& text)> showReadme;
+    std::function<void(const QString& text)> showError;
+};
+// Installs stand-ins (nullptr removes them). The caller keeps them alive.
+void SetDialogAnswers(const SMcDialogAnswers* answers);
+const SMcDialogAnswers* GetDialogAnswers();
+
+// Dialogs of the window are centred on the desktop and parented to the
+// window that is active, so that they stay on top of it.
+QWidget* DialogParent();

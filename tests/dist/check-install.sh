@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# check-install.sh BUILD_DIR WITH_GUI WITH_MAN
+# Installs BUILD_DIR into a temporary prefix and checks the tree: exactly the
+# expected files, valid desktop entry, metainfo and file type, matching names
+# between them, PNG icon sizes, manual pages, bash completion, and installed
+# programs that find the default project from any folder.
+set -euo pipefail
+build=$1 with_gui=$2 with_man=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+need() {
+    command -v "$1" >/dev/null || {
+        echo "$1 is missing: install $2 (tools/dev.sh deps)" >&2
+        exit 1
+    }
+}
+need desktop-file-validate desktop-file-utils
+need appstreamcli appstream
+need update-mime-database shared-mime-info
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+id=org.modcrate.modcrate
+expected=(
+    bin/modcrate-cli
+    share/modcrate/modcrate.mcp
+    "share/applications/$id.desktop"
+    "share/metainfo/$id.metainfo.xml"
+    share/mime/packages/modcrate.xml
+    "share/icons/hicolor/scalable/apps/$id.svg"
+    "share/icons/hicolor/48x48/apps/$id.png"
+    "share/icons/hicolor/256x256/apps/$id.png"
+    share/bash-completion/completions/modcrate-cli
+)
+[ "$with_man" = 1 ] && expected+=(share/man/man1/modcrate-cli.1.gz)
+if [ "$with_gui" = 1 ]; then
+    expected+=(bin/modcrate)
+    [ "$with_man" = 1 ] && expected+=(share/man/man1/modcrate.1.gz)
+fi
+
+# The tree holds the expected files and nothing else.
+diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) ||
+    fail "the installed files differ from the expected ones (< expected, > installed)"
+
+desktop=$prefix/share/applications/$id.desktop
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+desktop-file-validate --no-hints "$desktop" || fail "desktop-file-validate rejects $id.desktop"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 || {
+    cat "$work/appstream.log" >&2
+    fail "appstreamcli rejects $id.metainfo.xml"
+}
+
+# The desktop entry opens the type that the mime package defines, names an
+# installed icon, and is the one the metainfo launches.
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[ "$(key Exec)" = "modcrate %f" ] || fail "Exec is '$(key Exec)'"
+[ "$(key Icon)" = "$id" ] || fail "Icon is '$(key Icon)', the installed icons are named $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch $id.desktop"
+update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 || {
+    cat "$work/mime.log" >&2
+    fail "update-mime-database rejects the mime package"
+}
+mime_type=application/x-modcrate-project
+[ "$(key MimeType)" = "$mime_type;" ] || fail "MimeType is '$(key MimeType)'"
+[ -f "$prefix/share/mime/$mime_type.xml" ] || fail "the mime database has no $mime_type"
+grep -qx "[0-9]*:$mime_type:\*\.mcp" "$prefix/share/mime/globs2" || fail "*.mcp is not $mime_type in globs2"
+
+# PNG width and height are the big-endian words at bytes 16 and 20.
+for size in 48 256; do
+    png=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
+    dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3*256+$4 "x" $7*256+$8}')
+    [ "$dims" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $dims"
+done
+
+if [ "$with_man" = 1 ]; then
+    for program in modcrate-cli $([ "$with_gui" = 1 ] && echo modcrate); do
+        page=$prefix/share/man/man1/$program.1.gz
+        zcat "$page" | grep -q '^\.SH SYNOPSIS' || fail "$program.1 has no synopsis"
+        zcat "$page" | grep -q '^\.SH "SEE ALSO"' || fail "$program.1 lost its extra sections"
+    done
+    zcat "$prefix/share/man/man1/modcrate-cli.1.gz" | grep -q '^zip ' || fail "modcrate-cli.1 does not list the commands"
+fi
+
+# The installed programs work from another folder and find the default
+# project in ../share/modcrate.
+cli=$prefix/bin/modcrate-cli
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+version=$("$cli" --version) || fail "modcrate-cli --version failed"
+[[ $version =~ ^modcrate-cli\ [0-9]+\.[0-9]+ ]] || fail "modcrate-cli --version printed '$version'"
+created=$("$cli" new p.mcp) || fail "modcrate-cli new failed"
+[[ $created =~ \(([1-9][0-9]*)\ file\ types ]] || fail "the installed modcrate-cli did not find the default project: '$created'"
+if [ "$with_gui" = 1 ]; then
+    env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/modcrate" --version >/dev/null || fail "modcrate --version failed"
+fi
+
+# Bash completion, run as bash would: commands from --help, then per-command
+# arguments and options.
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+    touch a.mcp b.zip c.txt
+    mkdir sub
+    completions=$(
+        COMPLETION=$prefix/share/bash-completion/completions/modcrate-cli CLI=$cli bash --norc -c '
+        source /usr/share/bash-completion/bash_completion
+        source "$COMPLETION"
+        complete_line() {
+            COMP_LINE=$1 COMP_POINT=${#1}
+            read -ra COMP_WORDS <<<"$1"
+            [[ $1 == *" " ]] && COMP_WORDS+=("")
+            COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+            COMPREPLY=()
+            _modcrate_cli
+            printf "%s|%s\n" "${1#"$CLI" }" "$(printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd" ")"
+        }
+        for line in "z" "zip " "zip a.mcp " "zip a.mcp b.zip --f" "paths a.mcp " "paths a.mcp add " \
+                    "textures c.txt --out " "textures c.txt --format " "info " "show a.mcp "; do
+            complete_line "$CLI $line"
+        done')
+    expected_completions='z|zip
+zip |a.mcp p.mcp sub
+zip a.mcp |b.zip sub
+zip a.mcp b.zip --f|--force
+paths a.mcp |add remove select unselect
+paths a.mcp add |sub
+textures c.txt --out |sub
+textures c.txt --format |bmp jpg png
+info |a.mcp b.zip c.txt p.mcp sub
+show a.mcp |'
+    diff <(echo "$expected_completions") <(echo "$completions") ||
+        fail "bash completion offers other words (< expected, > offered)"
+else
+    echo "bash-completion is not installed: completion not checked"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "installed tree OK"

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "TestSupport.h"
+#include "UiTestKit.h"
+#include "ui/FileBrowser.h"
+#include "ui/McAskDisposalDialog.h"
+#include "ui/McFileDialogs.h"
+#include "ui/McReadmePreviewDialog.h"
+#include "ui/ProgressDialogs.h"
+#include "ui/UiControls.h"
+
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+QString Q(const std::filesystem::path& path) {
+    return PathToQ(path.string());
+}
+
+// Selects the row of that name in a file list (as a click would).
+void Choose(TMcFileListBox* list, const QString& name, bool chosen = true) {
+    const auto rows = list->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1) << name.toStdString();
+    rows.front()->setSelected(chosen);
+}
+
+// Runs action on the modal dialog once it is up (from inside its exec).
+void WhenModal(const std::function<void(QWidget*)>& action) {
+    QTimer::singleShot(0, [action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        action(modal);
+    });
+}
+
+void PressReturn(QWidget* target) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+}  // namespace
+
+TEST(QueryDialog, ReturnAnswersCancelWhereverTheFocusIsAndOnlyOkConfirms) {
+    TestApp();
+    for (const char* focus : {"CancelButton", "OKButton"}) {
+        TMcAskDisposalDialog dialog("Exit Modcrate anyway ?");
+        EXPECT_EQ(dialog.windowTitle(), "Modcrate - Query");
+        EXPECT_EQ(Find<QLabel>(&dialog, "MessagePanel")->text(), "Exit Modcrate anyway ?");
+        WhenModal([focus](QWidget* modal) { PressReturn(Find<QPushButton>(modal, focus)); });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected) << focus;
+    }
+    // Through the wrapper, without a stand-in: a click on OK confirms.
+    SetDialogAnswers(nullptr);
+    WhenModal([](QWidget* modal) { Find<QPushButton>(modal, "OKButton")->click(); });
+    EXPECT_TRUE(AskDisposal("Erase document anyway ?"));
+    WhenModal([](QWidget* modal) { PressReturn(modal); });
+    EXPECT_FALSE(AskDisposal("Erase document anyway ?"));
+}
+
+TEST(OpenDialog, OpenIsEnabledWhileAFileMatchingTheMaskIsChosen) {
+    TestApp();
+    TempDir dir;
+    WriteFile(dir / "a.mcp", "x");
+    WriteFile(dir / "b.txt", "x");
+    TMcOpenDialog dialog;
+    auto* open = Find<QPushButton>(&dialog, "OkButton");
+    auto* panel = Find<QLabel>(&dialog, "FileNamePanel");
+    EXPECT_FALSE(open->isEnabled());
+    dialog.SetMask("*.mcp");
+    dialog.DirectoryList()->SetDirectory(Q(dir.Path()));
+    EXPECT_EQ(dialog.FileList()->count(), 1);
+    Choose(dialog.FileList(), "a.mcp");
+    EXPECT_TRUE(open->isEnabled());
+    EXPECT_EQ(panel->text(), Q(dir / "a.mcp"));
+    EXPECT_EQ(dialog.FileName(), Q(dir / "a.mcp"));
+    Choose(dialog.FileList(), "a.mcp", false);
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_EQ(panel->text(), "");
+}
+
+TEST(SaveDialog, EnablingFollowsBaseNameExtensionAndMask) {
+    TestApp();
+    struct Case {
+        const char* mask;
+        const char* text;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"*.mcp", "/p/x.mcp", true},
+        {"*.mcp", "/p/x.MCP", false},  // the extension is compared case-sensitively
+        {"*.mcp", "/p/x", false},
+        {"*.mcp", "/p/x.", false},
+        {"*.mcp", "/p/.mcp", false},  // no base name
+        {"*.mcp", "/p/", false},
+        {"*.tar.gz", "/p/a.tar.gz", true},
+        {"*.jpg;*.bmp", "/p/a.jpg", true},
+        {"*.jpg;*.bmp", "/p/a.bmp", true},
+        {"*.txt;*.tar", "/p/a.ta", false},  // occurs, but not at the end of an entry
+        {"*.jpg ; *.bmp", "/p/a.jpg", true},
+        {"", "/p/x", true},
+        {"", "/p/", false},
+    };
+    for (const Case& c : cases) {
+        TMcSaveDialog dialog;
+        dialog.SetMask(c.mask);
+        Find<QLineEdit>(&dialog, "FileNameEdit")->setText(c.text);
+        EXPECT_EQ(Find<QPushButton>(&dialog, "OkButton")->isEnabled(), c.enabled) << c.mask << " " << c.text;
+        EXPECT_EQ(Find<QLabel>(&dialog, "MaskListPanel")->text(), c.mask);
+    }
+    TMcSaveDialog dialog;
+    dialog.SetMask("*.tar.gz");
+    Find<QLineEdit>(&dialog, "FileNameEdit")->setText("/p/a.tar.gz");
+    EXPECT_EQ(dialog.DefaultBaseName(), "a.tar");
+    EXPECT_EQ(dialog.DefaultExtension(), ".gz");
+}
+
+TEST(SaveDialog, EditOffersTheDefaultNameOrTheChosenFile) {
+    TestApp();
+    TempDir dir;
+    WriteFile(dir / "a.mcp", "x");
+    for (const char* base : {"", "Untitled", "DM-Deck"}) {
+        TMcSaveDialog dialog;
+        dialog.SetDefaultBaseName(base);
+        dialog.SetMask("*.mcp");
+        dialog.DirectoryList()->SetDirectory(Q(dir.Path()));
+        const std::string expected = *base ? base : "Untitled";
+        EXPECT_EQ(dialog.FileName(), Q(dir / (expected + ".mcp")));
+        EXPECT_TRUE(Find<QPushButton>(&dialog, "OkButton")->isEnabled());
+        Choose(dialog.FileList(), "a.mcp");
+        EXPECT_EQ(dialog.FileName(), Q(dir / "a.mcp"));
+    }
+    EXPECT_EQ(MaskExtension("*.txt;*.mcp"), ".txt");
+    EXPECT_EQ(MaskExtension(" *.jpg , *.bmp"), ".jpg");
+    EXPECT_EQ(MaskExtension(""), "");
+}
+
+TEST(SaveDialog, AnExistingFileIsOverwrittenOnlyAfterOk) {
+    TestApp();
+    TempDir dir;
+    WriteFile(dir / "a.mcp", "x");
+    CDialogScript script;
+    TMcSaveDialog dialog;
+    dialog.SetMask("*.mcp");
+    dialog.DirectoryList()->SetDirectory(Q(dir.Path()));
+    auto* save = Find<QPushButton>(&dialog, "OkButton");
+    save->click();  // Untitled.mcp does not exist: no question
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(script.questions.empty());
+
+    dialog.setResult(0);
+    Choose(dialog.FileList(), "a.mcp");
+    script.disposalAnswer = false;
+    save->click();
+    EXPECT_EQ(dialog.result(), 0);  // stays open
+    script.disposalAnswer = true;
+    save->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(script.questions,
+              (std::vector<std::string>{"Overwrite the file anyway ?", "Overwrite the file anyway ?"}));
+}
+
+TEST(AddFilesDialog, DeniedFilesAreUnchosenAtOnce) {
+    CDialogScript script;
+    auto window = MakeWindow("/nonexistent/modcrate");
+    CMcDoc& doc = window->GetDoc();
+    doc.AddDeny("core");
+    doc.SetDenySelect("core", true);
+    TempDir dir;
+    for (const char* name : {"Core.u", "a.u", "b.u"}) WriteFile(dir / name, "x");
+    TMcAddFilesDialog dialog;
+    dialog.SetWindow(*window);
+    dialog.DirectoryList()->SetDirectory(Q(dir.Path()));
+    auto* add = Find<QPushButton>(&dialog, "AddButton");
+    auto* panel = Find<QLabel>(&dialog, "FileNamePanel");
+    EXPECT_EQ(dialog.FileList()->count(), 3);  // no mask
+    EXPECT_FALSE(add->isEnabled());
+
+    Choose(dialog.FileList(), "Core.u");
+    EXPECT_TRUE(dialog.FileList()->ChosenNames().isEmpty());
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_EQ(panel->text(), "Select and add files");
+
+    Choose(dialog.FileList(), "a.u");
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_EQ(panel->text(), "a.u");
+    Choose(dialog.FileList(), "b.u");
+    EXPECT_EQ(panel->text(), "Multiple files");
+    Choose(dialog.FileList(), "Core.u");
+    EXPECT_EQ(dialog.FileList()->ChosenNames(), (QStringList{"a.u", "b.u"}));
+
+    // Nothing is recognised by a file type here: Add runs the search and
+    // changes nothing.
+    add->click();
+    EXPECT_TRUE(doc.GetInputs().empty());
+    EXPECT_TRUE(script.errors.empty());
+}
+
+TEST(ReadmePreview, ShowsTheTextReadOnlyAndClosesOnClose) {
+    TestApp();
+    SetDialogAnswers(nullptr);
+    QString shown;
+    WhenModal([&shown](QWidget* modal) {
+        EXPECT_EQ(modal->windowTitle(), "Readme Preview");
+        auto* memo = Find<QPlainTextEdit>(modal, "ReadmeMemo");
+        EXPECT_TRUE(memo->isReadOnly());
+        shown = memo->toPlainText();
+        Find<QPushButton>(modal, "Button1")->click();
+    });
+    ShowReadme("Title\r\n\r\nAuthor : me\r\n");
+    EXPECT_EQ(shown, "Title\n\nAuthor : me\n");
+}
+
+TEST(MemoText, SavedWithCrLfWholeOrNotAtAllAndLoadedByLines) {
+    TestApp();
+    TempDir dir;
+    CDialogScript script;
+    std::string target = (dir / "notes.txt").string();
+    script.answers.askSaveFile = [&](const std::string& mask, const std::string& name) {
+        EXPECT_EQ(mask, "*.txt");
+        EXPECT_EQ(name, "Untitled");
+        return std::optional<std::string>(target);
+    };
+    QPlainTextEdit memo;
+    memo.setPlainText(
+        ToQ("one\n\nthr\xe9"
+            "e\n"));
+    WriteFile(dir / "notes.txt", "old");
+    EXPECT_TRUE(SaveMemoText(&memo));
+    EXPECT_EQ(testsupport::ReadFile(dir / "notes.txt"),
+              "one\r\n\r\nthr\xe9"
+              "e\r\n");
+
+    target = (dir / "missing" / "notes.txt").string();
+    EXPECT_FALSE(SaveMemoText(&memo));
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_TRUE(script.errors[0].startsWith(PathToQ(target)));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+
+    auto window = MakeWindow("/nonexistent/modcrate");
+    WriteFile(dir / "in.txt", "a\r\nb\rc\nd\r\n");
+    std::string source = (dir / "in.txt").string();
+    script.answers.askOpenFile = [&](const std::string&) { return std::optional<std::string>(source); };
+    EXPECT_TRUE(LoadMemoText(*window, &memo));
+    EXPECT_EQ(memo.toPlainText(), "a\nb\nc\nd");
+    source = (dir / "absent.txt").string();
+    EXPECT_FALSE(LoadMemoText(*window, &memo));
+    EXPECT_EQ(memo.toPlainText(), "a\nb\nc\nd");
+    EXPECT_EQ(script.errors.size(), 2u);
+}
+
+TEST(Counts, ShownInThousandsAndMillionsTruncated) {
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {0, "0"},           {999, "999"},      {1000, "1.0K"},        {1999, "1.9K"},
+        {999999, "999.9K"}, {1000000, "1.0M"}, {123456789, "123.4M"}, {4294967295u, "4294.9M"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(FormatCount(value), text) << value;
+}

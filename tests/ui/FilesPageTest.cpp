@@ -1,0 +1,477 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QUrl>
+#include <filesystem>
+
+#include "FilesTestKit.h"
+#include "platform/FileStatus.h"
+#include "ui/FilesFilePanes.h"
+#include "ui/FilesFormat.h"
+#include "ui/FilesImagePanes.h"
+#include "ui/FilesPane.h"
+#include "unreal/UnObjectFlags.h"
+
+using namespace filestest;
+using namespace testsupport;
+
+namespace {
+
+QString Panel(FilesWindow& files, const QString& name) {
+    return files.Control<QLabel>(name)->text();
+}
+
+bool PanelOn(FilesWindow& files, const QString& name) {
+    return files.Control<QLabel>(name)->isEnabled();
+}
+
+// The dump's lines as stored (no space for no-break spaces, no joined lines).
+QStringList DumpLines(FilesWindow& files) {
+    QStringList lines;
+    const QTextDocument* document = files.Control<QPlainTextEdit>("HexMemo")->document();
+    if (document->isEmpty()) return lines;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) lines << block.text();
+    return lines;
+}
+
+// A small package: names with flags, two imports and two exports, one of
+// whose class is import 0 (reference -1).
+std::string TablesPackage(std::uint32_t nameFlags = 0x00070010) {
+    PackageBuilder b(69);
+    b.SetPackageFlags(0x8011);
+    b.AddName("Flagged", nameFlags);
+    const std::int32_t core = b.ImportPackage("Core");
+    const std::int32_t cls = b.ImportClass("Thing", core);
+    b.Export(ExportSpec::Of(core, "First", "abc").Flags(0x00040008).Package(cls));
+    b.Export(ExportSpec::Of(0, "Second", "defg").Super(7));
+    return b.Build();
+}
+
+int OpenDescriptors() {
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                          std::filesystem::directory_iterator()));
+}
+
+}  // namespace
+
+TEST(FilesPage, NoLineChosenDisablesSelectorAndDeleteAndEmptiesEveryPane) {
+    FilesWindow files;
+    EXPECT_FALSE(files.Control<QToolButton>("FilesAddBitBtn")->isEnabled());  // no file types yet
+    files.Doc().AddFileType(AllPanesType());
+    files.Doc().SetProjectFile("/maps/Hall.mcp");
+    files.Add({files.Write("a.unr", TablesPackage())});
+    EXPECT_TRUE(files.Control<QToolButton>("FilesAddBitBtn")->isEnabled());
+    EXPECT_EQ(Panel(files, "FilesProjectPanel"), "Hall.mcp");
+    ASSERT_EQ(files.inputs->count(), 1);
+    EXPECT_EQ(files.inputs->currentRow(), -1);
+    EXPECT_FALSE(files.panes->isEnabled());
+    EXPECT_FALSE(files.Control<QToolButton>("FilesDeleteBitBtn")->isEnabled());
+    EXPECT_EQ(files.page->GetSelectedInput().GetFileType().GetPaneFile(), false);
+    for (const char* pane : {"Package", "Hex", "File"}) files.Show(pane);
+    EXPECT_EQ(Panel(files, "PackagePackageVersionPanel"), "");
+    EXPECT_TRUE(DumpLines(files).isEmpty());
+    EXPECT_FALSE(PanelOn(files, "FileLocalpathPanel"));
+
+    files.Choose(0);
+    EXPECT_TRUE(files.panes->isEnabled());
+    EXPECT_TRUE(files.Control<QToolButton>("FilesDeleteBitBtn")->isEnabled());
+    EXPECT_NE(Panel(files, "FileLocalpathPanel"), "");
+}
+
+TEST(FilesPage, TickSetsSelectAndDeleteRemovesTheChosenLine) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    const std::string a = files.Write("a.u", TablesPackage()), b = files.Write("b.u", TablesPackage());
+    files.Add({a, b});
+    files.Doc().SetModified(false);
+    files.Choose(1);
+    // Ticking to the state the input has changes nothing; a new state marks the project.
+    files.inputs->item(1)->setCheckState(Qt::Checked);
+    EXPECT_FALSE(files.Doc().IsModified());
+    files.inputs->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(files.Doc().GetInput(b).GetSelect());
+    EXPECT_TRUE(files.Doc().IsModified());
+    EXPECT_EQ(files.inputs->item(1)->checkState(), Qt::Unchecked);
+
+    files.Control<QToolButton>("FilesDeleteBitBtn")->click();
+    EXPECT_TRUE(files.script.questions.empty());
+    ASSERT_EQ(files.Doc().GetInputs().size(), 1u);
+    EXPECT_EQ(files.Doc().GetInputs()[0].GetName(), a);
+    EXPECT_EQ(files.inputs->count(), 1);
+}
+
+TEST(FilesPage, DroppedFilesAreAddedExceptDeniedOnesAndPackagesSearched) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    files.Doc().AddDeny("denied");
+    files.Doc().SetDenySelect("denied", true);
+    const std::string kept = files.Write("kept.u", TablesPackage());
+    const std::string denied = files.Write("Denied.u", TablesPackage());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(kept)),
+                  QUrl::fromLocalFile(QString::fromStdString(denied))});
+    files.window->show();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(files.inputs->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(files.inputs->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(files.Doc().GetInputs().size(), 1u);
+    EXPECT_EQ(files.Doc().GetInputs()[0].GetName(), kept);
+    EXPECT_EQ(files.inputs->count(), 1);
+}
+
+TEST(FilesPage, PackagePaneShowsTheHeader) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    files.Add({files.Write("a.u", TablesPackage())});
+    files.Choose(0);
+    files.Show("Package");
+    const std::pair<const char*, const char*> expected[] = {
+        {"PackageVersion", "69"},  {"LicenseeMode", "0"},       {"PackageFlags", "00008011"},
+        {"AllowDownload", "true"}, {"ClientOptional", "false"}, {"Unsecure", "true"},
+        {"Need", "true"},          {"Signature", "9E2A83C1"},   {"NameCount", "7"},
+        {"ImportCount", "2"},      {"ExportCount", "2"},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(Panel(files, QString("Package%1Panel").arg(name)), value) << name;
+    EXPECT_EQ(Panel(files, "PackageGUIDPanel").size(), 32);
+
+    // A file that is no package: every panel disabled and empty.
+    files.Add({files.Write("b.u", "not a package")});
+    files.Choose(1);
+    EXPECT_FALSE(PanelOn(files, "PackageSignaturePanel"));
+    EXPECT_EQ(Panel(files, "PackageSignaturePanel"), "");
+}
+
+TEST(FilesPage, TablePanesShowEntriesFlagsAndReferences) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    files.Add({files.Write("a.u", TablesPackage(0x00070010 | 0x400)), files.Write("small.u", [] {
+                   PackageBuilder b(69);
+                   b.Name("Only");
+                   return b.Build();
+               }())});
+    files.Choose(0);
+
+    files.Show("Names");
+    auto* names = files.Control<QListWidget>("NamesListBox");
+    ASSERT_GT(names->count(), 2);
+    EXPECT_EQ(names->item(0)->text(), "Flagged");
+    EXPECT_EQ(names->currentRow(), 0);  // no choice becomes the first line
+    const CUnObjectFlags flags(0x00070010 | 0x400);
+    EXPECT_EQ(Panel(files, "NamesFlags1Panel").toStdString(), flags.GetMarks(1));
+    EXPECT_EQ(Panel(files, "NamesFlags2Panel").toStdString(), flags.GetMarks(2));
+    EXPECT_EQ(Panel(files, "NamesLegend1Label"), CUnObjectFlags::kLegend1);
+    // Bit 10 stands under "Hn" and "Eo": the ninth and tenth codes.
+    EXPECT_EQ(Panel(files, "NamesFlags1Panel").mid(8 * 3, 6), " *  * ");
+
+    names->setCurrentRow(2);
+    files.window->Populate();
+    EXPECT_EQ(names->currentRow(), 2);  // the choice survives a refresh
+    // A shorter table moves the choice to its last line.
+    files.Choose(1);
+    EXPECT_EQ(names->count(), 1);
+    EXPECT_EQ(names->currentRow(), 0);
+    files.Choose(0);
+
+    files.Show("Exports");
+    auto* exports = files.Control<QListWidget>("ExportsListBox");
+    ASSERT_EQ(exports->count(), 2);
+    EXPECT_EQ(exports->item(0)->text(), "First");
+    EXPECT_EQ(Panel(files, "ExportsClassPanel"), "Core");  // reference -1: import 0
+    EXPECT_EQ(Panel(files, "ExportsPackagePanel"), "FFFFFFFE");
+    EXPECT_EQ(Panel(files, "ExportsSerialSizePanel"), "3");
+    EXPECT_EQ(Panel(files, "ExportsFlags2Panel").toStdString(), CUnObjectFlags(0x00040008).GetMarks(2));
+    exports->setCurrentRow(1);
+    EXPECT_EQ(Panel(files, "ExportsClassPanel"), "");  // reference 0 names no entry
+    EXPECT_TRUE(PanelOn(files, "ExportsClassPanel"));
+    EXPECT_EQ(Panel(files, "ExportsSuperPanel"), "00000007");
+
+    files.Show("Imports");
+    auto* imports = files.Control<QListWidget>("ImportsListBox");
+    ASSERT_EQ(imports->count(), 2);
+    EXPECT_EQ(imports->item(1)->text(), "Thing");
+    imports->setCurrentRow(1);
+    EXPECT_EQ(Panel(files, "ImportsClassPackagePanel"), "Core");
+    EXPECT_EQ(Panel(files, "ImportsClassNamePanel"), "Class");
+    EXPECT_EQ(Panel(files, "ImportsPackagePanel"), "Core");
+    imports->setCurrentRow(0);
+    EXPECT_EQ(Panel(files, "ImportsPackagePanel"), "");  // package 0 names no import
+
+    // The small package has no imports: the list and panels are emptied.
+    files.Choose(1);
+    EXPECT_EQ(imports->count(), 0);
+    EXPECT_FALSE(imports->isEnabled());
+    EXPECT_FALSE(PanelOn(files, "ImportsClassNamePanel"));
+}
+
+TEST(FilesPage, HexPaneDumpsPagesAndKeepsThePageForEqualSizes) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    std::string kilo(1024, 'A');
+    kilo[512] = '\x0A';
+    kilo[513] = '\xE9';
+    std::string twenty;
+    for (int i = 0; i < 20; ++i) twenty += static_cast<char>(0x30 + i);
+    files.Add({files.Write("kilo1", kilo), files.Write("kilo2", std::string(1024, 'B')),
+               files.Write("twenty", twenty)});
+    files.Choose(0);
+    files.Show("Hex");
+    auto* track = files.Control<QSlider>("HexTrackBar");
+    EXPECT_EQ(track->maximum(), 2);
+    EXPECT_EQ(track->pageStep(), 128);
+    EXPECT_EQ(DumpLines(files).size(), 32);
+    track->setValue(1);
+    QStringList lines = DumpLines(files);
+    ASSERT_EQ(lines.size(), 32);
+    EXPECT_EQ(lines[0],
+              "00000200 : 0A E9 41 41 41 41 41 41 41 41 41 41 41 41 41 41  - .\u00E9AAAAAAAAAAAAAA");
+    EXPECT_EQ(lines[0].size(), 78);
+    track->setValue(2);
+    EXPECT_TRUE(DumpLines(files).isEmpty());
+
+    // A file of the same size keeps the page; another size starts at 0.
+    track->setValue(1);
+    files.Choose(1);
+    EXPECT_EQ(track->value(), 1);
+    EXPECT_TRUE(DumpLines(files)[0].startsWith("00000200 : 42 42"));
+    files.Choose(2);
+    EXPECT_EQ(track->value(), 0);
+    EXPECT_EQ(track->maximum(), 0);
+    EXPECT_EQ(DumpLines(files),
+              QStringList({"00000000 : 30 31 32 33 34 35 36 37 38 39 3A 3B 3C 3D 3E 3F  - "
+                           "0123456789:;<=>?",
+                           "00000010 : 40 41 42 43 -- -- -- -- -- -- -- -- -- -- -- --  - @ABC"}));
+}
+
+TEST(FilesPage, HexLinesKeepEveryByteOnItsLine) {
+    std::vector<std::uint8_t> bytes(256);
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    const QStringList lines = HexDumpLines(0, bytes);
+    ASSERT_EQ(lines.size(), 16);
+    for (const QString& line : lines) EXPECT_EQ(line.size(), 78);
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    files.Add({files.Write("all", std::string(reinterpret_cast<const char*>(bytes.data()), 256))});
+    files.Choose(0);
+    files.Show("Hex");
+    EXPECT_EQ(DumpLines(files), lines);  // no byte (0x85, 0xA0 ...) breaks or changes a line
+}
+
+TEST(FilesPage, ShotPaneStepsThroughScreenshotsAndClampsTheNumber) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    files.Add({files.Write("three.unr", MapWithShots({10, 20, 30})),
+               files.Write("one.unr", MapWithShots({40})), files.Write("none.unr", MapWithShots({}))});
+    files.Choose(0);
+    files.Show("Shot");
+    auto* previous = files.Control<QToolButton>("ShotPreviousBitBtn");
+    auto* next = files.Control<QToolButton>("ShotNextBitBtn");
+    auto* save = files.Control<QToolButton>("ShotSaveBitBtn");
+    auto* image = files.Control<TMcImageBox>("ShotScrollBox");
+    auto* shot = files.window->findChild<TMcShotPane*>();
+    EXPECT_FALSE(previous->isEnabled());
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(image->GetImage().size(), QSize(2, 2));
+    EXPECT_EQ(qRed(image->GetImage().pixel(0, 0)), 10);
+    next->click();
+    next->click();
+    EXPECT_EQ(shot->GetShotNumber(), 2);
+    EXPECT_EQ(qRed(image->GetImage().pixel(0, 0)), 30);
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+
+    files.Choose(1);  // one screenshot: clamped to 0
+    EXPECT_EQ(shot->GetShotNumber(), 0);
+    EXPECT_EQ(qRed(image->GetImage().pixel(0, 0)), 40);
+    files.Choose(0);
+    next->click();
+    files.Choose(2);  // none: the empty state
+    EXPECT_EQ(shot->GetShotNumber(), 0);
+    EXPECT_TRUE(image->GetImage().isNull());
+    EXPECT_FALSE(save->isEnabled());
+
+    files.Show("Level");
+    files.Choose(0);
+    EXPECT_EQ(Panel(files, "LevelAuthorPanel"), "Ann");
+    EXPECT_EQ(Panel(files, "LevelIdealPlayersPanel"), "2 - 4");
+    EXPECT_EQ(files.Control<QPlainTextEdit>("LevelEnterTextMemo")->toPlainText(), "Welcome");
+}
+
+TEST(FilesPage, TexturesPaneListsAndDecodesTheChosenTexture) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    files.Add(
+        {files.Write("t.utx", TexturesPackage({"Wall", "Floor"})), files.Write("map.unr", MapWithShots({}))});
+    files.Choose(0);
+    files.Show("Textures");
+    auto* list = files.Control<QComboBox>("TexturesComboBox");
+    auto* image = files.Control<TMcImageBox>("TexturesScrollBox");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentText(), "Wall");
+    EXPECT_EQ(image->GetImage().size(), QSize(2, 2));
+    list->setCurrentIndex(1);
+    EXPECT_EQ(list->currentText(), "Floor");
+    EXPECT_TRUE(files.Control<QToolButton>("TexturesSaveBitBtn")->isEnabled());
+    // No textures: the list is disabled and keeps its lines.
+    files.Choose(1);
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_TRUE(image->GetImage().isNull());
+}
+
+TEST(FilesPage, ShownPictureIsSavedByExtension) {
+    TestApp();
+    TempDir dir;
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    WriteFile(dir / "keep.png", "old");
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.bmp", "BM"}, {"b.ICO", "BM"}, {"c.jpg", "\xFF\xD8"}, {"keep.png", "old"}};
+    for (const auto& [name, magic] : cases) {
+        CDialogScript script;
+        script.answers.askSaveFile = [&](const std::string& mask, const std::string& proposed) {
+            EXPECT_EQ(mask, "*.jpg;*.bmp;*.ico");
+            EXPECT_EQ(proposed, "Untitled");
+            return std::optional<std::string>((dir / name).string());
+        };
+        SaveShownPicture(image);
+        EXPECT_EQ(ReadFile(dir / name).substr(0, std::string(magic).size()), magic) << name;
+    }
+}
+
+TEST(FilesPage, FilePaneShowsDetailsAndChecksums) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    files.Doc().AddFileType(PaneType("Plain", {EMcPane::Hexdump}));
+    files.Add({files.Write("empty", ""), files.Write("digits", "123456789")});
+    files.Choose(0);
+    files.Show("File");
+    EXPECT_EQ(Panel(files, "FileCRC32ZipPanel"), "00000000");
+    EXPECT_EQ(Panel(files, "FileCRC32AdlerPanel"), "00000001");
+    EXPECT_EQ(Panel(files, "FileAttributesPanel"), "- - F W R - ");
+    EXPECT_EQ(Panel(files, "FileTargetPathPanel"), "Maps");
+    EXPECT_EQ(Panel(files, "FileDetectedTypePanel"), "All");
+    EXPECT_EQ(Panel(files, "FileFilesizePanel"), "0");
+    EXPECT_EQ(Panel(files, "FileCreationtimePanel").size(), 24);
+    files.Choose(1);
+    EXPECT_EQ(Panel(files, "FileCRC32ZipPanel"), "CBF43926");
+    EXPECT_EQ(Panel(files, "FileCRC32AdlerPanel"), "091E01DE");
+
+    // A type without the File pane: all nine panels empty and disabled.
+    files.Doc().DeleteFileType("All");
+    files.Add({(files.dir / "digits").string()});
+    files.Choose(0);
+    EXPECT_EQ(files.page->GetSelectedInput().GetFileType().GetName(), "Plain");
+    for (QLabel* panel : files.Control<QWidget>("FilesFileTabSheet")->findChildren<TMcPanel*>()) {
+        EXPECT_FALSE(panel->isEnabled()) << panel->objectName().toStdString();
+        EXPECT_EQ(panel->text(), "") << panel->objectName().toStdString();
+    }
+}
+
+TEST(FilesPage, ImagesAreCentredByTheRule) {
+    TestApp();
+    TMcImageBox box("Box", nullptr);
+    box.resize(203, 101);
+    box.show();
+    QImage image(64, 51, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    box.SetImage(image);
+    const QSize area = box.viewport()->size();
+    EXPECT_EQ(box.ImagePosition(), QPoint(area.width() / 2 - 32, area.height() / 2 - 25));
+    QImage large(400, 300, QImage::Format_RGB32);
+    large.fill(Qt::green);
+    box.SetImage(large);
+    const QSize scrolled = box.viewport()->size();
+    EXPECT_EQ(box.ImagePosition(), QPoint(scrolled.width() / 2 - 200, scrolled.height() / 2 - 150));
+    box.SetImage(QImage());
+    EXPECT_TRUE(box.GetImage().isNull());
+}
+
+TEST(FilesPage, PicturePaneLoadsPictureFilesByExtension) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    const std::string jpeg = (files.dir / "p.JPEG").string(), bmp = (files.dir / "p.bmp").string();
+    image.save(QString::fromStdString(jpeg), "jpg");
+    image.save(QString::fromStdString(bmp), "bmp");
+    files.Add({jpeg, bmp, files.Write("p.txt", "text")});
+    files.Show("Picture");
+    auto* box = files.Control<TMcImageBox>("PictureScrollBox");
+    for (int row : {0, 1}) {
+        files.Choose(row);
+        EXPECT_EQ(box->GetImage().size(), QSize(5, 4)) << row;
+    }
+    files.Choose(2);
+    EXPECT_TRUE(box->GetImage().isNull());
+    files.Show("Text");
+    EXPECT_EQ(files.Control<QPlainTextEdit>("TextMemo")->toPlainText(), "text");
+}
+
+TEST(FilesPage, EveryPaneReadsEveryCorpusFileWithoutLeavingItOpen) {
+    MODCRATE_REQUIRE_CORPUS(corpus);
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    std::vector<std::string> paths;
+    for (const auto& path : CorpusFiles()) paths.push_back(path.string());
+    files.Add(paths);
+    ASSERT_EQ(files.inputs->count(), static_cast<int>(paths.size()));
+    const int before = OpenDescriptors();
+    for (const char* pane : {"Package", "Names", "Exports", "Imports", "Level", "Hex", "Shot", "Textures",
+                             "Picture", "Text", "File"}) {
+        files.Show(pane);
+        for (int row = 0; row < files.inputs->count(); ++row)
+            EXPECT_NO_THROW(files.Choose(row)) << pane << " " << paths[row];
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST(FilesPage, TextureThatCannotBeDecodedLeavesTheListOpen) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    TexturePackage package(128);
+    package.Texture([](PropertyList& p) { p.Byte("Format", 1); }, Mipmap(128, std::string(4, '\x40'), 1, 1),
+                    "Broken");
+    package.Texture([](PropertyList& p) { p.Byte("Format", 5); }, Mipmap(128, std::string(4, '\x40'), 1, 1),
+                    "Good");
+    files.Add({files.Write("t.utx", package.b.Build())});
+    files.Choose(0);
+    files.Show("Textures");
+    auto* list = files.Control<QComboBox>("TexturesComboBox");
+    auto* save = files.Control<QToolButton>("TexturesSaveBitBtn");
+    EXPECT_EQ(list->currentText(), "Broken");
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(files.Control<TMcImageBox>("TexturesScrollBox")->GetImage().isNull());
+    list->setCurrentIndex(1);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(files.Control<TMcImageBox>("TexturesScrollBox")->GetImage().size(), QSize(1, 1));
+}
+
+TEST(FilesPage, FileThatIsGoneEmptiesTheHexAndFilePanes) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    const std::string path = files.Write("gone", "some bytes");
+    files.Add({path});
+    files.Choose(0);
+    files.Show("Hex");
+    EXPECT_EQ(DumpLines(files).size(), 1);
+    files.Show("File");
+    EXPECT_EQ(Panel(files, "FileFilesizePanel"), "10");
+    std::filesystem::remove(path);
+    files.window->Populate();
+    EXPECT_EQ(Panel(files, "FileFilesizePanel"), "");
+    EXPECT_EQ(Panel(files, "FileLocalpathPanel"), "");
+    files.Show("Hex");
+    EXPECT_TRUE(DumpLines(files).isEmpty());
+}

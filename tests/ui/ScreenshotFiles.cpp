@@ -1,0 +1,48 @@
+// Pictures of the Files tab for the documentation: every pane on a real map
+// and the textures of a real texture package. Runs only when
+// MODCRATE_SHOTS_DIR names the folder for the pictures.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTabWidget>
+
+#include "FilesTestKit.h"
+
+using namespace filestest;
+
+TEST(ScreenshotFiles, Panes) {
+    const QString out = qEnvironmentVariable("MODCRATE_SHOTS_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "MODCRATE_SHOTS_DIR is not set";
+    MODCRATE_REQUIRE_CORPUS(corpus);
+    std::filesystem::path map = corpus / "ut99" / "Maps" / "CTF-Face.unr";
+    if (!std::filesystem::exists(map)) map = corpus / "ut2004" / "Maps" / "DM-2PP.ut2";
+    const std::filesystem::path textures = corpus / "ut2004" / "Textures" / "2PP.utx";
+    if (!std::filesystem::exists(map) || !std::filesystem::exists(textures)) GTEST_SKIP() << "no map";
+    QDir().mkpath(out);
+
+    FilesWindow files;
+    files.Doc().SetProjectFile("/home/mapper/CTF-Face.mcp");
+    files.Doc().AddFileType(AllPanesType("Map"));
+    files.Add({map.string(), textures.string()});
+    files.window->show();
+    const auto shoot = [&](const QString& name) {
+        TestApp().processEvents();
+        files.window->Populate();
+        TestApp().processEvents();
+        files.window->grab().save(out + "/" + name);
+    };
+    files.Choose(0);
+    for (const char* sub : {"Package", "Names", "Exports", "Imports"}) {
+        files.Show(sub);
+        shoot(QString("files-unreal-%1.png").arg(QString(sub).toLower()));
+    }
+    for (const char* pane : {"Level", "Hex", "Shot", "Textures", "HTML", "File"}) {
+        files.Show(pane);
+        shoot(QString("files-%1.png").arg(QString(pane).toLower()));
+    }
+    files.Choose(1);
+    files.Show("Textures");
+    shoot("files-textures-package.png");
+    files.Show("Exports");
+    shoot("files-unreal-exports-package.png");
+}

@@ -1,0 +1,36 @@
+#include "UiTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// The application lives in main, so that it is gone before the exit
+// handlers run (Qt's own globals are released there).
+QApplication& TestApp() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+int main(int argc, char** argv) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+CDialogScript::CDialogScript() {
+    answers.askDisposal = [this](const std::string& q) {
+        questions.push_back(q);
+        return disposalAnswer;
+    };
+    answers.showError = [this](const QString& text) { errors.push_back(text); };
+    SetDialogAnswers(&answers);
+}
+
+CDialogScript::~CDialogScript() {
+    SetDialogAnswers(nullptr);
+}
+
+std::unique_ptr<TMcDialog> MakeWindow(const std::string& exePath) {
+    TestApp();
+    // No Wine prefix: the registry adds no game folders.
+    setenv("WINEPREFIX", (exePath + ".noprefix").c_str(), 1);
+    return std::make_unique<TMcDialog>(exePath);
+}
