@@ -47,14 +47,17 @@ unr_actor_tl CUnUtils::GetActors(std::string_view className) const {
 
 void CUnUtils::Seek(std::string_view objectName) {
     UnWrapped("CUnUtils::Seek", [&] {
-        for (dword_t i = 0; i < exports_.GetCount(); ++i) {
-            CUnExport entry = exports_.GetExport(i);
-            if (entry.GetSuper() == 0 &&
-                StrEqualNoCase(names_.GetName(static_cast<dword_t>(entry.GetObjectName())), objectName)) {
-                file_.Seek(static_cast<dword_t>(entry.GetSerialOffset()));
-                return;
+        if (!objectsIndexed_) {
+            for (dword_t i = 0; i < exports_.GetCount(); ++i) {
+                const CUnExport entry = exports_.GetExport(i);
+                if (entry.GetSuper() != 0) continue;
+                objectOffsets_.try_emplace(names_.GetLowerName(static_cast<dword_t>(entry.GetObjectName())),
+                                           entry.GetSerialOffset());
             }
+            objectsIndexed_ = true;
         }
-        throw CError("Actor not found", std::string(objectName));
+        const auto found = objectOffsets_.find(StrLowerCopy(objectName));
+        if (found == objectOffsets_.end()) throw CError("Actor not found", std::string(objectName));
+        file_.Seek(static_cast<dword_t>(found->second));
     });
 }
