@@ -1,7 +1,12 @@
 // Opening a large map and reading its three tables, beside reading the
 // same file's bytes once (the floor). The map comes from the corpus of real
 // game files (MODCRATE_CORPUS or ../shared/corpus beside the checkout);
-// without it the benchmarks report an error and do nothing.
+// without it those benchmarks report an error and do nothing.
+//
+// BM_PackagesOfManyImports lists the dependencies of a synthetic package
+// of N distinct package imports (up to 400,000; a hostile download may hold
+// that many): opening it, reading its tables and GetPackages. Its time must
+// grow in proportion to N.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PackageBuilder.h"
 #include "unreal/UnUtils.h"
 
 namespace {
@@ -59,9 +65,30 @@ void BM_OpenAndReadTablesAndPackages(benchmark::State& state) {
     }
 }
 
+void BM_PackagesOfManyImports(benchmark::State& state) {
+    const auto count = static_cast<std::int32_t>(state.range(0));
+    testsupport::PackageBuilder builder(128);
+    builder.Name("None");
+    for (std::int32_t i = 0; i < count; ++i) builder.ImportPackage("P" + std::to_string(i));
+    const std::string bytes = builder.Build();
+    const std::span<const byte_t> data(reinterpret_cast<const byte_t*>(bytes.data()), bytes.size());
+    for (auto _ : state) {
+        CUnUtils package("many.u", data);
+        benchmark::DoNotOptimize(package.GetPackages().size());
+    }
+    state.SetComplexityN(count);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAndReadTables)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAndReadTablesAndPackages)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PackagesOfManyImports)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(400000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "archive/EntryName.h"
 #include "archive/GzipFile.h"
 #include "archive/ZipStreamTar.h"
 #include "foundation/Error.h"
@@ -50,8 +51,12 @@ private:
 
 }  // namespace
 
+CTar::CTar(const CTarFile_l& entries) : entries_(entries) {
+    for (const CTarFile& entry : entries_) CheckEntryName(entry.GetName());
+}
+
 std::uint64_t CTar::EstimateSize() const {
-    std::uint64_t total = 0;
+    std::uint64_t total = 2 * 512;  // the end blocks
     for (const CTarFile& entry : entries_) {
         std::uint64_t size = entry.GetSize();
         if (entry.IsFile()) {

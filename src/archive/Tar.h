@@ -18,13 +18,15 @@
 
 class CTar {
 public:
-    explicit CTar(const CTarFile_l& entries) : entries_(entries) {}
+    // Fails with CError("Unsafe name in archive: " + name) for an entry name
+    // that would leave the folder the archive is unpacked into.
+    explicit CTar(const CTarFile_l& entries);
 
     void SaveTar(const std::string& path, CZipNotification* notification);
     void SaveGzip(const std::string& path, CZipNotification* notification);
 
     // Each entry's size plus its header block and the padding of its last
-    // data block; a file's size is read from its status.
+    // data block, and the two end blocks; a file's size is read from its status.
     std::uint64_t EstimateSize() const;
 
 private:

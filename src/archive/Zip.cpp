@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "archive/Deflate.h"
+#include "archive/EntryName.h"
 #include "archive/ZipDeflate.h"
 #include "archive/ZipStreamFile.h"
 #include "foundation/Error.h"
@@ -47,6 +48,7 @@ std::uint64_t CZipFileBlock::GetSize() const {
 }
 
 CZipFileBlock& CZip::Append(const CZipFlags& flags, const std::string& name, std::uint64_t size, std::time_t time) {
+    CheckEntryName(name);
     Fit16(name.size());
     const std::uint32_t size32 = Fit32(size);
     if (nameCounts_.count(name)) Remove(name);
@@ -56,6 +58,7 @@ CZipFileBlock& CZip::Append(const CZipFlags& flags, const std::string& name, std
     block.flags = flags;
     CZipLocalFileHeader& local = block.localHeader;
     local.bitFlag.SetOption(flags.GetOption());
+    local.bitFlag.SetUtf8(IsUtf8EntryName(name));
     local.dateTime.Set(time);
     local.uncompressedSize.Set(size32);
     local.nameLength.Set(static_cast<std::uint16_t>(name.size()));
@@ -63,6 +66,7 @@ CZipFileBlock& CZip::Append(const CZipFlags& flags, const std::string& name, std
 
     CZipFileHeader central;
     central.bitFlag.SetOption(flags.GetOption());
+    central.bitFlag.SetUtf8(IsUtf8EntryName(name));
     central.dateTime.Set(time);
     central.uncompressedSize.Set(size32);
     central.nameLength.Set(static_cast<std::uint16_t>(name.size()));

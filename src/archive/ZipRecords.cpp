@@ -38,7 +38,7 @@ void CZipHeaderBitFlag::SetOption(int value) {
 std::uint16_t CZipHeaderBitFlag::GetValue() const {
     return static_cast<std::uint16_t>((encrypted_ ? 1 : 0) | (optionBit1_ ? 2 : 0) | (optionBit2_ ? 4 : 0) |
                                       (dataDescriptor_ ? 8 : 0) | (enhancedDeflating_ ? 16 : 0) |
-                                      (patchedData_ ? 32 : 0));
+                                      (patchedData_ ? 32 : 0) | (utf8_ ? 0x800 : 0));
 }
 
 namespace {

@@ -68,6 +68,8 @@ public:
     // Option value v: option bit 1 = bit 0 of v, option bit 2 = bit 1 of v.
     void SetOption(int value);
     void SetDataDescriptor(bool on) { dataDescriptor_ = on; }
+    // Bit 11: the name and comment are UTF-8.
+    void SetUtf8(bool on) { utf8_ = on; }
     bool HasDataDescriptor() const { return dataDescriptor_ != 0; }
     std::uint16_t GetValue() const;
     void Write(ZipBytes& out) const { ZipPut16(out, GetValue()); }
@@ -80,6 +82,7 @@ private:
     unsigned char dataDescriptor_ = 0;
     unsigned char enhancedDeflating_ = 0;
     unsigned char patchedData_ = 0;
+    unsigned char utf8_ = 0;
 };
 
 class CZipCompressionMethod {

@@ -35,7 +35,9 @@ std::int64_t CZipStreamTar::Tell() { throw CError("Unable to seek tar stream"); 
 std::size_t CZipStreamTar::Write(const void*, std::size_t) { throw CError("Unable to write tar stream"); }
 std::int64_t CZipStreamTar::GetSize() { throw CError("Can't get size"); }
 
-bool CZipStreamTar::IsEof() { return blockPos_ >= sizeof block_ && left_ == 0 && next_ >= entries_.size(); }
+bool CZipStreamTar::IsEof() {
+    return blockPos_ >= sizeof block_ && left_ == 0 && next_ >= entries_.size() && endBlocks_ == 2;
+}
 
 void CZipStreamTar::GiveProgress(CZipNotification& n) const {
     n.SetFileName(currentName_);
@@ -91,7 +93,14 @@ void CZipStreamTar::StartEntry() {
 
 void CZipStreamTar::NextBlock() {
     if (left_ == 0) {
-        StartEntry();
+        if (next_ < entries_.size()) {
+            StartEntry();
+            return;
+        }
+        // The end of the archive: two zero blocks.
+        std::memset(block_, 0, sizeof block_);
+        ++endBlocks_;
+        blockPos_ = 0;
         return;
     }
     const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left_, sizeof block_));

@@ -1,7 +1,8 @@
 // CZipStreamTar: a readable stream that produces a TAR archive block by
 // block while it is read: for each entry an old-style 512-byte header
 // (mode 0666, owner and group 0, size, time, checksum, type 0, no ustar
-// magic) and the entry's data padded to whole blocks. No end blocks.
+// magic) and the entry's data padded to whole blocks; after the last entry
+// the two zero blocks that end the archive.
 //
 // A file entry gives exactly the size its header states; a file that ends
 // sooner fails with (path, "File size changed"). Names must be shorter than
@@ -48,6 +49,7 @@ private:
 
     CTarFile_l entries_;
     std::size_t next_ = 0;
+    int endBlocks_ = 0;  // zero blocks given after the last entry
     unsigned char block_[512];
     std::size_t blockPos_ = 512;
     std::FILE* file_ = nullptr;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "archive/EntryName.h"
 #include "foundation/Error.h"
 
 namespace {
@@ -52,6 +53,7 @@ void CZipStreamUmod::PutCompactIndex(std::vector<unsigned char>& out, std::uint6
 
 void CZipStreamUmod::Append(CUmodItem item) {
     if (started_) throw CError(item.name, "Can't add to a package being read");
+    CheckEntryName(item.name);
     std::int64_t offset = 0;
     for (const CUmodItem& other : items_) offset += other.size;
     item.offset = offset;

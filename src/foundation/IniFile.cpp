@@ -33,6 +33,13 @@ bool ReadLine(std::FILE* stream, std::string& line) {
     line.clear();
     int c = 0;
     while (line.size() < kLinePiece && (c = std::getc(stream)) != EOF) {
+        if (c == '\r') {
+            // CR LF, or a lone CR as older Macintosh editors write.
+            const int next = std::getc(stream);
+            if (next != '\n' && next != EOF) std::ungetc(next, stream);
+            line.push_back('\n');
+            break;
+        }
         line.push_back(static_cast<char>(c));
         if (c == '\n') break;
     }
@@ -82,11 +89,17 @@ void CWinIniItem::Read(std::FILE* stream) {
     value_ = TrimCopy(std::string_view(line).substr(equals + 1));
 }
 
+const char* CWinIniItem::LineProblem() const {
+    if (name_.empty()) return nullptr;
+    if (name_.size() + 1 + value_.size() > kLinePiece) return "Line too long";
+    if (value_.find_first_of("\r\n") != std::string::npos) return "Line end in value";
+    return nullptr;
+}
+
 void CWinIniItem::Write(std::FILE* stream) const {
     if (name_.empty()) return;
     // Never write a line that would not read back as this item.
-    if (name_.size() + 1 + value_.size() > kLinePiece) throw CError("Line too long");
-    if (value_.find_first_of("\r\n") != std::string::npos) throw CError("Line end in value");
+    if (const char* problem = LineProblem()) throw CError(problem);
     WriteText(stream, name_);
     WriteText(stream, "=");
     WriteText(stream, value_);
@@ -144,8 +157,31 @@ void CWinIniSection::Write(std::FILE* stream) const {
 // ---- CWinIniFile ----
 
 void CWinIniFile::Load(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "r"));
-    if (!file) throw CError(path, std::strerror(errno));
+    // Opened without waiting, so that a FIFO given as the file cannot hold
+    // the program; only regular files (and folders, which fail to read) pass.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw CError(path, std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw CError(path, std::strerror(error));
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw CError(path, "Not a regular file");
+    }
+    FilePtr file(::fdopen(fd, "r"));
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        throw CError(path, std::strerror(error));
+    }
+    // A byte-order mark that Windows editors put in front.
+    char mark[3] = {};
+    if (std::fread(mark, 1, sizeof mark, file.get()) != sizeof mark ||
+        std::memcmp(mark, "\xEF\xBB\xBF", 3) != 0)
+        std::rewind(file.get());
     CWinIniSection section;
     for (;;) {
         section.Read(file.get());
@@ -156,11 +192,14 @@ void CWinIniFile::Load(const std::string& path) {
 
 namespace {
 
-// A new file beside the target, created with the usual permissions.
+// A new file in the target's folder, created with the usual permissions.
+// Its name is short, so that it fits wherever the target's name fits.
 int CreateSibling(const std::string& target, std::string& created) {
     static std::atomic<unsigned> counter{0};
+    const std::string folder = std::filesystem::path(target).parent_path().string();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        created = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        created = (folder.empty() ? "" : folder + "/") + ".mc" + std::to_string(::getpid()) + "-" +
+                  std::to_string(counter++) + ".tmp";
         int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -170,8 +209,20 @@ int CreateSibling(const std::string& target, std::string& created) {
 
 }  // namespace
 
+void CWinIniFile::WriteTo(std::FILE* stream) const {
+    for (const CWinIniSection& section : sections_) section.Write(stream);
+    if (std::fflush(stream) != 0) ThrowSystemError(errno);
+    if (::fsync(::fileno(stream)) != 0) ThrowSystemError(errno);
+}
+
 void CWinIniFile::Save(const std::string& path) const {
     namespace fs = std::filesystem;
+    // Refused before anything is written: lines that would not read back.
+    for (const CWinIniSection& section : sections_)
+        for (const CWinIniItem& item : section.GetItems())
+            if (const char* problem = item.LineProblem())
+                throw CError(section.GetName(), item.GetName(), problem);
+
     // Through a symbolic link, replace the file it names, not the link.
     std::string target = path;
     std::error_code ec;
@@ -179,12 +230,26 @@ void CWinIniFile::Save(const std::string& path) const {
         fs::path resolved = fs::canonical(path, ec);
         if (!ec) target = resolved.string();
     }
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // A file its owner made read-only stays as it is (even for a user whom
+    // the system lets write anything).
+    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+        throw CError(path, std::strerror(errno == 0 || (old.st_mode & 0222) == 0 ? EACCES : errno));
 
     std::string temp;
     int fd = CreateSibling(target, temp);
+    if (fd < 0 && exists && (errno == EACCES || errno == EPERM)) {
+        // The folder takes no new file, but the file may be written: it is
+        // rewritten in place, as it always was before the atomic save.
+        FilePtr file(std::fopen(target.c_str(), "w"));
+        if (!file) throw CError(path, std::strerror(errno));
+        WriteTo(file.get());
+        if (std::fclose(file.release()) != 0) ThrowSystemError(errno);
+        return;
+    }
     if (fd < 0) throw CError(path, std::strerror(errno));
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    if (exists) ::fchmod(fd, old.st_mode & 07777);
     FilePtr file(::fdopen(fd, "w"));
     if (!file) {
         int error = errno;
@@ -194,9 +259,7 @@ void CWinIniFile::Save(const std::string& path) const {
     }
 
     try {
-        for (const CWinIniSection& section : sections_) section.Write(file.get());
-        if (std::fflush(file.get()) != 0) ThrowSystemError(errno);
-        if (::fsync(::fileno(file.get())) != 0) ThrowSystemError(errno);
+        WriteTo(file.get());
     } catch (...) {
         file.reset();
         ::unlink(temp.c_str());

@@ -37,6 +37,9 @@ public:
     // A line longer than the reader takes at once, or a value holding a
     // line end, is refused: it would not read back as this item.
     void Write(std::FILE* stream) const;
+    // Why the item's line would not read back ("Line too long", "Line end
+    // in value"), or nothing.
+    const char* LineProblem() const;
 
 private:
     std::string name_;
@@ -82,12 +85,18 @@ using CWinIniSection_l = std::vector<CWinIniSection>;
 
 class CWinIniFile {
 public:
-    // Adds the sections of the file to what the object holds.
-    // Errors: "<path> : <system error>", "<system error>", "Invalid format".
+    // Adds the sections of the file to what the object holds. A leading
+    // UTF-8 byte-order mark is skipped; CR LF, LF and a lone CR end lines.
+    // Errors: "<path> : <system error>", "<path> : Not a regular file",
+    // "<system error>", "Invalid format".
     void Load(const std::string& path);
-    // Writes every section. The contents go to a new file in the same
-    // folder that replaces the old one only when completely written, so a
-    // failure leaves an existing file as it was.
+    // Writes every section. A line that would not read back is refused
+    // first, naming its section and key ("<section> : <key> : Line too
+    // long"); so is an existing file without write permission ("<path> :
+    // Permission denied"). The contents go to a new file in the same folder
+    // that replaces the old one only when completely written, so a failure
+    // leaves an existing file as it was. Where the folder takes no new file,
+    // an existing writable file is rewritten in place instead.
     void Save(const std::string& path) const;
 
     // Merges into the first section of that name, or appends a copy.
@@ -105,6 +114,8 @@ public:
     CWinIniItem_l GetAll(std::string_view section, std::string_view key) const;
 
 private:
+    // Every section, flushed and synced to the disk.
+    void WriteTo(std::FILE* stream) const;
     CWinIniSection_l sections_;
     std::unordered_map<std::string, std::size_t> index_;  // name -> position in sections_
 };

@@ -1,5 +1,6 @@
 #include "foundation/Text.h"
 
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -133,10 +134,14 @@ long AtoL(std::string_view text) {
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     bool neg = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+    // A number out of range saturates, as the C library's conversion does.
+    const unsigned long limit =
+        neg ? 0UL - static_cast<unsigned long>(LONG_MIN) : static_cast<unsigned long>(LONG_MAX);
     unsigned long value = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        value = value * 10 + static_cast<unsigned long>(text[i] - '0');
+        const auto digit = static_cast<unsigned long>(text[i] - '0');
+        value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
         ++i;
     }
-    return static_cast<long>(neg ? 0UL - value : value);
+    return neg ? (value == limit ? LONG_MIN : -static_cast<long>(value)) : static_cast<long>(value);
 }

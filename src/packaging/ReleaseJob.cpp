@@ -169,8 +169,12 @@ std::vector<SMcReleaseInput> ReleaseInputs(const CMcDoc& doc, bool selectedOnly)
     std::vector<SMcReleaseInput> out;
     for (const CMcInput& input : doc.GetInputs()) {
         if (selectedOnly && !input.GetSelect()) continue;
-        if (const auto status = CFileStatus::Query(input.GetFile().GetPath()))
-            out.push_back({&input, status->GetSize()});
+        const std::string& path = input.GetFile().GetPath();
+        const auto status = CFileStatus::Query(path);
+        if (!status) continue;
+        // A FIFO would hold the job for ever and a device give bytes without end.
+        if (!status->IsRegular()) throw CError(path, kNotRegularFile);
+        out.push_back({&input, status->GetSize()});
     }
     return out;
 }

@@ -30,6 +30,7 @@ struct SMcReleaseResult {
 };
 
 inline constexpr const char* kReleaseCancelled = "Cancelled";
+inline constexpr const char* kNotRegularFile = "Not a regular file";
 
 // Text of the notification fields a job sets when it starts.
 struct SMcReleaseStart {
@@ -58,7 +59,9 @@ struct SMcReleaseInput {
 };
 
 // The inputs whose file status can be read, in project order; with
-// selectedOnly, only those whose check mark is set.
+// selectedOnly, only those whose check mark is set. One that is not a
+// regular file (a FIFO, a device, a folder) fails with
+// CError(path, kNotRegularFile).
 std::vector<SMcReleaseInput> ReleaseInputs(const CMcDoc& doc, bool selectedOnly);
 
 // Strips the leading '/' of an entry name, so that every name in a release

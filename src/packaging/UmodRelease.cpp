@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -92,13 +93,26 @@ void SetUmodDefaults(CMcDoc& doc) {
     doc.SetModified(modified);
 }
 
+namespace {
+
+// The games' installer looks names up as written with backslashes, and
+// compares them as text: every name in the package uses them, and none
+// begins with one.
+std::string UmodName(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '\\');
+    name.erase(0, std::min(name.find_first_not_of('\\'), name.size()));
+    return name;
+}
+
+}  // namespace
+
 std::string UmodPackageName(const CMcInput& input) {
-    return input.GetTargetDir() + "/" + input.GetFile().GetNameExt();
+    return UmodName(input.GetTargetDir() + "/" + input.GetFile().GetNameExt());
 }
 
 std::string UmodReadmeName(const CMcDoc& doc, const std::optional<std::string>& readmeFileName) {
-    if (readmeFileName) return "Help/" + *readmeFileName;
-    return "Help/" + doc.GetMapInput().GetFile().GetBase() + ".txt";
+    if (readmeFileName) return UmodName("Help/" + *readmeFileName);
+    return UmodName("Help/" + doc.GetMapInput().GetFile().GetBase() + ".txt");
 }
 
 std::string UmodArchiveName(const std::string& archiveNameExt) {
@@ -162,7 +176,7 @@ std::string BuildManifestIni(const CMcDoc& doc, const std::string& manifestInt,
     Line(head, "[SetupGroup]");
 
     std::string tail;
-    Line(tail, "Copy=(Src=System/Manifest.int,Master=System/Manifest.int,Size=",
+    Line(tail, "Copy=(Src=System\\Manifest.int,Master=System\\Manifest.int,Size=",
          Decimal(static_cast<long long>(manifestInt.size())) + ",Flags=3)");
     Line(tail, "");
     Line(tail, "[ContentGroup]");
@@ -172,14 +186,15 @@ std::string BuildManifestIni(const CMcDoc& doc, const std::string& manifestInt,
              UmodPackageName(*in.input) + ",Size=" + Decimal(static_cast<long long>(in.size)) + ")");
     }
     if (readme && readmeName) {
-        Line(tail, "File=(Src=Help/",
-             *readmeName + ",Size=" + Decimal(static_cast<long long>(readme->size())) + ")");
+        Line(tail, "File=(Src=",
+             UmodReadmeName(doc, readmeName) + ",Size=" + Decimal(static_cast<long long>(readme->size())) +
+                 ")");
     }
 
     // The text states its own length: settle on a length that stays put.
     auto build = [&](std::size_t length) {
         std::string text = head;
-        Line(text, "Copy=(Src=System/Manifest.ini,Master=System/Manifest.ini,Size=",
+        Line(text, "Copy=(Src=System\\Manifest.ini,Master=System\\Manifest.ini,Size=",
              Decimal(static_cast<long long>(length)) + ",Flags=3)");
         return text + tail;
     };
@@ -213,9 +228,9 @@ SMcReleaseResult WriteUmod(CMcDoc& doc) {
 
                           CZipStreamUmod stream;
                           stream.AddMemory(manifestIni.data(), static_cast<std::int64_t>(manifestIni.size()),
-                                           "System/Manifest.ini", kManifestFlags);
+                                           "System\\Manifest.ini", kManifestFlags);
                           stream.AddMemory(manifestInt.data(), static_cast<std::int64_t>(manifestInt.size()),
-                                           "System/Manifest.int", kManifestFlags);
+                                           "System\\Manifest.int", kManifestFlags);
                           for (const SMcReleaseInput& in : inputs)
                               stream.AddFile(in.input->GetFile().GetPath(), UmodPackageName(*in.input), 0);
                           if (readme) {

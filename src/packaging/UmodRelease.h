@@ -1,7 +1,10 @@
 // The UMOD release job: an installer package for Unreal Tournament (.umod)
-// or Unreal Tournament 2003 (.ut2mod) holding System/Manifest.ini,
-// System/Manifest.int, every input of the project and the readme, written
+// or Unreal Tournament 2003 (.ut2mod) holding System\Manifest.ini,
+// System\Manifest.int, every input of the project and the readme, written
 // as is, gzip-compressed or inside a ZIP archive ("UmodArchive" 2, 1, 0).
+// Names inside the package, and the Src= and Master= values of
+// Manifest.ini, separate folders with backslashes, as the games' installer
+// expects; none begins with one.
 //
 // The game is Unreal Tournament 2003 when the map input's extension is
 // ".ut2" (ignoring case), Unreal Tournament otherwise.
@@ -22,7 +25,8 @@ void SetUmodDefaults(CMcDoc& doc);
 
 bool IsUt2003Project(const CMcDoc& doc);
 
-// The name of an input inside the package: target directory, '/', file name.
+// The name of an input inside the package: target directory, '\', file
+// name; an empty target directory gives the file name alone.
 std::string UmodPackageName(const CMcInput& input);
 // The name of the readme inside the package.
 std::string UmodReadmeName(const CMcDoc& doc, const std::optional<std::string>& readmeFileName);

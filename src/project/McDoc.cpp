@@ -68,6 +68,7 @@ void CMcDoc::Reset() {
     denyList_.clear();
     fileTypes_.clear();
     inputs_.clear();
+    inputPaths_.clear();
     zipPathMode_ = 0;
     zipCompressMode_ = 0;
     zipComment_ = CMcMemo();

@@ -7,6 +7,12 @@
 // change; loading and the start-up defaults clear the flag.
 #pragma once
 
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
 #include "archive/ZipNotification.h"
 #include "foundation/CpuMutex.h"
 #include "project/McFile.h"
@@ -14,11 +20,6 @@
 #include "project/McInput.h"
 #include "project/McMemo.h"
 #include "project/McString.h"
-
-#include <atomic>
-#include <optional>
-#include <string>
-#include <string_view>
 
 class CMcDoc {
 public:
@@ -177,6 +178,10 @@ public:
 
 private:
     void Touch() { modified_ = true; }
+    // Removes the inputs of the type named and every input sharing a path with them.
+    void RemoveInputsOfType(const std::string& name);
+    // Rebuilds the index of input paths from the list.
+    void IndexInputs();
 
     bool modified_ = false;
     CMcFile projectFile_;
@@ -184,6 +189,9 @@ private:
     CMcString_l denyList_;
     CMcFileType_l fileTypes_;
     CMcInput_l inputs_;
+    // Beside the list: the lower-case path of every input, once per input,
+    // so that HasInput does not walk the list.
+    std::unordered_multiset<std::string> inputPaths_;
     int zipPathMode_ = 0;
     int zipCompressMode_ = 0;
     CMcMemo zipComment_;

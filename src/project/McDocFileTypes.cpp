@@ -1,11 +1,11 @@
 // The document's ordered list of file types and the detection of a file's
 // type. Names are compared ignoring case.
-#include "project/McDoc.h"
-
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "foundation/Text.h"
+#include "project/McDoc.h"
 
 namespace {
 
@@ -33,11 +33,24 @@ void CMcDoc::AddFileType(const CMcFileType& type) {
     Touch();
 }
 
+void CMcDoc::RemoveInputsOfType(const std::string& name) {
+    // As RemoveInput of each such input's path, in one pass: every input
+    // that shares a path (ignoring case) with an input of the type goes too.
+    std::unordered_set<std::string> paths;
+    for (const CMcInput& in : inputs_)
+        if (StrEqualNoCase(in.GetFileType().GetName(), name))
+            paths.insert(StrLowerCopy(in.GetFile().GetPath()));
+    if (paths.empty()) return;
+    std::erase_if(inputs_,
+                  [&](const CMcInput& in) { return paths.contains(StrLowerCopy(in.GetFile().GetPath())); });
+    IndexInputs();
+}
+
 void CMcDoc::DeleteFileType(std::string_view nameView) {
     // The name may live in the list that is about to change.
     const std::string name(nameView);
     if (!HasFileType(name)) return;
-    std::erase_if(inputs_, [&](const CMcInput& in) { return StrEqualNoCase(in.GetFileType().GetName(), name); });
+    RemoveInputsOfType(name);
     std::erase_if(fileTypes_, [&](const CMcFileType& t) { return StrEqualNoCase(t.GetName(), name); });
     Touch();
 }
@@ -47,7 +60,7 @@ void CMcDoc::ReplaceFileType(std::string_view nameView, const CMcFileType& typeI
     const CMcFileType type = typeIn;
     auto it = FindType(fileTypes_, name);
     if (it == fileTypes_.end()) return;
-    std::erase_if(inputs_, [&](const CMcInput& in) { return StrEqualNoCase(in.GetFileType().GetName(), name); });
+    RemoveInputsOfType(name);
     *it = type;
     Touch();
 }

@@ -13,7 +13,12 @@
 #include "unreal/UnUtils.h"
 
 bool CMcDoc::HasInput(std::string_view path) const {
-    return std::any_of(inputs_.begin(), inputs_.end(), [&](const CMcInput& in) { return in.IsSameInput(path); });
+    return inputPaths_.contains(StrLowerCopy(path));
+}
+
+void CMcDoc::IndexInputs() {
+    inputPaths_.clear();
+    for (const CMcInput& in : inputs_) inputPaths_.insert(StrLowerCopy(in.GetFile().GetPath()));
 }
 
 CMcInput CMcDoc::GetInput(std::string_view path) const {
@@ -40,13 +45,17 @@ void CMcDoc::AddInput(const std::string& path) {
     std::optional<CMcFileType> type = DetectFileType(path);
     if (!type) return;
     inputs_.emplace_back(path, *type, true);
+    inputPaths_.insert(StrLowerCopy(path));
     Touch();
 }
 
 void CMcDoc::RemoveInput(std::string_view pathView) {
     // The path may be the name of an input that is about to go.
     const std::string path(pathView);
-    if (std::erase_if(inputs_, [&](const CMcInput& in) { return in.IsSameInput(path); }) > 0) Touch();
+    if (!HasInput(path)) return;
+    std::erase_if(inputs_, [&](const CMcInput& in) { return in.IsSameInput(path); });
+    inputPaths_.erase(StrLowerCopy(path));
+    Touch();
 }
 
 namespace {

@@ -1,31 +1,36 @@
 // The project file (.mcp) and the start-up defaults.
-#include "project/McDoc.h"
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/Error.h"
 #include "foundation/IniFile.h"
 #include "foundation/Text.h"
 #include "platform/FileStatus.h"
 #include "platform/WineRegistry.h"
+#include "project/McDoc.h"
 #include "project/McIniText.h"
-
-#include <algorithm>
-#include <filesystem>
-#include <set>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
-// Registry keys of HKEY_LOCAL_MACHINE that name the games' folders.
-const char* const kGameKeys[] = {
-    "SOFTWARE\\Unreal Technology\\Installed Apps\\UT2003",
-    "SOFTWARE\\Unreal Technology\\Installed Apps\\UnrealTournament",
-};
+// The games whose folders the registry of HKEY_LOCAL_MACHINE names, under
+// "SOFTWARE\Unreal Technology\Installed Apps\". The games are 32-bit
+// programs: in a 64-bit prefix their keys lie under "SOFTWARE\Wow6432Node".
+const char* const kGameKeys[] = {"UT2003", "UnrealTournament", "UT2004"};
 
 // The standard subfolders of a game folder, in search order.
 const char* const kGameSubfolders[] = {
-    "/Textures", "/System", "/Maps", "/Music", "/Sounds", "/StaticMeshes", "/Animations",
+    "Textures", "System", "Maps", "Music", "Sounds", "StaticMeshes", "Animations",
 };
+
+// A signed 32-bit setting; a number beyond its range saturates.
+int IntSetting(long value) {
+    return static_cast<int>(
+        std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 constexpr const char* kDefaultProjectName = "modcrate.mcp";
 
@@ -83,8 +88,13 @@ void CMcDoc::LoadDefaults(const std::string& exePath) {
     // The games found in the registry; anything unreadable is skipped.
     try {
         CWineRegistry registry;
-        for (const char* key : kGameKeys) {
-            std::optional<std::string> folder = registry.GetLocalMachineString(key, "Folder");
+        for (const char* game : kGameKeys) {
+            std::optional<std::string> folder = registry.GetLocalMachineString(
+                std::string("SOFTWARE\\Unreal Technology\\Installed Apps\\") + game, "Folder");
+            if (!folder)
+                folder = registry.GetLocalMachineString(
+                    std::string("SOFTWARE\\Wow6432Node\\Unreal Technology\\Installed Apps\\") + game,
+                    "Folder");
             if (folder) AddGameFolder(registry.MapWindowsPath(*folder));
         }
     } catch (const std::exception&) {
@@ -95,12 +105,23 @@ void CMcDoc::LoadDefaults(const std::string& exePath) {
 }
 
 void CMcDoc::AddGameFolder(const std::string& folder) {
+    // The subfolders' names are matched ignoring case (archives unpacked by
+    // hand on Linux often hold "maps" or "SYSTEM"); the real names are added.
+    namespace fs = std::filesystem;
+    std::vector<std::string> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path().filename().string());
+    std::sort(entries.begin(), entries.end());
     for (const char* subfolder : kGameSubfolders) {
-        const std::string candidate = folder + subfolder;
-        std::optional<CFileStatus> status = CFileStatus::Query(candidate);
-        if (!status || !status->IsDirectory()) continue;
-        AddPath(candidate);
-        SetPathSelect(candidate, true);
+        for (const std::string& entry : entries) {
+            if (!StrEqualNoCase(entry, subfolder)) continue;
+            const std::string candidate = folder + "/" + entry;
+            std::optional<CFileStatus> status = CFileStatus::Query(candidate);
+            if (!status || !status->IsDirectory()) continue;
+            AddPath(candidate);
+            SetPathSelect(candidate, true);
+        }
     }
 }
 
@@ -141,24 +162,24 @@ void CMcDoc::LoadProject(const std::string& path) {
             fileTypes_[found->second].SetSelect(type.GetSelect());
     });
 
-    zipPathMode_ = static_cast<int>(ini.GetInt("ZipSettings", "PathMode"));
-    zipCompressMode_ = static_cast<int>(ini.GetInt("ZipSettings", "CompressMode"));
+    zipPathMode_ = IntSetting(ini.GetInt("ZipSettings", "PathMode"));
+    zipCompressMode_ = IntSetting(ini.GetInt("ZipSettings", "CompressMode"));
     zipComment_.Set(ReadIniLines(ini, "ZipSettings", "Comment"));
-    gzipPathMode_ = static_cast<int>(ini.GetInt("GZipSettings", "PathMode"));
-    gzipCompressMode_ = static_cast<int>(ini.GetInt("GZipSettings", "CompressMode"));
+    gzipPathMode_ = IntSetting(ini.GetInt("GZipSettings", "PathMode"));
+    gzipCompressMode_ = IntSetting(ini.GetInt("GZipSettings", "CompressMode"));
     gzipComment_.Set(ReadIniLines(ini, "GZipSettings", "Comment"));
     umodProductName_.Set(ini.GetString("UmodSettings", "UmodProductName"));
-    umodProductVer_ = static_cast<int>(ini.GetInt("UmodSettings", "UmodProductVer"));
+    umodProductVer_ = IntSetting(ini.GetInt("UmodSettings", "UmodProductVer"));
     umodSetupTitle_.Set(ini.GetString("UmodSettings", "UmodSetupTitle"));
     umodAutopTitle_.Set(ini.GetString("UmodSettings", "UmodAutopTitle"));
-    umodType_ = static_cast<int>(ini.GetInt("UmodSettings", "UmodType"));
-    umodArchive_ = static_cast<int>(ini.GetInt("UmodSettings", "UmodArchive"));
-    umodUtVer_ = static_cast<int>(ini.GetInt("UmodSettings", "UmodUtVer"));
-    umodUt2k3Ver_ = static_cast<int>(ini.GetInt("UmodSettings", "UmodUt2k3Ver"));
+    umodType_ = IntSetting(ini.GetInt("UmodSettings", "UmodType"));
+    umodArchive_ = IntSetting(ini.GetInt("UmodSettings", "UmodArchive"));
+    umodUtVer_ = IntSetting(ini.GetInt("UmodSettings", "UmodUtVer"));
+    umodUt2k3Ver_ = IntSetting(ini.GetInt("UmodSettings", "UmodUt2k3Ver"));
     readmeName_.Set(ini.GetString("ReadmeTemplate", "Name"));
     readmeEmail_.Set(ini.GetString("ReadmeTemplate", "Email"));
     readmeWebsite_.Set(ini.GetString("ReadmeTemplate", "Website"));
-    readmeNaming_ = static_cast<int>(ini.GetInt("ReadmeTemplate", "Naming"));
+    readmeNaming_ = IntSetting(ini.GetInt("ReadmeTemplate", "Naming"));
     readmeFileName_.Set(ini.GetString("ReadmeTemplate", "FileName"));
     readmeHtml_ = ini.GetBool("ReadmeTemplate", "Html");
     readmeText_.Set(ReadIniLines(ini, "ReadmeTemplate", "Text"));
@@ -179,6 +200,7 @@ void CMcDoc::LoadProject(const std::string& path) {
     std::erase_if(inputs_, [&](const CMcInput& input) { return dropped.contains(StrLowerCopy(input.GetFile().GetPath())); });
     for (CMcInput& input : inputs_)
         input.SetFileType(fileTypes_[typeIndex.at(StrLowerCopy(input.GetFileType().GetName()))]);
+    IndexInputs();
 
     modified_ = false;
 }

@@ -196,22 +196,25 @@ dword_t CUnFile::ReadArrIdx() {
 
 std::string CUnFile::ReadText(std::size_t max) {
     return UnWrapped("CUnFile::ReadText", [&] {
-        std::string buffer(max, '\0');
+        // The text takes the memory of its length, not of the longest text
+        // allowed: a package of many short names stays small in memory.
+        std::string text;
         if (version_ >= 64) {
             byte_t length = ReadByte();
             if (length > max) throw CError("Invalid data (text size too big)");
-            ReadRawData(buffer.data(), length);
+            text.resize(length);
+            ReadRawData(text.data(), length);
+            text.resize(std::strlen(text.c_str()));
         } else {
-            std::size_t count = 0;
             for (;;) {
                 byte_t b = ReadByte();
-                buffer[count++] = static_cast<char>(b);
                 if (b == 0) break;
-                if (count == max) throw CError("Invalid data (no text terminator found)");
+                text.push_back(static_cast<char>(b));
+                if (text.size() == max) throw CError("Invalid data (no text terminator found)");
             }
         }
-        buffer.resize(std::strlen(buffer.c_str()));
-        return buffer;
+        text.shrink_to_fit();
+        return text;
     });
 }
 

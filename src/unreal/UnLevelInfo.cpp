@@ -1,7 +1,9 @@
 #include "unreal/UnLevelInfo.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "unreal/UnExportTable.h"
 #include "unreal/UnImportTable.h"
@@ -21,11 +23,12 @@ CUnExport ExportOf(const CUnExportTable& exports, std::int32_t reference) {
     return exports.GetExport(static_cast<dword_t>(reference) - 1);
 }
 
-// The value's bytes up to its first zero byte (or its end).
-std::string TextOf(const CUnProperty& property) {
+// The value's bytes up to its first zero byte (or its end); no text for an
+// empty value. A stored empty text (a lone zero byte) is a text.
+std::optional<std::string> TextOf(const CUnProperty& property) {
     const auto* data = reinterpret_cast<const char*>(property.GetData());
-    if (data == nullptr) return {};
     const std::size_t length = property.GetLength();
+    if (data == nullptr || length == 0) return std::nullopt;
     return std::string(data, std::find(data, data + length, '\0'));
 }
 
@@ -106,7 +109,7 @@ void CUnLevelInfo::Read(CUnFile& file, const CUnNameTable& names, const CUnExpor
             (name == id.screenshot && version < 100) || playersMin < playersMax || property.IsNone(names))
             break;
     }
-    if (idealPlayers_.empty() && playersMin < playersMax)
+    if (!idealPlayers_ && playersMin < playersMax)
         idealPlayers_ = std::to_string(playersMin) + " - " + std::to_string(playersMax);
 }
 
@@ -133,11 +136,11 @@ void CUnLevelInfo::SetFileReader(CUnFile& file, const CUnNameTable& names, const
 }
 
 void CUnLevelInfo::SetMyAuthor(CUnProperty& property) {
-    KeepErrors("CUnLevelInfo::SetMyAuthor", [&] { author_ = TextOf(property); });
+    KeepErrors("CUnLevelInfo::SetMyAuthor", [&] { author_ = TextOf(property).value_or(""); });
 }
 
 void CUnLevelInfo::SetMyTitle(CUnProperty& property) {
-    KeepErrors("CUnLevelInfo::SetMyTitle", [&] { title_ = TextOf(property); });
+    KeepErrors("CUnLevelInfo::SetMyTitle", [&] { title_ = TextOf(property).value_or(""); });
 }
 
 void CUnLevelInfo::SetMyEnterText(CUnProperty& property) {
@@ -146,7 +149,7 @@ void CUnLevelInfo::SetMyEnterText(CUnProperty& property) {
 
 void CUnLevelInfo::SetMyDescription(CUnProperty& property) {
     KeepErrors("CUnLevelInfo::SetMyDescription", [&] {
-        if (enterText_.empty()) enterText_ = TextOf(property);
+        if (!enterText_) enterText_ = TextOf(property);
     });
 }
 
@@ -180,9 +183,10 @@ void CUnLevelInfo::ReadSequenceScreenshots(CUnFile& file, const CUnNameTable& na
     const CUnMaterialSequence sequence(file, names, exports, imports);
     const dword_t texture = names.FindName("texture");
     std::vector<std::int32_t> distinct;
+    std::unordered_set<std::int32_t> seen;  // beside the list, which keeps the sequence's order
     for (const material_sequence_s& item : sequence.GetItems()) {
         if (ClassNameOf(ExportOf(exports, item.material), imports) == texture &&
-            std::find(distinct.begin(), distinct.end(), item.material) == distinct.end())
+            seen.insert(item.material).second)
             distinct.push_back(item.material);
     }
     for (std::int32_t reference : distinct) AddScreenshot(reference, file, names, exports, imports);
@@ -190,17 +194,23 @@ void CUnLevelInfo::ReadSequenceScreenshots(CUnFile& file, const CUnNameTable& na
 
 void CUnLevelInfo::AddScreenshot(std::int32_t reference, CUnFile& file, const CUnNameTable& names,
                                  const CUnExportTable& exports, const CUnImportTable& imports) {
-    // Each piece of data is decoded once, so a file cannot make many
-    // pictures from one stored texture.
+    // Each piece of data is decoded once and its pixels shared, so a file
+    // cannot make memory grow by naming one stored texture many times.
     const std::int64_t offset = ExportOf(exports, reference).GetSerialOffset();
-    if (std::find(screenshotOffsets_.begin(), screenshotOffsets_.end(), offset) != screenshotOffsets_.end())
-        return;
-    file.Seek(static_cast<dword_t>(offset));
-    screenshots_.push_back(std::make_unique<CUnTexture>(file, names, exports, imports));
-    screenshotOffsets_.push_back(offset);
+    auto [decoded, added] = decoded_.try_emplace(offset);
+    if (added) {
+        try {
+            file.Seek(static_cast<dword_t>(offset));
+            decoded->second = std::make_shared<const CUnTexture>(file, names, exports, imports);
+        } catch (...) {
+            decoded_.erase(decoded);
+            throw;
+        }
+    }
+    screenshots_.push_back(decoded->second);
 }
 
 void CUnLevelInfo::ReleaseScreenshots() {
     screenshots_.clear();
-    screenshotOffsets_.clear();
+    decoded_.clear();
 }

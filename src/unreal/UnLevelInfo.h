@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "unreal/UnFile.h"
@@ -25,8 +27,8 @@ public:
     // The texts; empty when the map does not give them.
     const std::string& GetAuthor() const { return author_; }
     const std::string& GetTitle() const { return title_; }
-    const std::string& GetEnterText() const { return enterText_; }
-    const std::string& GetIdealPlayers() const { return idealPlayers_; }
+    const std::string& GetEnterText() const { return enterText_ ? *enterText_ : kNoText; }
+    const std::string& GetIdealPlayers() const { return idealPlayers_ ? *idealPlayers_ : kNoText; }
 
     std::uint16_t GetScreenshotCount() const { return static_cast<std::uint16_t>(screenshots_.size()); }
     // index below GetScreenshotCount(); the texture lives as long as this object.
@@ -51,16 +53,21 @@ private:
                          const CUnExportTable& exports, const CUnImportTable& imports);
     void ReadSequenceScreenshots(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports,
                                  const CUnImportTable& imports);
-    // Decodes the texture of export reference; skipped when the same data
-    // has been decoded already.
+    // Appends the texture of export reference; data decoded already is
+    // shared, not decoded again.
     void AddScreenshot(std::int32_t reference, CUnFile& file, const CUnNameTable& names,
                        const CUnExportTable& exports, const CUnImportTable& imports);
     void ReleaseScreenshots();
 
     std::string author_;
     std::string title_;
-    std::string enterText_;
-    std::string idealPlayers_;
-    std::vector<std::unique_ptr<CUnTexture>> screenshots_;
-    std::vector<std::int64_t> screenshotOffsets_;  // data offsets of the screenshots, in step
+    // An empty stored text is a text: it keeps a later description or
+    // player range out.
+    std::optional<std::string> enterText_;
+    std::optional<std::string> idealPlayers_;
+    // One entry per screenshot reference; references to the same data
+    // share one decoded texture.
+    std::vector<std::shared_ptr<const CUnTexture>> screenshots_;
+    std::unordered_map<std::int64_t, std::shared_ptr<const CUnTexture>> decoded_;  // by data offset
+    static inline const std::string kNoText;
 };

@@ -18,6 +18,8 @@ CUnName::CUnName(CUnFile& file) {
 CUnNameTable::CUnNameTable(CUnFile& file) {
     UnWrapped("CUnNameTable::CUnNameTable", [&] {
         names_ = UnReadTable<CUnName>(file, file.GetNameCount(), file.GetNameOffset());
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            index_.try_emplace(names_[i].GetLowerName(), static_cast<dword_t>(i));
     });
 }
 
@@ -34,8 +36,6 @@ CUnObjectFlags CUnNameTable::GetFlags(dword_t index) const {
 }
 
 dword_t CUnNameTable::FindName(std::string_view text) const {
-    const std::string lower = StrLowerCopy(text);
-    for (std::size_t i = 0; i < names_.size(); ++i)
-        if (names_[i].GetLowerName() == lower) return static_cast<dword_t>(i);
-    return GetCount();
+    const auto found = index_.find(StrLowerCopy(text));
+    return found != index_.end() ? found->second : GetCount();
 }

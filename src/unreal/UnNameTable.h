@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "unreal/UnFile.h"
@@ -50,4 +51,7 @@ public:
 
 private:
     CUnName_l names_;
+    // Lower-case name -> its first index, so that a lookup does not walk
+    // the table (readers look names up once per object).
+    std::unordered_map<std::string, dword_t> index_;
 };

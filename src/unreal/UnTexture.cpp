@@ -138,7 +138,9 @@ bool CUnTexture::HoldsPaletteTexels(CUnFile& file, const Header& header) {
 std::vector<byte_t> CUnTexture::ReadTrailerImage(CUnFile& file, const Header& header, unsigned bytesPerTexel,
                                                  dword_t& width, dword_t& height) {
     ReadTrailer(file, header, width, height);
-    if (header.dataSize < std::uint64_t{width} * height * bytesPerTexel)
+    // data size < width * height * bytes per texel, without overflow.
+    const std::uint64_t texels = header.dataSize / bytesPerTexel;
+    if (width != 0 && height != 0 && texels / width < height)
         throw CError("Blocksize and dimensions out of sync");
     // The trailer lies behind the data, so the data is there to be read.
     std::vector<byte_t> data(static_cast<std::size_t>(header.dataSize));

@@ -1,6 +1,7 @@
 #include "unreal/UnUtils.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "foundation/Text.h"
 
@@ -23,13 +24,12 @@ unr_package_tl CUnUtils::GetPackages() const {
     const auto core = static_cast<std::int32_t>(names_.FindName("core"));
     const auto package = static_cast<std::int32_t>(names_.FindName("package"));
     unr_package_tl packages;
+    std::unordered_set<std::string> seen;  // beside the list, which keeps the order of first import
     for (dword_t i = 0; i < imports_.GetCount(); ++i) {
         CUnImport entry = imports_.GetImport(i);
         if (entry.GetPackage() != 0 || entry.GetClassPackage() != core || entry.GetClassName() != package) continue;
         std::string name = Cut(names_.GetName(static_cast<dword_t>(entry.GetObjectName())), unr_package_s::kMaxName);
-        bool known = std::any_of(packages.begin(), packages.end(),
-                                 [&](const unr_package_s& p) { return p.name == name; });
-        if (!known) packages.push_back({std::move(name)});
+        if (seen.insert(name).second) packages.push_back({std::move(name)});
     }
     return packages;
 }
@@ -47,14 +47,17 @@ unr_actor_tl CUnUtils::GetActors(std::string_view className) const {
 
 void CUnUtils::Seek(std::string_view objectName) {
     UnWrapped("CUnUtils::Seek", [&] {
-        for (dword_t i = 0; i < exports_.GetCount(); ++i) {
-            CUnExport entry = exports_.GetExport(i);
-            if (entry.GetSuper() == 0 &&
-                StrEqualNoCase(names_.GetName(static_cast<dword_t>(entry.GetObjectName())), objectName)) {
-                file_.Seek(static_cast<dword_t>(entry.GetSerialOffset()));
-                return;
+        if (!objectsIndexed_) {
+            for (dword_t i = 0; i < exports_.GetCount(); ++i) {
+                const CUnExport entry = exports_.GetExport(i);
+                if (entry.GetSuper() != 0) continue;
+                objectOffsets_.try_emplace(names_.GetLowerName(static_cast<dword_t>(entry.GetObjectName())),
+                                           entry.GetSerialOffset());
             }
+            objectsIndexed_ = true;
         }
-        throw CError("Actor not found", std::string(objectName));
+        const auto found = objectOffsets_.find(StrLowerCopy(objectName));
+        if (found == objectOffsets_.end()) throw CError("Actor not found", std::string(objectName));
+        file_.Seek(static_cast<dword_t>(found->second));
     });
 }

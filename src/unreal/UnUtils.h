@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "unreal/UnExportTable.h"
@@ -58,4 +59,9 @@ private:
     CUnNameTable names_;
     CUnImportTable imports_;
     CUnExportTable exports_;
+    // Lower-case object name -> serial offset of the first export of that
+    // name whose super is 0; made by the first Seek, so that seeking to each
+    // of many objects does not walk the table each time.
+    std::unordered_map<std::string, std::int64_t> objectOffsets_;
+    bool objectsIndexed_ = false;
 };

@@ -194,16 +194,16 @@ TEST_F(ReleaseCommandsTest, CorpusMapWithItsPackagesInEveryRelease) {
     std::vector<std::string> names;
     for (const UmodFile& f : files) names.push_back(f.name);
     ASSERT_EQ(names,
-              (std::vector<std::string>{"System/Manifest.ini", "System/Manifest.int", "Maps/DM-2PP.ut2",
-                                        "StaticMeshes/tablechairs.usx", "Help/DM-2PP.txt"}));
+              (std::vector<std::string>{"System\\Manifest.ini", "System\\Manifest.int", "Maps\\DM-2PP.ut2",
+                                        "StaticMeshes\\tablechairs.usx", "Help\\DM-2PP.txt"}));
     const std::string& ini = files[0].data;
-    EXPECT_TRUE(HasLine(ini, "Copy=(Src=System/Manifest.ini,Master=System/Manifest.ini,Size=" +
+    EXPECT_TRUE(HasLine(ini, "Copy=(Src=System\\Manifest.ini,Master=System\\Manifest.ini,Size=" +
                                  std::to_string(ini.size()) + ",Flags=3)"))
         << ini;
-    EXPECT_TRUE(HasLine(ini, "File=(Src=Maps/DM-2PP.ut2,Size=" + std::to_string(fs::file_size(map)) + ")"));
+    EXPECT_TRUE(HasLine(ini, "File=(Src=Maps\\DM-2PP.ut2,Size=" + std::to_string(fs::file_size(map)) + ")"));
     EXPECT_TRUE(HasLine(
-        ini, "File=(Src=StaticMeshes/tablechairs.usx,Size=" + std::to_string(fs::file_size(meshes)) + ")"));
-    EXPECT_TRUE(HasLine(ini, "File=(Src=Help/DM-2PP.txt,Size=" + std::to_string(readme.out.size()) + ")"));
+        ini, "File=(Src=StaticMeshes\\tablechairs.usx,Size=" + std::to_string(fs::file_size(meshes)) + ")"));
+    EXPECT_TRUE(HasLine(ini, "File=(Src=Help\\DM-2PP.txt,Size=" + std::to_string(readme.out.size()) + ")"));
     EXPECT_TRUE(HasLine(ini, "Archive=out.ut2mod"));
     EXPECT_TRUE(HasLine(ini, "Product=UT2003"));
     EXPECT_TRUE(HasLine(files[1].data, "LocalProduct=2PP"));  // the product name defaults to the map's title

@@ -53,7 +53,7 @@ void ExpectHeader(const std::string& tar, std::size_t at, const std::string& nam
 
 }  // namespace
 
-TEST(Tar, EntriesTakeWholeBlocksAndNoEndBlocks) {
+TEST(Tar, EntriesTakeWholeBlocksAndTwoZeroBlocksEnd) {
     TempDir dir;
     const std::string kilo = archivetest::NoiseBytes(1024), text = archivetest::TextBytes(1000);
     WriteFile(dir / "kilo", kilo);
@@ -67,7 +67,8 @@ TEST(Tar, EntriesTakeWholeBlocksAndNoEndBlocks) {
     CZipStreamTar stream(entries);
     EXPECT_EQ(stream.GetName(), "");
     const std::string tar = ReadAll(stream, 1000);
-    ASSERT_EQ(tar.size(), 1536u + 1024 + 512 + 1536 + 512);
+    ASSERT_EQ(tar.size(), 1536u + 1024 + 512 + 1536 + 512 + 1024);
+    EXPECT_EQ(tar.substr(5120), std::string(1024, '\0'));
     ExpectHeader(tar, 0, "Readme.txt", 1000);
     EXPECT_EQ(tar.substr(512, 1000), text);
     EXPECT_EQ(tar.substr(1512, 24), std::string(24, '\0'));
@@ -89,13 +90,15 @@ TEST(Tar, EntriesTakeWholeBlocksAndNoEndBlocks) {
 TEST(Tar, NamesMustBeShorterThanOneHundredBytes) {
     const std::string name99(99, 'n'), name100(100, 'n');
     CZipStreamTar ok({CTarFile("x", 1, name99)});
-    EXPECT_EQ(ReadAll(ok).size(), 1024u);
+    EXPECT_EQ(ReadAll(ok).size(), 2048u);
     CZipStreamTar tooLong({CTarFile("x", 1, name100)});
     EXPECT_EQ(ErrorOf([&] { ReadAll(tooLong); }), name100 + " : Too long");
 }
 
 TEST(Tar, StreamMisuse) {
     CZipStreamTar s({});
+    EXPECT_FALSE(s.IsEof());
+    EXPECT_EQ(ReadAll(s), std::string(1024, '\0'));  // an empty archive is its end blocks
     EXPECT_TRUE(s.IsEof());
     EXPECT_FALSE(s.CanSeek());
     EXPECT_FALSE(s.CanWrite());
@@ -123,7 +126,7 @@ TEST(Tar, SaveWritesPlainAndGzipWithProgress) {
     const CTarFile_l entries = {CTarFile((dir / "thousand").string(), "Thousand.txt"),
                                 CTarFile(half.data(), half.size(), "Half.txt")};
     CTar tar(entries);
-    EXPECT_EQ(tar.EstimateSize(), 3048u);
+    EXPECT_EQ(tar.EstimateSize(), 4072u);
     CZipStreamTar reference(entries);
     const std::string expected = ReadAll(reference);
 
@@ -138,20 +141,21 @@ TEST(Tar, SaveWritesPlainAndGzipWithProgress) {
         EXPECT_EQ(n.GetFileName(), "Half.txt");
         EXPECT_EQ(n.GetFileBytes(), 512);
         EXPECT_EQ(n.GetFileBytesDone(), 512);
-        EXPECT_EQ(n.GetTotalBytes(), 3048u);
+        EXPECT_EQ(n.GetTotalBytes(), 4072u);
         EXPECT_EQ(n.GetTotalBytesDone(), expected.size());
         EXPECT_FALSE(n.IsDone());
     }
     EXPECT_EQ(ReadFile(plain), expected);
     EXPECT_EQ(Gunzip(packed), expected);
 
-    // An existing file is replaced; an empty list gives an empty archive.
+    // An existing file is replaced; an empty list gives an archive of the
+    // two end blocks alone.
     CTar empty({});
     empty.SaveTar(plain, nullptr);
     empty.SaveGzip(packed, nullptr);
-    EXPECT_EQ(ReadFile(plain), "");
+    EXPECT_EQ(ReadFile(plain), std::string(1024, '\0'));
     EXPECT_EQ(ReadFile(packed).substr(0, 2), "\x1f\x8b");
-    EXPECT_EQ(Gunzip(packed), "");
+    EXPECT_EQ(Gunzip(packed), std::string(1024, '\0'));
 }
 
 TEST(Tar, CancelStopsBothWritersAndKeepsAClosedOutput) {

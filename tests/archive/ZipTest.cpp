@@ -192,6 +192,28 @@ TEST(Zip, BitFlagFollowsTheLevel) {
     }
 }
 
+// Names whose bytes above 127 form valid UTF-8 carry bit 11 in both headers.
+TEST(Zip, Utf8NamesAreMarked) {
+    const struct {
+        const char* name;
+        bool utf8;
+    } cases[] = {
+        {"Maps/DM-Foo.unr", false}, {"Caf\xC3\xA9.txt", true},   {"\xE2\x82\xAC\xF0\x9F\x98\x80", true},
+        {"Caf\xE9.txt", false},     {"\xE2\x82", false},         {"\xC0\xAF", false},
+        {"\xED\xA0\x80", false},    {"\xF4\x90\x80\x80", false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        CZip zip;
+        zip.AddMemory(CZipFlags(9), "mem", 3, c.name);
+        const std::string bytes = SaveToString(zip, dir);
+        const ZipArchive a = ParseZip(bytes);
+        const std::uint16_t expected = c.utf8 ? 0x0802 : 0x0002;
+        EXPECT_EQ(a.entries[0].flag, expected) << c.name;
+        EXPECT_EQ(U16(bytes, 6), expected) << c.name;  // the local header's
+    }
+}
+
 TEST(Zip, LevelZeroIsDeflateOfStoredBlocks) {
     TempDir dir;
     const std::string data = archivetest::TextBytes(40000);

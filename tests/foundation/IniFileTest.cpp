@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "TestSupport.h"
 #include "foundation/Error.h"
 #include "foundation/IniFile.h"
-
-#include <sys/stat.h>
-
-#include <filesystem>
 
 using namespace std::literals;
 using testsupport::ReadFile;
@@ -59,6 +60,10 @@ TEST(IniFile, ReadingRules) {
         {"[A]\nx=1\n[B]\n[A]\nx=2\n", "[A]x=1,x=2[B]"},
         {"[A]\n[a]\nKey=1\nkey=2\n", "[A][a]Key=1,key=2"},
         {"[A]\nk=v\0tail\n"sv, "[A]k=v"},
+        {"\xEF\xBB\xBF[A]\r\nk=v\r\n", "[A]k=v"},  // a byte-order mark is skipped
+        {"\xEF\xBB[A]\n", "[\xBB[A]"},             // only a whole one
+        {"[A]\rk=v\r\r[B]\rj=w", "[A]k=v[B]j=w"},  // lone CRs end lines
+        {"[A]\n\r\nk=v\n\r", "[A]k=v"},
         {"[]\n", "error: Invalid format"},
         {"[  ]\n", "error: Invalid format"},
         {"[A\n", "error: Invalid format"},
@@ -117,6 +122,15 @@ TEST(IniFile, OpenAndReadErrorsCarryTheSystemText) {
     } catch (const CError& e) {
         EXPECT_STREQ(e.GetMessage(), "Is a directory");
     }
+    // A FIFO would wait for a writer for ever.
+    const std::string fifo = (dir / "pipe.ini").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    try {
+        ini.Load(fifo);
+        FAIL();
+    } catch (const CError& e) {
+        EXPECT_EQ(e.GetMessage(), fifo + " : Not a regular file");
+    }
 }
 
 TEST(IniFile, SaveWritesCrLfBlocksAndReadsBack) {
@@ -162,9 +176,9 @@ TEST(IniFile, FailedSaveLeavesTheOldFile) {
         }
         return std::string();
     };
-    // Lines the reader could not read back are refused half-way through.
-    EXPECT_EQ(saveWith(std::string(2045, 'x')), "Line too long");
-    EXPECT_EQ(saveWith("a\nb"), "Line end in value");
+    // Lines the reader could not read back are refused, naming their place.
+    EXPECT_EQ(saveWith(std::string(2045, 'x')), "A : k : Line too long");
+    EXPECT_EQ(saveWith("a\nb"), "A : k : Line end in value");
     EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "temporary file left";
 
@@ -181,4 +195,58 @@ TEST(IniFile, FailedSaveLeavesTheOldFile) {
     } catch (const CError& e) {
         EXPECT_EQ(e.GetMessage(), nowhere + " : No such file or directory");
     }
+}
+
+// The temporary file's name fits wherever the project's name fits; a
+// read-only project is refused; a writable one in a folder that takes no
+// new file is rewritten in place.
+TEST(IniFile, SaveWhereTheAtomicReplaceCannotWork) {
+    TempDir dir;
+    CWinIniFile ini;
+    CWinIniSection section("A");
+    section.AddString("k", "new");
+    ini.AddSection(section);
+
+    const std::string longName = (dir / (std::string(246, 'n') + ".mcp")).string();
+    ini.Save(longName);
+    EXPECT_EQ(ReadFile(longName), "[A]\r\nk=new\r\n\r\n");
+
+    const std::string readOnly = (dir / "ro.mcp").string();
+    WriteFile(readOnly, "old");
+    ::chmod(readOnly.c_str(), 0444);
+    try {
+        ini.Save(readOnly);
+        ADD_FAILURE() << "saved over a read-only file";
+    } catch (const CError& e) {
+        EXPECT_EQ(e.GetMessage(), readOnly + " : Permission denied");
+    }
+    EXPECT_EQ(ReadFile(readOnly), "old");
+
+    // A folder that takes no new file. The system lets its administrator
+    // write anywhere, so the save then runs as an unprivileged user.
+    const std::filesystem::path closed = dir / "closed";
+    std::filesystem::create_directories(closed);
+    const std::string inPlace = (closed / "p.mcp").string();
+    WriteFile(inPlace, "old");
+    ::chmod(inPlace.c_str(), 0666);
+    ::chmod(closed.c_str(), 0555);
+    ::chmod(dir.Path().c_str(), 0755);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+        try {
+            ini.Save(inPlace);
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(closed.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(inPlace), "[A]\r\nk=new\r\n\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(closed), {}), 1);
 }

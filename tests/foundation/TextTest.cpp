@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "foundation/Text.h"
 
 TEST(Text, Trimming) {
@@ -51,6 +53,12 @@ TEST(Text, AtoLReadsLeadingNumber) {
     EXPECT_EQ(AtoL("+7"), 7);
     EXPECT_EQ(AtoL("x1"), 0);
     EXPECT_EQ(AtoL(""), 0);
+    // Out of range saturates.
+    EXPECT_EQ(AtoL("9223372036854775807"), LONG_MAX);
+    EXPECT_EQ(AtoL("9223372036854775808"), LONG_MAX);
+    EXPECT_EQ(AtoL("99999999999999999999999"), LONG_MAX);
+    EXPECT_EQ(AtoL("-9223372036854775808"), LONG_MIN);
+    EXPECT_EQ(AtoL("-9223372036854775809"), LONG_MIN);
 }
 
 TEST(Text, SplitLinesEndsLinesAtLineFeeds) {

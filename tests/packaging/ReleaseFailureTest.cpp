@@ -1,9 +1,9 @@
 // Jobs that fail or are cancelled: each reports why, leaves no output and no
 // temporary file, and an archive that was there before stays as it was.
-// The tests act while a job runs: a FIFO input stops the job where the
-// container opens it, or a watcher acts on what the job reports through its
-// notification; inputs large enough to take a while give either the time.
+// The tests act while a job runs: a watcher acts on what the job reports
+// through its notification; inputs large enough to take a while give it the time.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <functional>
@@ -17,7 +17,6 @@
 #include "packaging/ZipRelease.h"
 
 using releasetest::AddInput;
-using releasetest::FifoGate;
 using testsupport::NoiseBytes;
 using testsupport::TempDir;
 
@@ -68,14 +67,6 @@ private:
 class ReleaseFailureTest : public ::testing::Test {
 protected:
     ReleaseFailureTest() { releasetest::AddStandardTypes(doc); }
-    // Adds an input whose file is then replaced by a FIFO (the gate makes it).
-    fs::path AddGatedInput(const std::string& name, bool select) {
-        const fs::path path = dir / name;
-        AddInput(doc, path, "placeholder");
-        doc.SetInputSelect(path.string(), select);
-        fs::remove(path);
-        return path;
-    }
     SMcReleaseResult Run(const JobKind& kind) {
         kind.configure(doc);
         doc.SetArchiveFile(Output(kind));
@@ -123,56 +114,99 @@ TEST_F(ReleaseFailureTest, CancelWhileCollectingEndsTheJobBeforeItWrites) {
     }
 }
 
-// The gate is the first input. The ZIP writer waits at the gate until the
-// action is done; the TAR writer does not wait on an empty file, so a large
-// input behind the gate gives the action time before the job moves on.
-TEST_F(ReleaseFailureTest, ArchiveInputDeletedBeforeItIsWrittenFailsTheJob) {
-    const fs::path gated = AddGatedInput("Gate.utx", true);
-    AddInput(doc, dir / "Middle.utx", NoiseBytes(4 << 20));
-    doc.SetZipCompressMode(2);
-    previous = "the archive of an earlier release";
-    for (const JobKind& kind : {kJobs[0], kJobs[1]}) {
-        AddInput(doc, dir / "Keep.utx", "texture");
-        FifoGate gate(gated, [&](int) { fs::remove(dir / "Keep.utx"); });
-        ExpectFailed(kind, Run(kind), "No such file or directory");
-        EXPECT_EQ(gate.Openings(), 1) << kind.label;
-        doc.RemoveInput((dir / "Keep.utx").string());
-    }
-}
-
-TEST_F(ReleaseFailureTest, CancelDuringTheArchiveWriteRemovesThePartialOutput) {
-    const fs::path gated = AddGatedInput("Gate.utx", true);
-    AddInput(doc, dir / "Next.utx", NoiseBytes(4 << 20));
-    CZipNotification& n = doc.GetZipNotification();
-    previous = "the archive of an earlier release";
-    for (const JobKind& kind : {kJobs[0], kJobs[1]}) {
-        FifoGate gate(gated, [&](int) { n.SetCancel(true); });
-        ExpectFailed(kind, Run(kind), "Cancelled");
-        EXPECT_EQ(gate.Openings(), 1) << kind.label;
-    }
-}
-
-// A package never opens an empty file: here the watcher acts once the
-// first piece of a large input has been written.
-TEST_F(ReleaseFailureTest, PackageWriteEndsOnCancelOrAVanishedInput) {
+// The watcher acts once the first piece of a large input has been written;
+// the small input behind it has not been opened yet.
+TEST_F(ReleaseFailureTest, ArchiveWriteEndsOnCancelOrAVanishedInput) {
     AddInput(doc, dir / "Big.utx", NoiseBytes(4 << 20));
     CZipNotification& n = doc.GetZipNotification();
-    const JobKind& kind = kJobs[4];
-    const struct {
-        std::function<void()> action;
-        std::string reason;
-    } cases[] = {
-        {[&] { n.SetCancel(true); }, "Cancelled"},
-        {[&] { fs::remove(dir / "Keep.utx"); }, "No such file or directory"},
-    };
     previous = "the archive of an earlier release";
+    for (const JobKind& kind : {kJobs[0], kJobs[1], kJobs[4]}) {
+        const struct {
+            std::function<void()> action;
+            std::string reason;
+        } cases[] = {
+            {[&] { n.SetCancel(true); }, "Cancelled"},
+            {[&] { fs::remove(dir / "Keep.utx"); }, "No such file or directory"},
+        };
+        for (const auto& c : cases) {
+            AddInput(doc, dir / "Keep.utx", "texture");
+            n.SetTask("");
+            Watcher watcher([&] { return !n.GetTask().empty() && n.GetTotalBytesDone() > 0; }, c.action);
+            const SMcReleaseResult result = Run(kind);
+            ASSERT_TRUE(watcher.Stop()) << kind.label << ": " << c.reason;
+            ExpectFailed(kind, result, c.reason);
+            doc.RemoveInput((dir / "Keep.utx").string());
+        }
+    }
+}
+
+// A FIFO would hold the job for ever and /dev/zero give bytes without end:
+// every job refuses an input that is not a regular file before it writes.
+TEST_F(ReleaseFailureTest, AnInputThatIsNoRegularFileFailsTheJob) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } specials[] = {
+        {"Pipe.utx", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }},
+        {"Zero.utx", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+    };
+    for (const auto& special : specials) {
+        const fs::path path = dir / special.name;
+        AddInput(doc, path, "placeholder");
+        fs::remove(path);
+        special.make(path);
+        for (const JobKind& kind : kJobs)
+            ExpectFailed(kind, Run(kind), path.string() + " : Not a regular file");
+        doc.RemoveInput(path.string());
+    }
+}
+
+// Names typed into a project someone else made must not climb out of the
+// folder the release is unpacked into: every job refuses them before it
+// writes. Path mode 1 concerns the ZIP and TAR jobs only.
+TEST_F(ReleaseFailureTest, UnsafeEntryNamesFailTheJob) {
+    const struct {
+        const char* label;
+        std::function<void(CMcDoc&, const fs::path&)> setUp;
+        bool umodToo;
+    } cases[] = {
+        {"manual readme name",
+         [](CMcDoc& d, const fs::path&) {
+             d.SetReadmeNaming(2);
+             d.SetReadmeFileName("../../x.txt");
+             d.SetReadmeText("Hello\n");
+             releasetest::AddType(d, "T", ".utx", "Textures");
+         },
+         true},
+        {"target directory",
+         [](CMcDoc& d, const fs::path&) { releasetest::AddType(d, "T", ".utx", "../../etc"); }, true},
+        {"target directory with backslashes",
+         [](CMcDoc& d, const fs::path&) { releasetest::AddType(d, "T", ".utx", "..\\..\\x"); }, true},
+        {"file name with backslashes",
+         [](CMcDoc& d, const fs::path& dir) {
+             d.SetZipPathMode(2);
+             d.SetGZipPathMode(2);
+             releasetest::AddType(d, "T", ".utx", "Textures");
+             AddInput(d, dir / "a\\..\\..\\x.utx", "x");
+         },
+         true},
+        {"full path that climbs",
+         [](CMcDoc& d, const fs::path& dir) {
+             d.SetZipPathMode(1);
+             d.SetGZipPathMode(1);
+             releasetest::AddType(d, "T", ".utx", "Textures");
+             d.AddInput("/../../.." + (dir / "Keep.utx").string());
+         },
+         false},
+    };
     for (const auto& c : cases) {
+        doc.Reset();
+        c.setUp(doc, dir.Path());
         AddInput(doc, dir / "Keep.utx", "texture");
-        n.SetTask("");
-        Watcher watcher([&] { return !n.GetTask().empty() && n.GetTotalBytesDone() > 0; }, c.action);
-        const SMcReleaseResult result = Run(kind);
-        ASSERT_TRUE(watcher.Stop()) << c.reason;
-        ExpectFailed(kind, result, c.reason);
-        doc.RemoveInput((dir / "Keep.utx").string());
+        for (const JobKind& kind : kJobs) {
+            if (!c.umodToo && kind.job == WriteUmod) continue;
+            SCOPED_TRACE(std::string(c.label) + ", " + kind.label);
+            ExpectFailed(kind, Run(kind), "Unsafe name in archive: ");
+        }
     }
 }

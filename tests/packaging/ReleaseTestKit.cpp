@@ -1,13 +1,7 @@
 #include "ReleaseTestKit.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
-
-#include <cerrno>
-#include <chrono>
 
 #include "PackageBuilder.h"
 
@@ -144,33 +138,6 @@ std::vector<std::string> Names(const std::vector<ArchiveEntry>& entries) {
     std::vector<std::string> names;
     for (const ArchiveEntry& e : entries) names.push_back(e.name);
     return names;
-}
-
-FifoGate::FifoGate(const fs::path& path, std::function<void(int)> action)
-    : path_(path), action_(std::move(action)) {
-    if (mkfifo(path.c_str(), 0666) != 0) throw std::runtime_error("cannot make a FIFO at " + path.string());
-    thread_ = std::thread([this] {
-        bool readerGone = true;  // the reader of the last opening has closed the FIFO
-        while (!stop_) {
-            // Succeeds only while a reader has the FIFO open (or waits in open).
-            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0 && readerGone) {
-                action_(openings_++);
-                readerGone = false;
-            } else if (fd < 0) {
-                readerGone = true;
-            }
-            if (fd >= 0) ::close(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-}
-
-FifoGate::~FifoGate() {
-    stop_ = true;
-    thread_.join();
-    std::error_code ec;
-    fs::remove(path_, ec);
 }
 
 }  // namespace releasetest

@@ -1,14 +1,10 @@
 // Helpers of the packaging tests: projects made of small files and maps,
-// readers of the archives the releases write, and a map that holds a job
-// at the point where the readme engine opens it.
+// and readers of the archives the releases write.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -41,24 +37,5 @@ std::vector<ArchiveEntry> ReadZip(const std::string& bytes, std::string* comment
 std::vector<ArchiveEntry> ReadTar(const std::string& bytes);
 std::string Gunzip(const std::string& bytes);
 std::vector<std::string> Names(const std::vector<ArchiveEntry>& entries);
-
-// A FIFO to stand in for a file the job opens. Each time the job opens it
-// for reading, the gate runs action (with the count of earlier openings)
-// while the job waits, then lets the job read an empty file.
-class FifoGate {
-public:
-    FifoGate(const fs::path& path, std::function<void(int)> action);
-    ~FifoGate();
-    FifoGate(const FifoGate&) = delete;
-    FifoGate& operator=(const FifoGate&) = delete;
-    int Openings() const { return openings_; }
-
-private:
-    fs::path path_;
-    std::function<void(int)> action_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> openings_{0};
-    std::thread thread_;
-};
 
 }  // namespace releasetest

@@ -2,6 +2,7 @@
 
 #include "ReleaseTestKit.h"
 #include "UmodReader.h"
+#include "foundation/Text.h"
 #include "packaging/UmodRelease.h"
 
 using releasetest::AddInput;
@@ -50,6 +51,28 @@ protected:
         EXPECT_EQ(problem, "") << archive;
         return files;
     }
+    // What the games' installer does with a package: look up
+    // "System\Manifest.ini", then each Src= value of it with a leading "..\"
+    // removed, comparing names as text ignoring case (not separators).
+    // Returns the values it does not find.
+    static std::vector<std::string> MissedByInstaller(const std::vector<UmodFile>& files) {
+        auto find = [&](std::string name) -> const UmodFile* {
+            if (name.starts_with("..\\")) name.erase(0, 3);
+            for (const UmodFile& f : files)
+                if (StrEqualNoCase(f.name, name)) return &f;
+            return nullptr;
+        };
+        const UmodFile* manifest = find("System\\Manifest.ini");
+        if (!manifest) return {"System\\Manifest.ini"};
+        std::vector<std::string> missed;
+        for (std::size_t at = manifest->data.find("Src="); at != std::string::npos;
+             at = manifest->data.find("Src=", at + 4)) {
+            const std::size_t end = manifest->data.find_first_of(",)", at);
+            const std::string src = manifest->data.substr(at + 4, end - at - 4);
+            if (!find(src)) missed.push_back(src);
+        }
+        return missed;
+    }
     static const UmodFile* Find(const std::vector<UmodFile>& files, const std::string& name) {
         for (const UmodFile& f : files)
             if (f.name == name) return &f;
@@ -82,10 +105,10 @@ TEST_F(UmodReleaseTest, PackagesEveryInputWithManifestsInEachContainer) {
         std::string zipEntry;
         const auto files = WriteAndRead(c.archive, c.container, &zipEntry);
         ASSERT_EQ(files.size(), 4u) << c.archive;
-        EXPECT_EQ(files[0].name, "System/Manifest.ini");
-        EXPECT_EQ(files[1].name, "System/Manifest.int");
-        EXPECT_EQ(files[2].name, "Maps/DM-Foo.unr");
-        EXPECT_EQ(files[3].name, "Textures/Unticked.utx");
+        EXPECT_EQ(files[0].name, "System\\Manifest.ini");
+        EXPECT_EQ(files[1].name, "System\\Manifest.int");
+        EXPECT_EQ(files[2].name, "Maps\\DM-Foo.unr");
+        EXPECT_EQ(files[3].name, "Textures\\Unticked.utx");
         EXPECT_EQ(files[0].flags, 3u);
         EXPECT_EQ(files[1].flags, 3u);
         EXPECT_EQ(files[2].flags, 0u);
@@ -94,13 +117,33 @@ TEST_F(UmodReleaseTest, PackagesEveryInputWithManifestsInEachContainer) {
         EXPECT_TRUE(HasLine(ini, c.archiveLine)) << ini;
         EXPECT_TRUE(HasLine(ini, "Product=UnrealTournament"));
         EXPECT_TRUE(HasLine(ini, "Version=436"));
-        EXPECT_TRUE(HasLine(ini, "File=(Src=Maps/DM-Foo.unr,Size=" + mapSize + ")")) << ini;
-        EXPECT_TRUE(HasLine(ini, "File=(Src=Textures/Unticked.utx,Size=5000)"));
-        EXPECT_TRUE(HasLine(ini, "Copy=(Src=System/Manifest.ini,Master=System/Manifest.ini,Size=" +
+        EXPECT_TRUE(HasLine(ini, "File=(Src=Maps\\DM-Foo.unr,Size=" + mapSize + ")")) << ini;
+        EXPECT_TRUE(HasLine(ini, "File=(Src=Textures\\Unticked.utx,Size=5000)"));
+        EXPECT_TRUE(HasLine(ini, "Copy=(Src=System\\Manifest.ini,Master=System\\Manifest.ini,Size=" +
                                      std::to_string(ini.size()) + ",Flags=3)"));
-        EXPECT_TRUE(HasLine(ini, "Copy=(Src=System/Manifest.int,Master=System/Manifest.int,Size=" +
+        EXPECT_TRUE(HasLine(ini, "Copy=(Src=System\\Manifest.int,Master=System\\Manifest.int,Size=" +
                                      std::to_string(files[1].data.size()) + ",Flags=3)"));
+        EXPECT_EQ(MissedByInstaller(files), std::vector<std::string>{}) << c.archive;
     }
+}
+
+// Target directories written either way, or none, and the readme: the
+// installer finds every file, and no name begins with a separator.
+TEST_F(UmodReleaseTest, TheInstallerFindsEveryFile) {
+    releasetest::AddType(doc, "Root", ".ini", "");
+    releasetest::AddType(doc, "Deep", ".int", "System/Sub\\Deeper");
+    AddMap("DM-Foo.unr");
+    AddInput(doc, dir / "Top.ini", "top");
+    AddInput(doc, dir / "Deep.int", "deep");
+    doc.SetReadmeText("Hello\n");
+    const auto files = WriteAndRead("names.umod", 2);
+    std::vector<std::string> names;
+    for (const UmodFile& f : files) names.push_back(f.name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"System\\Manifest.ini", "System\\Manifest.int", "Maps\\DM-Foo.unr",
+                                        "Top.ini", "System\\Sub\\Deeper\\Deep.int", "Help\\DM-Foo.txt"}));
+    EXPECT_EQ(MissedByInstaller(files), std::vector<std::string>{});
+    EXPECT_TRUE(HasLine(files[1].data, "ReadMe=Help/DM-Foo.txt"));  // Manifest.int keeps its texts
 }
 
 TEST_F(UmodReleaseTest, TheMapsExtensionChoosesTheGame) {
@@ -131,7 +174,7 @@ TEST_F(UmodReleaseTest, ManifestIniStatesItsOwnSizeAcrossDigitBoundaries) {
     for (std::size_t length = 0; length < 1100; ++length) {
         doc.SetUmodProductName(std::string(length, 'p'));
         const std::string ini = MakeManifestIni(doc, MakeManifestInt(doc));
-        ASSERT_TRUE(HasLine(ini, "Copy=(Src=System/Manifest.ini,Master=System/Manifest.ini,Size=" +
+        ASSERT_TRUE(HasLine(ini, "Copy=(Src=System\\Manifest.ini,Master=System\\Manifest.ini,Size=" +
                                      std::to_string(ini.size()) + ",Flags=3)"))
             << length;
     }
@@ -146,9 +189,9 @@ TEST_F(UmodReleaseTest, ReadmeNamingDecidesTheManifestLinesNotThePacking) {
         bool listed;         // in Manifest.ini
         bool readmeLine;     // "ReadMe=" in Manifest.int
     } cases[] = {
-        {1, "Hello\n", "Help/DM-Foo.txt", false, false},
+        {1, "Hello\n", "Help\\DM-Foo.txt", false, false},
         {0, "", nullptr, false, true},
-        {0, "Hello\n", "Help/DM-Foo.txt", true, true},
+        {0, "Hello\n", "Help\\DM-Foo.txt", true, true},
     };
     int round = 0;
     for (const auto& c : cases) {
@@ -156,12 +199,12 @@ TEST_F(UmodReleaseTest, ReadmeNamingDecidesTheManifestLinesNotThePacking) {
         doc.SetReadmeText(c.text);
         const auto files = WriteAndRead("r" + std::to_string(round++) + ".umod", 2);
         ASSERT_GE(files.size(), 3u);
-        const UmodFile* readme = Find(files, "Help/DM-Foo.txt");
+        const UmodFile* readme = Find(files, "Help\\DM-Foo.txt");
         EXPECT_EQ(readme != nullptr, c.packed != nullptr) << c.naming << c.text;
         if (readme) {
             EXPECT_EQ(readme->data, "Hello\r\n");
         }
-        EXPECT_EQ(HasLine(files[0].data, "File=(Src=Help/DM-Foo.txt,Size=7)"), c.listed)
+        EXPECT_EQ(HasLine(files[0].data, "File=(Src=Help\\DM-Foo.txt,Size=7)"), c.listed)
             << c.naming << c.text;
         EXPECT_EQ(HasLine(files[1].data, "ReadMe=Help/DM-Foo.txt"), c.readmeLine) << c.naming << c.text;
     }

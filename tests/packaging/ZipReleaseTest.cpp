@@ -138,10 +138,11 @@ TEST_F(ZipReleaseTest, NothingToPackGivesEmptyArchives) {
     ASSERT_TRUE(Write("empty.zip", WriteZip).Ok());
     EXPECT_EQ(ReadFile(dir / "empty.zip"), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
     ASSERT_TRUE(Write("empty.tar.gz", WriteGZip).Ok());
-    EXPECT_EQ(releasetest::Gunzip(ReadFile(dir / "empty.tar.gz")), "");
+    // An empty TAR is its two end blocks.
+    EXPECT_EQ(releasetest::Gunzip(ReadFile(dir / "empty.tar.gz")), std::string(1024, '\0'));
     doc.SetGZipCompressMode(1);
     ASSERT_TRUE(Write("empty.tar", WriteGZip).Ok());
-    EXPECT_EQ(ReadFile(dir / "empty.tar"), "");
+    EXPECT_EQ(ReadFile(dir / "empty.tar"), std::string(1024, '\0'));
 }
 
 // Whether an existing file may be replaced is the caller's question; the

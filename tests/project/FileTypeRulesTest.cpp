@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "PackageBuilder.h"
+#include "ProjectFixtures.h"
 #include "TestSupport.h"
 #include "project/McDoc.h"
 
@@ -172,6 +173,38 @@ TEST_F(FileTypeRulesTest, TypeListEdits) {
     EXPECT_FALSE(doc.HasFileType("texts"));
     EXPECT_FALSE(doc.GetFileTypeSelect("texts"));
     EXPECT_EQ(doc.GetFileType("texts").GetName(), "");
+}
+
+// A project file may list one path twice under two types: deleting or
+// replacing either type removes every input of that path, and the path can
+// be added again afterwards.
+TEST_F(FileTypeRulesTest, TypeEditsRemoveEveryInputOfTheTypesPaths) {
+    for (const bool replace : {false, true}) {
+        WriteFile(dir / "p.mcp",
+                  "[FileTypeList]\nCount=2\n[FileType_1]\nName=Texts\nRules=-Suffix .txt\nSelect=true\n"
+                  "[FileType_2]\nName=Other\nRules=-Suffix .htm\nSelect=true\n"
+                  "[InputList]\nCount=3\n"
+                  "[Input_1]\nFileType=Texts\nFile=" +
+                      P("readme.txt").string() +
+                      "\nSelect=true\n"
+                      "[Input_2]\nFileType=Other\nFile=" +
+                      P("README.TXT").string() +
+                      "\nSelect=true\n"
+                      "[Input_3]\nFileType=Other\nFile=" +
+                      P("readme.htm").string() + "\nSelect=true\n");
+        CMcDoc doc;
+        doc.LoadProject((dir / "p.mcp").string());
+        ASSERT_EQ(doc.GetInputs().size(), 3u);
+        EXPECT_TRUE(doc.HasInput(P("Readme.Txt").string()));
+        if (replace)
+            doc.ReplaceFileType("texts", Type("Texts", "Suffix .txt"));
+        else
+            doc.DeleteFileType("texts");
+        EXPECT_EQ(InputPaths(doc), std::vector<std::string>{P("readme.htm").string()}) << replace;
+        EXPECT_FALSE(doc.HasInput(P("readme.txt").string()));
+        doc.AddInput(P("readme.txt").string());
+        EXPECT_EQ(doc.GetInputs().size(), replace ? 2u : 1u) << replace;
+    }
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 // The document's value holders, string lists, setters and start-up defaults.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
-#include "foundation/Text.h"
-#include "project/McDoc.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <sstream>
+
+#include "TestSupport.h"
+#include "foundation/Text.h"
+#include "project/McDoc.h"
 
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -160,11 +161,15 @@ protected:
 TEST_F(StartupDefaults, RegistryGamesGiveTheirExistingSubfolders) {
     WriteFile(dir_ / "prefix" / "system.reg",
               "WINE REGISTRY Version 2\n\n"
-              "[Software\\\\Unreal Technology\\\\Installed Apps\\\\UnrealTournament] 1\n"
+              "[Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\UT2004] 1\n"
+              "\"Folder\"=\"C:\\\\UT2004\"\n\n"
+              "[Software\\\\Wow6432Node\\\\Unreal Technology\\\\Installed Apps\\\\UnrealTournament] 1\n"
               "\"Folder\"=\"C:\\\\UnrealTournament\"\n\n"
               "[Software\\\\Unreal Technology\\\\Installed Apps\\\\UT2003] 1\n"
               "\"Folder\"=\"C:\\\\UT2003\"\n");
-    for (const char* sub : {"UT2003/Maps", "UT2003/Textures", "UT2003/Animations", "UnrealTournament/System"})
+    // Subfolders in any case, as archives unpacked by hand on Linux hold them.
+    for (const char* sub : {"UT2003/Maps", "UT2003/Textures", "UT2003/Animations", "UnrealTournament/System",
+                            "UT2004/maps", "UT2004/SYSTEM", "UT2004/textures", "UT2004/Other"})
         fs::create_directories(dir_ / "prefix" / "drive_c" / sub);
     WriteFile(dir_ / "prefix" / "drive_c" / "UT2003" / "Music", "a file, not a folder");
 
@@ -175,9 +180,11 @@ TEST_F(StartupDefaults, RegistryGamesGiveTheirExistingSubfolders) {
         EXPECT_TRUE(p.GetSelect()) << p.Get();
         paths.push_back(p.Get());
     }
-    EXPECT_EQ(paths, (std::vector<std::string>{Prefix("/drive_c/UT2003/Textures"), Prefix("/drive_c/UT2003/Maps"),
-                                                Prefix("/drive_c/UT2003/Animations"),
-                                                Prefix("/drive_c/UnrealTournament/System")}));
+    EXPECT_EQ(paths, (std::vector<std::string>{
+                         Prefix("/drive_c/UT2003/Textures"), Prefix("/drive_c/UT2003/Maps"),
+                         Prefix("/drive_c/UT2003/Animations"), Prefix("/drive_c/UnrealTournament/System"),
+                         Prefix("/drive_c/UT2004/textures"), Prefix("/drive_c/UT2004/SYSTEM"),
+                         Prefix("/drive_c/UT2004/maps")}));
     EXPECT_FALSE(doc.IsModified());
 }
 
@@ -255,4 +262,16 @@ TEST(DefaultProject, HoldsTheFileTypesAndTheGamesPackages) {
     }
     EXPECT_GT(count, 0u);
     for (const CMcString& deny : doc.GetDenyList()) EXPECT_EQ(deny.Get(), StrLowerCopy(deny.Get()));
+}
+
+TEST(ProjectDoc, NumbersBeyondTheirRangeSaturate) {
+    TempDir dir;
+    WriteFile(dir / "p.mcp",
+              "[ZipSettings]\nPathMode=4294967297\nCompressMode=-4294967297\n"
+              "[UmodSettings]\nUmodProductVer=99999999999999999999999\n");
+    CMcDoc doc;
+    doc.LoadProject((dir / "p.mcp").string());
+    EXPECT_EQ(doc.GetZipPathMode(), std::numeric_limits<int>::max());
+    EXPECT_EQ(doc.GetZipCompressMode(), std::numeric_limits<int>::min());
+    EXPECT_EQ(doc.GetUmodProductVer(), std::numeric_limits<int>::max());
 }

@@ -212,20 +212,19 @@ PackageBuilder& PackageBuilder::SetGenerations(std::vector<std::pair<std::uint32
 }
 
 std::int32_t PackageBuilder::Name(std::string_view text) {
-    for (std::size_t i = 0; i < nameTexts_.size(); ++i)
-        if (nameTexts_[i] == text) return static_cast<std::int32_t>(i);
-    return AddName(text);
+    auto found = nameIndex_.find(std::string(text));
+    return found != nameIndex_.end() ? found->second : AddName(text);
 }
 
 std::int32_t PackageBuilder::AddName(std::string_view text, std::uint32_t flags) {
-    nameTexts_.emplace_back(text);
     names_.push_back(PackageText(version_, text) + Le32(flags));
-    return static_cast<std::int32_t>(names_.size() - 1);
+    const auto index = static_cast<std::int32_t>(names_.size() - 1);
+    nameIndex_.emplace(std::string(text), index);  // Name() finds the first of equal names
+    return index;
 }
 
 std::int32_t PackageBuilder::AddRawName(std::string bytes) {
-    nameTexts_.emplace_back();  // never found by Name()
-    nameTexts_.back() += '\xFF';
+    // never found by Name()
     names_.push_back(std::move(bytes));
     return static_cast<std::int32_t>(names_.size() - 1);
 }

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace testsupport {
@@ -194,7 +195,7 @@ private:
     std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> generations_;
     HeaderOverrides overrides_;
     std::vector<std::string> names_;       // encoded entries
-    std::vector<std::string> nameTexts_;   // for Name()
+    std::unordered_map<std::string, std::int32_t> nameIndex_;  // for Name(): text -> first index
     std::vector<std::string> imports_;     // encoded entries
     std::vector<ExportSpec> exports_;
     PackageLayout layout_;

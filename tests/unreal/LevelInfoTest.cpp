@@ -103,6 +103,14 @@ TEST(LevelInfo, ReadsTextsUntilTheStopRules) {
          },
          "Ann", "Hall", "E", "", ""},
         {"description only", 128, [](auto& p, auto&) { p.Str("Description", "D"); }, "", "", "D", "", ""},
+        {"empty enter text before description", 128,
+         [](auto& p, auto&) { p.String("LevelEnterText", "").String("Description", "D"); }, "", "", "", "",
+         ""},
+        {"empty player count before a range", 128,
+         [](auto& p, auto&) {
+             p.String("IdealPlayerCount", "").Int("IdealPlayerCountMin", 2).Int("IdealPlayerCountMax", 4);
+         },
+         "", "", "", "", ""},
         {"enter text before description", 128,
          [](auto& p, auto&) { p.String("LevelEnterText", "E").String("Description", "D"); }, "", "", "E", "",
          ""},
@@ -205,6 +213,25 @@ TEST(LevelInfo, DecodesScreenshots) {
         EXPECT_EQ(level.shots, c.expected) << c.name;
         EXPECT_EQ(level.title + level.author, "TA") << c.name;
     }
+}
+
+// Each reference counts, also to a texture named before: the decoded
+// pixels are shared.
+TEST(LevelInfo, EveryScreenshotReferenceCounts) {
+    MapPackage map(128);
+    const std::int32_t a = map.Solid(10), b = map.Solid(20);
+    const std::int32_t sequence = map.Sequence({b, a, b});
+    map.LevelInfo([&](PropertyList& p) {
+        p.Object("Screenshot", a).Object("Screenshot", a).Object("Screenshot", sequence).Str("Author", "A");
+    });
+    const std::string bytes = map.b.Build();
+    CUnUtils package("map.ut2", readertest::Span(bytes));
+    const CUnLevelInfo info(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
+                            package.GetImportTable());
+    ASSERT_EQ(info.GetScreenshotCount(), 4);
+    EXPECT_EQ(&info.GetScreenshot(0), &info.GetScreenshot(1));
+    EXPECT_EQ(&info.GetScreenshot(0), &info.GetScreenshot(3));
+    EXPECT_EQ(info.GetScreenshot(2).GetPixmap().FetchPixel(0, 0).red, 20);
 }
 
 TEST(MaterialSequence, ReadsItemsInFileOrder) {

@@ -1,6 +1,10 @@
 // Name, import and export tables, and the object flag rows.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 
 #include "PackageBuilder.h"
@@ -12,6 +16,42 @@
 
 using namespace testsupport;
 using namespace readertest;
+
+// A package of 500,000 one-letter names (3.5 MB) opens in a child process
+// whose address space may grow by no more than 16 times the file's size.
+TEST(UnNameTable, ShortNamesTakeMemoryInProportionToTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#else
+    PackageBuilder b(128);
+    b.Name("None");
+    for (int i = 0; i < 500000; ++i) b.AddName("a");
+    const std::string bytes = b.Build();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                             16 * static_cast<rlim_t>(bytes.size());
+        const rlimit asLimit{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &asLimit) != 0) _exit(2);
+        try {
+            CUnUtils package("many.u", Span(bytes));
+            _exit(package.GetNameTable().GetCount() == 500001 ? 0 : 3);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
 
 TEST(UnNameTable, ReadsNamesOfEveryTextEncoding) {
     const std::string longest(254, 'n');
