@@ -581,7 +581,7 @@ TEST_F(ScreenshotArchive, PagesAndProgress) {
     const auto start = std::chrono::steady_clock::now();
     bool shot = false;
     WhileDialogShows([&](TMcZipProgressDialog& dialog) {
-        if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500)) return false;
+        if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(400)) return false;
         shoot(dialog, "archive-progress.png");
         shot = true;
         return true;
