@@ -113,12 +113,12 @@ void TMcFilesPage::SelectFirstPages() {
 CMcInput TMcFilesPage::GetSelectedInput() const {
     const QListWidgetItem* item = inputs_->currentItem();
     if (!item) return CMcInput();
-    return window_.GetDoc().GetInput(FromQ(item->text()));
+    return window_.GetDoc().GetInput(PathFromQ(item->text()));
 }
 
 void TMcFilesPage::Refresh() {
     CMcDoc& doc = window_.GetDoc();
-    SyncCheckList(inputs_, doc.GetInputs());
+    SyncCheckList(inputs_, doc.GetInputs(), EMcRowText::Path);
     const bool chosen = inputs_->currentItem() != nullptr;
     deleteButton_->setEnabled(chosen);
     panes_->setEnabled(chosen);
@@ -132,14 +132,15 @@ void TMcFilesPage::Ticked() {
     CMcDoc& doc = window_.GetDoc();
     std::string name;
     bool tick = false;
-    if (ChosenTickDiffers(inputs_, ListElements(doc.GetInputs()), name, tick)) doc.SetInputSelect(name, tick);
+    if (ChosenTickDiffers(inputs_, ListElements(doc.GetInputs()), name, tick, EMcRowText::Path))
+        doc.SetInputSelect(name, tick);
     window_.Populate();
 }
 
 void TMcFilesPage::DeleteInput() {
     const QListWidgetItem* item = inputs_->currentItem();
     if (!item) return;
-    window_.GetDoc().RemoveInput(FromQ(item->text()));
+    window_.GetDoc().RemoveInput(PathFromQ(item->text()));
     window_.Populate();
 }
 

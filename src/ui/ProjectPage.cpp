@@ -111,7 +111,8 @@ TMcPathsPage::TMcPathsPage(TMcDialog& window) : QWidget(&window), window_(window
         CMcDoc& doc = window_.GetDoc();
         std::string name;
         bool tick = false;
-        if (ChosenTickDiffers(list_, ListElements(doc.GetPaths()), name, tick)) doc.SetPathSelect(name, tick);
+        if (ChosenTickDiffers(list_, ListElements(doc.GetPaths()), name, tick, EMcRowText::Path))
+            doc.SetPathSelect(name, tick);
         window_.Populate();
     });
     connect(list_, &QListWidget::currentRowChanged, this, [this](int) { window_.Populate(); });
@@ -127,15 +128,7 @@ TMcPathsPage::TMcPathsPage(TMcDialog& window) : QWidget(&window), window_(window
 
 void TMcPathsPage::Refresh() {
     const CMcDoc& doc = window_.GetDoc();
-    // Search paths are file names: show them as such.
-    SyncCheckList(list_, doc.GetPaths());
-    for (int i = 0; i < list_->count(); ++i) {
-        const QString text = PathToQ(doc.GetPaths()[static_cast<std::size_t>(i)].GetName());
-        if (list_->item(i)->text() != text) {
-            const QSignalBlocker block(list_);
-            list_->item(i)->setText(text);
-        }
-    }
+    SyncCheckList(list_, doc.GetPaths(), EMcRowText::Path);
     const std::string path = PathFromQ(pathPanel_->text());
     add_->setEnabled(!path.empty() && !doc.HasPath(path));
     const int row = list_->ChosenRow();

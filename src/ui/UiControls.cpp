@@ -199,12 +199,20 @@ void ShowTime(QLabel* panel, std::time_t value) {
     panel->setText(text ? ToQ(TrimCopy(text)) : QString());
 }
 
-void SyncCheckRows(QListWidget* list, const std::vector<const IMcList*>& elements) {
+QString RowToQ(std::string_view name, EMcRowText kind) {
+    return kind == EMcRowText::Path ? PathToQ(name) : ToQ(name);
+}
+
+std::string RowFromQ(const QString& row, EMcRowText kind) {
+    return kind == EMcRowText::Path ? PathFromQ(row) : FromQ(row);
+}
+
+void SyncCheckRows(QListWidget* list, const std::vector<const IMcList*>& elements, EMcRowText kind) {
     const QSignalBlocker block(list);
     const int chosen = list->currentRow();
     const int n = static_cast<int>(elements.size());
     for (int i = 0; i < n; ++i) {
-        const QString text = ToQ(elements[static_cast<std::size_t>(i)]->GetName());
+        const QString text = RowToQ(elements[static_cast<std::size_t>(i)]->GetName(), kind);
         const Qt::CheckState tick =
             elements[static_cast<std::size_t>(i)]->GetSelect() ? Qt::Checked : Qt::Unchecked;
         QListWidgetItem* item = list->item(i);
@@ -227,10 +235,10 @@ void SyncCheckRows(QListWidget* list, const std::vector<const IMcList*>& element
 }
 
 bool ChosenTickDiffers(const QListWidget* list, const std::vector<const IMcList*>& elements,
-                       std::string& name, bool& tick) {
+                       std::string& name, bool& tick, EMcRowText kind) {
     const QListWidgetItem* item = list->currentItem();
     if (!item) return false;
-    const std::string text = FromQ(item->text());
+    const std::string text = RowFromQ(item->text(), kind);
     for (const IMcList* element : elements) {
         if (element->GetName() != text) continue;
         tick = item->checkState() == Qt::Checked;

@@ -120,25 +120,31 @@ void ShowHex(QLabel* panel, std::uint32_t value);
 void ShowText(QLabel* panel, const QString& text);
 void ShowTime(QLabel* panel, std::time_t value);
 
+// How the names of a check list's elements are shown: as 8-bit texts, or
+// as file names (UTF-8).
+enum class EMcRowText { Text, Path };
+QString RowToQ(std::string_view name, EMcRowText kind);
+std::string RowFromQ(const QString& row, EMcRowText kind);
+
 // Makes the check list show a document list: row texts and ticks follow
 // the elements, rows are appended or removed; the chosen row stays.
 template <class List>
-void SyncCheckList(QListWidget* list, const List& elements);
+void SyncCheckList(QListWidget* list, const List& elements, EMcRowText kind = EMcRowText::Text);
 // The chosen row's tick applied to the first element whose name equals the
 // row text; returns the element's name when its select must change (the
 // caller sets it through the document, which marks it modified).
 bool ChosenTickDiffers(const QListWidget* list, const std::vector<const IMcList*>& elements,
-                       std::string& name, bool& tick);
+                       std::string& name, bool& tick, EMcRowText kind = EMcRowText::Text);
 
 // ---- Implementation of the template ----
-void SyncCheckRows(QListWidget* list, const std::vector<const IMcList*>& elements);
+void SyncCheckRows(QListWidget* list, const std::vector<const IMcList*>& elements, EMcRowText kind);
 
 template <class List>
-void SyncCheckList(QListWidget* list, const List& elements) {
+void SyncCheckList(QListWidget* list, const List& elements, EMcRowText kind) {
     std::vector<const IMcList*> rows;
     rows.reserve(elements.size());
     for (const auto& element : elements) rows.push_back(&element);
-    SyncCheckRows(list, rows);
+    SyncCheckRows(list, rows, kind);
 }
 
 template <class List>

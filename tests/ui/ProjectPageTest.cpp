@@ -255,3 +255,20 @@ TEST_F(ProjectPageTest, ReadmeFileNameEditIsGreyUnlessManualButKeepsItsText) {
     EXPECT_TRUE(memo->toPlainText().isEmpty());
     EXPECT_FALSE(Button("ProjectReadmeNewBitBtn")->isEnabled());
 }
+
+TEST_F(ProjectPageTest, SearchPathsWithUtf8NamesShowAndTickAsFileNames) {
+    const std::string path = (dir / "Cartes \xC3\xA9t\xC3\xA9").string();
+    fs::create_directories(path);
+    Doc().AddPath(path);
+    Doc().SetPathSelect(path, true);
+    ShowProjectPage(0);
+    window->Populate();
+    auto* list = Find<QListWidget>(window.get(), "ProjectPathsCheckListBox");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QString::fromUtf8(path.c_str()));
+    list->setCurrentRow(0);
+    list->item(0)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(Doc().GetPathSelect(path));
+    Button("ProjectPathsDeleteBitBtn")->click();
+    EXPECT_FALSE(Doc().HasPath(path));
+}
