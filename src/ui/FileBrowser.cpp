@@ -5,22 +5,16 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 
-namespace {
-
-QString WinePrefix() {
-    const QByteArray env = qgetenv("WINEPREFIX");
-    if (!env.isEmpty()) return QString::fromLocal8Bit(env);
-    return QDir::homePath() + "/.wine";
-}
-
-}  // namespace
+#include "platform/WineRegistry.h"
 
 std::vector<SMcDrive> ListDrives() {
     std::vector<SMcDrive> drives;
     drives.push_back({"/", "/"});
     const QString home = QDir::homePath();
     if (home != "/") drives.push_back({"~ (" + home + ")", home});
-    const QDir dosdevices(WinePrefix() + "/dosdevices");
+    const std::string prefix = CWineRegistry().GetPrefix();
+    if (prefix.empty()) return drives;
+    const QDir dosdevices(QString::fromStdString(prefix) + "/dosdevices");
     const QStringList letters =
         dosdevices.entryList(QStringList{"?:"}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& letter : letters) {

@@ -10,7 +10,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "project/Job.h"
 #include "ui/FilesFilePanes.h"
 #include "ui/FilesImagePanes.h"
 #include "ui/FilesUnrealPanes.h"
@@ -145,12 +144,7 @@ void TMcFilesPage::DeleteInput() {
 }
 
 void TMcFilesPage::AddDroppedFiles(const QStringList& paths) {
-    CMcDoc& doc = window_.GetDoc();
-    for (const QString& path : paths) {
-        const std::string file = PathFromQ(path);
-        if (doc.IsDenied(file)) continue;
-        doc.AddInput(file);
-    }
-    RunJob(doc, SearchPackagesJob, kSearchJobTitle, &window_.GetDocProgressView());
-    window_.Populate();
+    std::vector<std::string> files;
+    for (const QString& path : paths) files.push_back(PathFromQ(path));
+    AddInputs(window_, files);
 }

@@ -70,7 +70,7 @@ bool TMcDialog::OpenProject(const std::string& path) {
         doc_.LoadDefaults(exePath_);
         doc_.LoadProject(path);
     } catch (const CError& e) {
-        ShowError(PathToQ(path) + ":\n" + ToQ(e.GetMessage()));
+        ShowFileError(path, ToQ(e.GetMessage()));
         Populate();
         return false;
     }

@@ -5,8 +5,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <exception>
 
+#include "foundation/Error.h"
 #include "foundation/Text.h"
+#include "project/Job.h"
 #include "ui/McAskDisposalDialog.h"
 #include "ui/McDialog.h"
 #include "ui/McFileDialogs.h"
@@ -77,7 +80,7 @@ bool SaveMemoText(QPlainTextEdit* memo) {
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
         !file.commit()) {
-        ShowError(PathToQ(*path) + ":\n" + file.errorString());
+        ShowFileError(*path, file.errorString());
         return false;
     }
     return true;
@@ -94,7 +97,7 @@ bool LoadMemoText(TMcDialog& window, QPlainTextEdit* memo) {
                 loaded = true;
             }
         }
-        if (!loaded) ShowError(PathToQ(*path) + ":\n" + file.errorString());
+        if (!loaded) ShowFileError(*path, file.errorString());
     }
     window.Populate();
     return loaded;
@@ -127,4 +130,21 @@ void ShowError(const QString& text) {
         return;
     }
     QMessageBox::critical(DialogParent(), kApplicationTitle, text);
+}
+
+void ShowFileError(const std::string& path, const QString& reason) {
+    ShowError(PathToQ(path) + ":\n" + reason);
+}
+
+void AddInputs(TMcDialog& window, const std::vector<std::string>& paths) {
+    CMcDoc& doc = window.GetDoc();
+    try {
+        for (const std::string& path : paths) doc.AddInput(path);
+        RunJob(doc, SearchPackagesJob, kSearchJobTitle, &window.GetDocProgressView());
+    } catch (const CError& e) {
+        ShowError(ToQ(e.GetMessage()));
+    } catch (const std::exception& e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+    }
+    window.Populate();
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CMcDoc;
 class QPlainTextEdit;
@@ -35,6 +36,12 @@ void AddFiles(TMcDialog& window);
 void ShowReadme(const std::string& text);
 // A failure the user must see: a message box with the text.
 void ShowError(const QString& text);
+// A failure that concerns a file: its path, then the reason.
+void ShowFileError(const std::string& path, const QString& reason);
+// Adds the files as inputs (the document refuses duplicates, denied files
+// and files no type accepts), runs the package search behind its progress
+// dialog, shows a failure, and refreshes the window.
+void AddInputs(TMcDialog& window, const std::vector<std::string>& paths);
 
 // Stand-ins for the dialogs, for tests: each set member answers its
 // wrapper instead of the dialog. ShowError's stand-in receives the text.

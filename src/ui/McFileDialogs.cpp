@@ -9,9 +9,7 @@
 #include <QPushButton>
 #include <exception>
 
-#include "foundation/Error.h"
 #include "foundation/Text.h"
-#include "project/Job.h"
 #include "ui/FileBrowser.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
@@ -246,14 +244,7 @@ void TMcAddFilesDialog::ChoiceChanged() {
 
 void TMcAddFilesDialog::AddClicked() {
     if (!window_) return;
-    CMcDoc& doc = window_->GetDoc();
-    try {
-        for (const QString& name : files_->ChosenNames()) doc.AddInput(PathFromQ(files_->PathOf(name)));
-        RunJob(doc, SearchPackagesJob, kSearchJobTitle, &window_->GetDocProgressView());
-    } catch (const CError& e) {
-        ShowError(ToQ(e.GetMessage()));
-    } catch (const std::exception& e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
-    }
-    window_->Populate();
+    std::vector<std::string> paths;
+    for (const QString& name : files_->ChosenNames()) paths.push_back(PathFromQ(files_->PathOf(name)));
+    AddInputs(*window_, paths);
 }

@@ -19,6 +19,7 @@
 #include "foundation/Error.h"
 #include "foundation/Text.h"
 #include "packaging/ReadmeTemplate.h"
+#include "project/McFile.h"
 #include "ui/FileBrowser.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
@@ -169,9 +170,7 @@ TMcDenyPage::TMcDenyPage(TMcDialog& window) : QWidget(&window), window_(window) 
     connect(add_, &QToolButton::clicked, this, [this] {
         CMcDoc& doc = window_.GetDoc();
         for (const QString& name : files_->ChosenNames()) {
-            // The base name is the name up to its last dot.
-            const std::string full = PathFromQ(name);
-            std::string base = full.substr(0, full.rfind('.'));
+            std::string base = CMcFile(PathFromQ(name)).GetBase();
             StrLower(base);
             doc.AddDeny(base);
             doc.SetDenySelect(base, true);
@@ -585,7 +584,7 @@ void TMcProjectPage::SaveProject() {
         // complete, so nothing is deleted beforehand.
         doc.SaveProject(*path);
     } catch (const CError& e) {
-        ShowError(PathToQ(*path) + ":\n" + ToQ(e.GetMessage()));
+        ShowFileError(*path, ToQ(e.GetMessage()));
         window_.Populate();
         return;
     }
