@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Writes a ZIP (level 9) and a .tar.gz of two generated trees, a release
 // of about 200 MB that deflates about as slowly as real maps, code and
 // textures, and 20,000 small files, with one thread and with all cores, and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Adding many files to a project: each AddInput first asks whether the
 // project holds the path already, so the time per file must not grow with
 // the number of inputs. The files are made once in a temporary folder.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // One refresh of each preview pane of the Files page, offscreen, on the
 // largest map and the largest texture package of the corpus of real game
 // files (MODCRATE_CORPUS or ../shared/corpus beside the checkout), beside

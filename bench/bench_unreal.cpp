@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Opening a large map and reading its three tables, beside reading the
 // same file's bytes once (the floor). The map comes from the corpus of real
 // game files (MODCRATE_CORPUS or ../shared/corpus beside the checkout);

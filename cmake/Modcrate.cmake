@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The Modcrate developers
 # Helpers shared by the subsystem folders.
 
 # modcrate_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])

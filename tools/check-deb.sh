@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The Modcrate developers
 # check-deb.sh PACKAGE.deb
 # Shows the package's control fields, then installs it with dpkg, runs the
 # installed programs from another folder and removes the package again.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The Modcrate developers
 # Modcrate developer entry point.
 #
 #   tools/dev.sh run     install what is missing, build, start Modcrate
@@ -22,11 +24,11 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev qt6-base-dev libgl-dev nlohmann-json3-dev
+  zlib1g-dev libdeflate-dev libarchive-dev libdivsufsort-dev qt6-base-dev libgl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   unzip zip p7zip-full libarchive-tools gzip tar pigz python3 ccache
-  help2man desktop-file-utils appstream shared-mime-info bash-completion
+  help2man desktop-file-utils appstream shared-mime-info bash-completion lintian xvfb imagemagick
 )
 
 log() { printf '\n== %s\n' "$*" >&2; }
@@ -117,5 +119,5 @@ case "${1:-}" in
   run) shift; deps; start "$@" ;;
   test) deps; test_all ;;
   fuzz) deps; fuzz ;;
-  *) sed -n '/^set -euo/q; 2,$s/^# \{0,1\}//p' "$0"; exit 2 ;;
+  *) sed -n '/^set -euo/q; 4,$s/^# \{0,1\}//p' "$0"; exit 2 ;;
 esac

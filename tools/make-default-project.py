@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The Modcrate developers
 """Writes data/modcrate.mcp, the default project that both executables merge
 into every new or opened project.
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The Modcrate developers
 # Takes the README's pictures of the window into docs/: builds, then runs the
 # screenshot tests of the window under a virtual X display (Xvfb), or on
 # Qt's offscreen platform when xvfb-run is missing.

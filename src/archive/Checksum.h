@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // IChecksum: a running 32-bit checksum that can be fed in pieces.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CChunkDeflate: one raw deflate stream compressed in fixed-size chunks on a
 // pool of worker threads, its output handed on in order.
 //

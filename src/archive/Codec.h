@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // ICodec: a streaming compressor driven like zlib, through codec_io_s.
 #pragma once
 

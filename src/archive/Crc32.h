@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CCrc32: the standard CRC-32 (reflected polynomial 0xEDB88320, register
 // inverted before and after), the one stored in ZIP and gzip files.
 // CCrc32Register: the value every CRC-32 variant keeps; the variants differ

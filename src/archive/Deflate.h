@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CDeflate: raw deflate (no zlib header or trailer) over zlib.
 //
 // Compress: first call sets up compression at io.level; each call runs

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Entry names of the archives this program writes must stay inside the
 // folder the archive is unpacked into, whatever a project file says: every
 // container refuses a name that is absolute, begins with a drive letter or

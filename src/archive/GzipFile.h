@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CGzipFile: writes one gzip member to a new file (any file at the path is
 // replaced), its deflate data compressed in chunks on worker threads
 // (CChunkDeflate), so the bytes are the same for any number of threads.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CTar: writes a TAR archive of files and in-memory texts, plain or
 // gzip-compressed (zlib's default level, deflated in chunks on worker
 // threads by CGzipFile), streaming it through CZipStreamTar in 4096-byte

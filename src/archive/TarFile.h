@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CTarFile: one entry of a TAR archive: a file on disk, or bytes in memory
 // that the caller keeps alive until the archive is written.
 #pragma once

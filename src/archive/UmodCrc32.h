@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CUmodCrc32: the CRC-32 that UMOD installers check: polynomial 0x04C11DB7
 // processed most significant bit first (not reflected), initial value and
 // final XOR 0xFFFFFFFF. Check value of "123456789": 0xFC891918.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CUmodItem: one file of a UMOD package: bytes in memory (kept alive by the
 // caller until the package has been read) or a file on disk.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CZip: builds a ZIP archive as a list of entries and writes it to a file or
 // to any writable stream.
 //

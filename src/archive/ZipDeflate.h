@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CZipDeflate: streams one source through raw deflate into a ZIP archive,
 // computing the CRC-32 on the way. The deflate work runs in chunks on worker
 // threads (CChunkDeflate) kept for every entry the object compresses; the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CZipFlags: the compression level of a ZIP entry (0..9, 6 by default) and
 // the option value its header bit flag is derived from.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CZipNotification: progress and cancel state shared by an archive job
 // (worker thread) and its progress dialog (user interface thread).
 //

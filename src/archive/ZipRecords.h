@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The fields and records of a ZIP archive as this library writes them.
 //
 // Each field holds one value and appends its file form (little-endian) to a

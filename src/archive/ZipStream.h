@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // IZipStream: the byte stream every container writer of the archive
 // library reads from and writes to. Implemented by a disk file and by the
 // streams that produce a TAR or UMOD archive while they are read.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CZipStreamFile: an IZipStream over a disk file, either created new for
 // writing (never overwriting) or opened for reading.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CZipStreamTar: a readable stream that produces a TAR archive block by
 // block while it is read: for each entry an old-style 512-byte header
 // (mode 0666, owner and group 0, size, time, checksum, type 0, no ustar

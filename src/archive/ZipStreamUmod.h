@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CZipStreamUmod: a readable stream that produces a UMOD installer package
 // while it is read: the items' data back to back, the directory (the entry
 // count, then per item its name with a length that counts the closing zero

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CCpuMutex: a recursive lock with a hold count.
 //
 // The hold count is one shared counter: every Unlock must come from the

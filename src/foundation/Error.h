@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CError: the one error type that all of Modcrate's own code throws.
 //
 // A message is composed once from up to three parts joined by " : ".

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The INI library of the project file.
 //
 // Unlike the usual INI readers it keeps repeated keys (lists and multi-line

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Text helpers for 8-bit texts. Case folding touches ASCII 'A'..'Z' only.
 #pragma once
 

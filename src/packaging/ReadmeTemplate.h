@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The readme template engine: fills the project's readme template with the
 // author settings, the map's level information and the clock, and names the
 // readme file of a release.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // What the release writers share: the outcome of a job, and the frame that
 // runs a job's body against the document's progress notification.
 //

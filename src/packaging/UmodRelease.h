@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The UMOD release job: an installer package for Unreal Tournament (.umod)
 // or Unreal Tournament 2003 (.ut2mod) holding System\Manifest.ini,
 // System\Manifest.int, every input of the project and the readme, written

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The ZIP and GZip release jobs: the project's selected inputs, its readme
 // and its archive text, written to the archive file stored in the document
 // (CMcDoc::SetArchiveFile) as a ZIP archive or as a TAR archive, plain or

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CPicture: a picture, holding one pixel map of its own.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CPicturePixel: one RGBA pixel, straight (not premultiplied) alpha.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CPicturePixmap: a row-major map of RGBA pixels.
 //
 // Pixel (x, y) is element y * width + x. An empty map is 0 by 0 and holds no

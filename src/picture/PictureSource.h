@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CPictureSource: something that hands out a picture as a pixel map.
 #pragma once
 

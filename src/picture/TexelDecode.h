@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Decoding of single texels and of 4 by 4 compressed blocks into RGBA pixels.
 //
 // The block formats are the published S3TC ones (DXT1, DXT3, DXT5), with the

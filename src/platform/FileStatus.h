@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CFileStatus: what the file system says about a path (size, times, mode
 // bits, and the creation time where the file system records one).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 #include "platform/PathParts.h"
 
 CPathParts::CPathParts(std::string_view path) {

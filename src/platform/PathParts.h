@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CPathParts: a path split into drive, directory, base name and extension.
 // Paths have no drive here. The directory keeps its leading and trailing
 // '/' ("/games/ut/" for "/games/ut/Maps.txt", "" for "Maps.txt"); the

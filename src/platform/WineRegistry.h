@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CWineRegistry: the machine-wide registry of the Wine prefix that holds
 // the games' installations ($WINEPREFIX, else ~/.wine). Values come from
 // the prefix's system.reg; Windows paths are mapped into the prefix.

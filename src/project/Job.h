@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Background jobs: one worker thread per job and a progress view that the
 // caller's thread shows while the job runs.
 //

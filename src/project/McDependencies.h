@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The dependency report of a project: the packages its inputs import that
 // the release would lack and that no player can be assumed to have.
 #pragma once

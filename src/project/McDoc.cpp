@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The document's members, settings and the two string lists (search paths
 // and deny list). Entries of those lists are compared ignoring case.
 #include "project/McDoc.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CMcDoc: the one project document. It owns the search paths, the deny
 // list, the file types, the inputs, the settings of the archive writers,
 // the readme template, the progress state of background jobs and the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The document's ordered list of file types and the detection of a file's
 // type. Names are compared ignoring case.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The document's inputs and the automatic package search. Paths are
 // compared ignoring case.
 #include "project/McDoc.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The project file (.mcp) and the start-up defaults.
 #include <algorithm>
 #include <filesystem>

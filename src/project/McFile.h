@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CMcFile: a file path and its parts (directory with leading and trailing
 // '/', base name, extension with its dot, name with extension). Paths have
 // no drive on this platform; GetDrive is always empty.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CMcFileType: what a file is and where it goes. An ordered list of types
 // in the project decides each added file's type: the first selected type
 // whose rules match the file wins.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The detection rules of a file type.
 //
 // A rules text holds one rule per line; a file matches when one line is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 #include "project/McIniText.h"
 
 #include "foundation/IniFile.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Multi-line texts in the project file: one item per line, all with the
 // same key, each value "-" followed by the line, so that empty lines and
 // leading blanks survive the INI reader's trimming.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CMcInput: one file of the project, with a copy of the type it was
 // recognised as. Its target directory in a release is its type's.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // IMcList: the element of the project's check lists (search paths, deny
 // list, file types, inputs): a check mark and the text shown for it.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CMcMemo: a multi-line text of the project. Line ends are kept as LF:
 // CR LF, LF CR and a lone CR all become LF when the text is set.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CMcString: a one-line text of the project with a check mark.
 // An empty text and "no text" are the same; equality compares the text only.
 #pragma once

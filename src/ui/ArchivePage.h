@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The Archive page of the main window: the project file's name above a page
 // control with the Zip, GZip and UMOD pages, which edit the settings of the
 // release archives and write them.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Browsing the file system the way the program's own dialogs do: a drive
 // list feeds a directory list that feeds a file list.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The panes of the Files page that show any file: the hex dump, the text,
 // the fixed HTML notice and the file's details with its checksums.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The texts of the Files page's panes that need no control: the lines of a
 // hex dump page, the attribute text of a file and the two checksums of a
 // whole file.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The picture panes of the Files page: the map's screenshots, the textures
 // of a package, and a picture file.
 #pragma once

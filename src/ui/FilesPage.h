@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The Files page of the main window: the project's inputs with their check
 // marks, and the preview panes that show the chosen input.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // What the preview panes of the Files page share: the pane base, the grid
 // of value panels, the two flag lines under their legends, the in-place
 // update of lists, and the scroll box that shows an image centred.

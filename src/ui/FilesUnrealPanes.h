@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The "Unreal" pane of the Files page and its four sub-panes: the package
 // header, and the name, export and import tables with the details of the
 // chosen line.

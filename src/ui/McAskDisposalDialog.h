@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The query before changes are lost: a warning, the question, and Cancel
 // as the default button, so that Return answers Cancel and only a click on
 // OK confirms.

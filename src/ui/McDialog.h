@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // TMcDialog: the main window. It owns the one project document and shows
 // it on three pages: Project, Files and Archive.
 //

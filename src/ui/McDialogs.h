@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The program's own dialogs, reached through small wrappers: the query
 // before changes are lost, Open and Save of a file, adding files to the
 // project, and the readme preview; plus the message box of a failure.

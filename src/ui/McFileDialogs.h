@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The dialogs that browse the file system: Open, Save and Add files. Each
 // has a drive list feeding a directory list feeding a file list.
 #pragma once

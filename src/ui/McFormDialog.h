@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The frame every dialog of the program shares: a caption, no system menu
 // and no close button on the title bar, an initial size, and a place in the
 // middle of the desktop when it is first shown.

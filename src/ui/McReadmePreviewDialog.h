@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The preview of the filled readme: a read-only fixed-pitch memo that grows
 // with the dialog, and Close.
 #pragma once

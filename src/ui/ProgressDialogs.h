@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The two progress dialogs that a running job shows: "Working ..." for
 // document jobs (the package search) and "Compressing ..." for archive
 // jobs, with a Cancel button. Each polls the job every 100 ms from a timer

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The Project page of the main window: the tool bar (New, Open, Save) and
 // the pages Paths, Deny List, File Types and Readme.
 #pragma once

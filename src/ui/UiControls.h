@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The controls that the window and its dialogs are built from, and the
 // helpers that every refresh uses to enable, empty and fill them.
 //

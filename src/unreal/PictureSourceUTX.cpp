@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 #include "unreal/PictureSourceUTX.h"
 
 void CPictureSourceUTX::WritePixmap(const CPicturePixmap&) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CPictureSourceUTX: a decoded texture as a picture source (read only).
 #pragma once
 

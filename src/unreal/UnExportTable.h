@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CUnExport and CUnExportTable: the objects a package contains, with the
 // position of their data, read whole.
 #pragma once

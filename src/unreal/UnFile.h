@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CUnFile: one open Unreal package, read-only.
 //
 // Opens a package from a path (or from bytes in memory), checks and reads

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CUnImport and CUnImportTable: the objects a package uses from other
 // packages, read whole.
 #pragma once

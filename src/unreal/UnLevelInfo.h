@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CUnLevelInfo: what a map says about itself in its LevelInfo object:
 // author, title, enter text, ideal player count and screenshots.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CUnMaterialSequence: the items of a material sequence object (materials
 // shown in turn), read from the object's properties.
 #pragma once

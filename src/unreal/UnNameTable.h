@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CUnName and CUnNameTable: the package's name table, read whole.
 //
 // Every text a package uses (object, class, property and struct names)

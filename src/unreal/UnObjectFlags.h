@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CUnObjectFlags: the 32 flag bits of a name or export entry, and the two
 // rows of two-letter codes under which they are shown.
 //

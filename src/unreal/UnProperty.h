@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CUnProperty: one tagged property of an object's data.
 //
 // An object's data starts with a list of tagged properties ended by one

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CUnTexture: one texture object of a package, decoded into RGBA pixels.
 //
 // Reads the texture's properties and its first (largest) mipmap from the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 #include "unreal/UnUtils.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // CUnUtils: a package opened with its three tables, and the questions asked
 // of a package as a whole: which packages it depends on, which objects of a
 // class it holds, and where an object's data begins.

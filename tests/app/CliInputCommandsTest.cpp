@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli add, remove and paths, run as the built program.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The signal handling of modcrate-cli, in this process: a held signal is
 // recorded, and while a release job is guarded it sets the job's cancel
 // flag again each time the job clears it.

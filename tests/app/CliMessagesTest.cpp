@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // What modcrate-cli tells the user: the help of the program and of each
 // command, error messages, texts from packages, and the picture commands'
 // file names; run as the built program.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli new and show, run as the built program with its default project.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli set, get, check and uncheck, and what every editing command
 // does with a project file that does not exist; run as the built program.
 #include <gtest/gtest.h>

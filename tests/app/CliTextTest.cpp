@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // How modcrate-cli shows texts it did not write: escaped control
 // characters and the user's part of an error message.
 #include <gtest/gtest.h>

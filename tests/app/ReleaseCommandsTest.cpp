@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli zip, gzip, umod and readme, run as the built program; the
 // archives are checked with the common archive tools and the UMOD reader.
 #include <fcntl.h>

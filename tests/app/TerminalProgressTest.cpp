@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The terminal's progress line for background jobs.
 #include <gtest/gtest.h>
 

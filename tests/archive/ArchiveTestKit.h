@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Helpers of the archive tests: the error text of a call, a little-endian
 // reader, a small tree of files of awkward sizes, and a write-only stream
 // over a pipe (a destination that cannot seek).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Deflate work spread over threads: the bytes must not depend on the number
 // of threads nor on how the input is handed over, and a cancel must leave a
 // complete deflate stream of what was written.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Entry names that would leave the folder an archive is unpacked into are
 // refused by every container before anything is written.
 #include <gtest/gtest.h>

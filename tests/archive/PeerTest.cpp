@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The archives written here must be accepted by independent readers, which
 // must extract the very bytes and names of the source tree.
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The Modcrate developers
 # check-deb-in-ci.sh BUILD_DIR CHECK_DEB
 # On CI as root: builds the Debian package of BUILD_DIR with cpack and runs
 # CHECK_DEB on it, which installs it with dpkg, runs it and removes it.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The Modcrate developers
 # check-install.sh BUILD_DIR WITH_GUI WITH_MAN
 # Installs BUILD_DIR into a temporary prefix and checks the tree: exactly the
 # expected files, valid desktop entry, metainfo and file type, matching names

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Fuzz target: a package from arbitrary bytes. Opening it, reading its
 // three tables, every export's properties, its dependency packages, its
 // textures (each texture export decoded) and its level information may fail

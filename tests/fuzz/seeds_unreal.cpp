@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Seed writer of the package fuzz target: seeds_unreal DIR writes small
 // synthetic packages of each package version into DIR.
 #include <cstdio>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Jobs that fail or are cancelled: each reports why, leaves no output and no
 // temporary file, and an archive that was there before stays as it was.
 // The tests act while a job runs: a watcher acts on what the job reports

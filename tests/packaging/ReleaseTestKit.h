@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Helpers of the packaging tests: projects made of small files and maps,
 // and readers of the archives the releases write.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Detection rules of file types and the document's ordered list of types.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The background job runner: when a view shows, how it polls, how a job ends.
 #include <gtest/gtest.h>
 

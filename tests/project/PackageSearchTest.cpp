@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Adding inputs and the automatic search for the packages they import.
 #include <gtest/gtest.h>
 

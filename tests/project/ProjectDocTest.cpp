@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The document's value holders, string lists, setters and start-up defaults.
 #include <gtest/gtest.h>
 

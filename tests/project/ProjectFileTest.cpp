@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The project file: what a document writes, and that a full project
 // survives loading and saving byte for byte.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Loading a project merges it into what the document already holds.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Deterministic test data: text-like bytes that compress well, and noise
 // that does not. The same size and seed always give the same bytes.
 #pragma once

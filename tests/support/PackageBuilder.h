@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // PackageBuilder: writes small synthetic Unreal packages for tests.
 //
 // The builder only produces bytes; it does not use the package reader.

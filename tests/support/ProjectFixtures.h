@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Small builders shared by the tests of the project document and of the
 // commands that edit projects.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Shared helpers of the test suites: temporary folders, whole-file I/O,
 // the real-data corpus and running modcrate-cli.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Reads a UMOD installer package the way the game's installer does: the
 // trailer at the end, the directory it points at, then each file's bytes.
 #pragma once

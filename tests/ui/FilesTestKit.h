@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The Files page under test: a window showing the Files tab over a scratch
 // folder, file types that open chosen panes, and synthetic maps and texture
 // packages.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The modcrate executable itself: its options without a display, a project
 // named on the command line, and a broken default project.
 #include <gtest/gtest.h>

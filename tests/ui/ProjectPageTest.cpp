@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The Project tab: tool bar, Paths, File Types and Readme pages, and the
 // window's close question, driven through the controls' object names.
 #include <gtest/gtest.h>

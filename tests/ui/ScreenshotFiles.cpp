@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Pictures of the Files tab for the documentation: every pane on a real map
 // and the textures of a real texture package. Runs only when
 // MODCRATE_SHOTS_DIR names the folder for the pictures.

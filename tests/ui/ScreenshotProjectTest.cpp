@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Pictures of the Project tab for the documentation, written only when
 // MODCRATE_SHOTS_DIR names a folder (tools/screenshots.sh sets it).
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // What the window tests share: the application object on the offscreen
 // platform, a window over a scratch default project, stand-ins for the
 // dialogs, and finding controls by their object names.

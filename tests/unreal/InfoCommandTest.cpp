@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli info, run as the built program: the text views of a small
 // package, the JSON document, failures, and every corpus file.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Synthetic texture objects for the texture and level information tests.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Real packages of the games: every one opens and reads its tables, the
 // textures' property lists end in "None", maps depend on the packages they
 // should; files that are not packages are refused; cut and damaged real

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The package file: header, primitive reads, positioning, and that a file on
 // disk and the same bytes in memory read alike.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Tagged properties: tags, values of every type and struct, fetches, errors.
 #include <gtest/gtest.h>
 

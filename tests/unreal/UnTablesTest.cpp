@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Name, import and export tables, and the object flag rows.
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Package-wide questions: dependency packages, objects of a class, seeking
 // to an object's data.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The command table of modcrate-cli and the small helpers its commands share.
 //
 // A command is a file cmd_<name>.cpp that defines a handler and registers

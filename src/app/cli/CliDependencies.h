@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The dependency report as modcrate-cli shows it (deps, and add's warnings).
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // SIGINT, SIGTERM and SIGHUP in modcrate-cli.
 //
 // The signals are taken by a thread of their own. A command that reads

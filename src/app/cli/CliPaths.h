@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Paths given on the command line, in the form the project stores them.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Helpers of the commands that write decoded pictures to a folder.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // What the release commands (zip, gzip, umod) share: loading the project,
 // guarding the output, running the writer as a job with the terminal
 // progress view, and reporting its outcome.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The settings of a project as modcrate-cli set and get name them: the
 // project file's section and key ("ZipSettings.PathMode"), with the kind of
 // value each takes.

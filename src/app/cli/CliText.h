@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // How modcrate-cli shows texts it did not write itself: names and paths from
 // packages and project files, and the messages of the core's errors.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // The terminal's progress view for background jobs: one line on standard
 // error, redrawn in place while the job runs and erased when it ends.
 //

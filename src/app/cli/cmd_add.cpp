@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli add: adds files to a project and searches for the packages
 // they need.
 #include <filesystem>

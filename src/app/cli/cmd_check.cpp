@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli check and uncheck: the check mark of inputs, which decides
 // whether a ZIP or TAR release packs them and the package search follows them.
 #include <ostream>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli deps: the packages the project's inputs import that the
 // release would lack.
 #include <nlohmann/json.hpp>

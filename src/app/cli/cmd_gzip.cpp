@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli gzip: writes the project's release as a TAR archive,
 // gzip-compressed, or plain when the output is named *.tar.
 #include <string>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli info: what the Unreal pane shows of a package (header, names,
 // exports, imports), the packages it depends on and, for a map, its level
 // information, as text or JSON.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli readme: the project's readme as a release carries it (the
 // template filled in, CR LF line ends), or with --name its file name.
 #include <unistd.h>

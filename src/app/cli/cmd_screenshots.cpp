@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli screenshots: writes a map's screenshots as PNG files.
 #include <ostream>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli set and get: the settings of a project by their keys in the
 // project file.
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli show: a project as the program sees it (the defaults merged
 // with the file): search paths, deny list, file types, inputs and settings.
 #include <ostream>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli textures: writes every texture of a package as a picture file.
 #include <ostream>
 #include <set>

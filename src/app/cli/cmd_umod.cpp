@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli umod: writes the project as a UMOD installer package, as is
 // (.umod, .ut2mod), in a ZIP archive (.umod.zip, .ut2mod.zip) or
 // gzip-compressed (.umod.gz, .ut2mod.gz).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli zip: writes the project's release as a ZIP archive.
 #include "CliRelease.h"
 #include "packaging/ZipRelease.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli: the command-line front end over Modcrate's core.
 #include <csignal>
 #include <cstring>

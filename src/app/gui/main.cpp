@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // modcrate: the desktop program. `modcrate [PROJECT.mcp]` opens the window,
 // with the project when one is given; --help and --version need no display.
 #include <QApplication>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
 // Conversions between CPicturePixmap and QImage, and picture files.
 //
 // Images are 8-bit RGBA with straight alpha; pixels are copied unchanged
