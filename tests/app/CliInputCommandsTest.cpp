@@ -145,6 +145,22 @@ TEST_F(CliInputCommandsTest, DepsListsTheImportedPackagesTheReleaseLacks) {
                          P("Game/System/A.u") + ": Not an Unreal package\n");
 }
 
+TEST_F(CliInputCommandsTest, OneFileOrFolderUnderAnotherSpellingIsRefusedNamingTheFirst) {
+    WriteImportingPackage(dir / "drive_c/Maps/DM-T.unr", {});
+    fs::create_directories(dir / "dosdevices");
+    fs::create_directory_symlink("../drive_c", dir / "dosdevices/c:");
+    ASSERT_EQ(Cli("add --new p.mcp dosdevices/c:/Maps/DM-T.unr").exitCode, 0);
+    CommandResult r = Cli("add p.mcp drive_c/Maps/DM-T.unr");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "modcrate-cli add: drive_c/Maps/DM-T.unr: the same file as the input " +
+                         P("dosdevices/c:/Maps/DM-T.unr") + "\n");
+    ASSERT_EQ(Cli("paths p.mcp add drive_c/Maps").exitCode, 0);
+    r = Cli("paths p.mcp add dosdevices/c:/Maps");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "modcrate-cli paths: dosdevices/c:/Maps: the same folder as the search path " +
+                         P("drive_c/Maps") + "\n");
+}
+
 // The map imports a denied package (Engine), one nowhere (Lost) and one the
 // search path holds but the project no longer (Found); a texture package
 // nothing imports ships too.
