@@ -140,7 +140,8 @@ void CMcDoc::SearchPackages() {
     int selectedPaths = 0;
     for (const CMcString& searchPath : paths_) selectedPaths += searchPath.GetSelect() ? 1 : 0;
 
-    int looked = 0;  // lookups since the progress was last published
+    std::string key;  // lower-case file name looked up
+    int looked = 0;   // lookups since the progress was last published
     auto publish = [&](const std::string& text) {
         CCpuLock lock(progressLock_);
         progressPosition_ += looked;
@@ -187,8 +188,10 @@ void CMcDoc::SearchPackages() {
                 // file must name a file inside the search path.
                 if (denied.contains(lowerPackages[k]) || !IsPlainPackageName(package)) continue;
                 for (std::size_t s = 0; s < suffixes.size(); ++s) {
-                    const std::optional<std::string> file =
-                        folder.Find(package + suffixes[s], lowerPackages[k] + lowerSuffixes[s]);
+                    // Most names are in no folder: the key is made in place.
+                    key.assign(lowerPackages[k]).append(lowerSuffixes[s]);
+                    if (!folder.HasLower(key)) continue;
+                    const std::optional<std::string> file = folder.Find(package + suffixes[s], key);
                     if (!file) continue;
                     const std::size_t before = inputs_.size();
                     AddInput(*file);
