@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "project/McDependencies.h"
 
+#include <exception>
 #include <map>
 
 #include "foundation/Error.h"
@@ -72,6 +73,9 @@ SMcDependencyReport FindMissingPackages(const CMcDoc& doc) {
             packages = ReadImportedPackages(input.GetName());
         } catch (const CError& e) {
             report.unreadable.push_back({input.GetName(), e.GetMessage()});
+            continue;
+        } catch (const std::exception& e) {
+            report.unreadable.push_back({input.GetName(), e.what()});
             continue;
         }
         const std::vector<std::string> suffixes = SplitSuffixes(type.GetSuffixes());

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <optional>
 #include <unordered_set>
@@ -139,6 +140,10 @@ private:
         } catch (const CError& e) {
             Add(EMcFindingKind::BadPackage, EMcSeverity::Error, {path},
                 path + ": Not a readable package: " + ReasonOf(e.GetMessage(), path));
+        } catch (const std::exception& e) {
+            // A package from elsewhere may be made to fail in any way.
+            Add(EMcFindingKind::BadPackage, EMcSeverity::Error, {path},
+                path + ": Not a readable package: " + e.what());
         }
         return s;
     }

@@ -144,6 +144,8 @@ void ReleaseArchive(TMcDialog& window, const std::string& mask, SMcReleaseResult
             if (finding.severity == EMcSeverity::Error) problems.push_back(finding.text);
     } catch (const CError& e) {
         problems.push_back(e.GetMessage());
+    } catch (const std::exception& e) {
+        problems.push_back(e.what());
     }
     if (!problems.empty() && !AskWriteRelease(problems)) return;
     const auto path = AskSaveFile(mask, doc.GetMapInput().GetFile().GetBase());

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <exception>
 
 #include "foundation/Error.h"
 #include "project/McDoc.h"
@@ -69,6 +70,8 @@ void TMcDependenciesPane::Refresh(const CMcInput& input) {
             imports = DescribeImports(doc, input);
     } catch (const CError&) {
         imports.clear();
+    } catch (const std::exception&) {
+        imports.clear();
     }
     QList<QTreeWidgetItem*> rows;
     for (const SMcImport& import : imports) {
@@ -86,7 +89,9 @@ void TMcDependenciesPane::Refresh(const CMcInput& input) {
     try {
         findings = FindingsFor(CheckRelease(doc), input.GetName());
     } catch (const CError& e) {
-        findings_->addItem(ToQ(e.GetMessage()));
+        findings_->addItem(PathToQ(e.GetMessage()));
+    } catch (const std::exception& e) {
+        findings_->addItem(QString::fromLocal8Bit(e.what()));
     }
     for (const SMcFinding& finding : findings) {
         auto* line = new QListWidgetItem(QString(SeverityName(finding.severity)) + ": " + PathToQ(finding.text));

@@ -131,6 +131,19 @@ TEST(FilesPage, DroppedFilesAreAddedExceptDeniedOnesAndPackagesSearched) {
     EXPECT_EQ(files.inputs->count(), 1);
 }
 
+TEST(FilesPage, AFileAddedUnderAnotherSpellingIsRefusedNamingTheInput) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    const std::string real = files.Write("drive_c/a.u", TablesPackage());
+    std::filesystem::create_directory_symlink("drive_c", files.dir / "c:");
+    files.Add({real});
+    files.page->AddDroppedFiles({QString::fromStdString((files.dir / "c:" / "a.u").string())});
+    EXPECT_EQ(files.Doc().GetInputs().size(), 1u);
+    ASSERT_EQ(files.script.errors.size(), 1u);
+    EXPECT_EQ(files.script.errors[0].toStdString(),
+              (files.dir / "c:" / "a.u").string() + ": the same file as the input " + real);
+}
+
 TEST(FilesPage, AMissingInputsLineIsGreyedAndSaysSo) {
     FilesWindow files;
     files.Doc().AddFileType(AllPanesType());
