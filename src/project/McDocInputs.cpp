@@ -165,7 +165,8 @@ void CMcDoc::SearchPackages() {
         if (packages.empty()) continue;
         {
             CCpuLock lock(progressLock_);
-            progressTotal_ += static_cast<int>(std::min<std::size_t>(packages.size() * selectedPaths, INT32_MAX / 2));
+            const std::size_t lookups = packages.size() * static_cast<std::size_t>(selectedPaths);
+            progressTotal_ = static_cast<int>(std::min<std::size_t>(progressTotal_ + lookups, INT32_MAX));
         }
         const std::vector<std::string> suffixes = SplitSuffixes(type.GetSuffixes());
         std::vector<std::string> lowerSuffixes;

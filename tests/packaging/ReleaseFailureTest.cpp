@@ -197,7 +197,9 @@ TEST_F(ReleaseFailureTest, UnsafeEntryNamesFailTheJob) {
              d.SetZipPathMode(1);
              d.SetGZipPathMode(1);
              releasetest::AddType(d, "T", ".utx", "Textures");
-             d.AddInput("/../../.." + (dir / "Keep.utx").string());
+             // Another file than Keep.utx: one file is one input, however spelt.
+             testsupport::WriteFile(dir / "Climb.utx", "texture");
+             d.AddInput("/../../.." + (dir / "Climb.utx").string());
          },
          false},
     };
