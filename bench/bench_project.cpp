@@ -30,8 +30,7 @@ struct SBenchDir {
 
 void WritePackage(const fs::path& path, int imports, int found) {
     testsupport::PackageBuilder b(69);
-    for (int i = 0; i < imports; ++i)
-        b.ImportPackage((i < found ? "Found" : "Pkg") + std::to_string(i));
+    for (int i = 0; i < imports; ++i) b.ImportPackage((i < found ? "Found" : "Pkg") + std::to_string(i));
     fs::create_directories(path.parent_path());
     b.WriteTo(path);
 }
@@ -47,10 +46,12 @@ void BM_SearchManyImports(benchmark::State& state) {
     for (const char* folder : folders) {
         fs::create_directories(dir.path / folder);
         for (int i = 0; i < 300; ++i)
-            if (std::FILE* f = std::fopen((dir.path / folder / ("Other" + std::to_string(i) + ".utx")).c_str(), "w"))
+            if (std::FILE* f =
+                    std::fopen((dir.path / folder / ("Other" + std::to_string(i) + ".utx")).c_str(), "w"))
                 std::fclose(f);
     }
-    for (int i = 0; i < found; ++i) WritePackage(dir.path / "System" / ("Found" + std::to_string(i) + ".u"), 0, 0);
+    for (int i = 0; i < found; ++i)
+        WritePackage(dir.path / "System" / ("Found" + std::to_string(i) + ".u"), 0, 0);
 
     CMcFileType maps;
     maps.SetName("Maps");
@@ -72,7 +73,8 @@ void BM_SearchManyImports(benchmark::State& state) {
         }
         doc.AddInput((dir.path / "Maps" / "DM-Big.unr").string());
         doc.SearchPackages();
-        if (doc.GetInputs().size() != static_cast<std::size_t>(found) + 1) state.SkipWithError("wrong result");
+        if (doc.GetInputs().size() != static_cast<std::size_t>(found) + 1)
+            state.SkipWithError("wrong result");
     }
     state.counters["imports"] = imports;
 }

@@ -37,7 +37,8 @@ std::optional<std::string> CMcPackageResolver::FindIn(const std::vector<CMcFolde
     return std::nullopt;
 }
 
-SMcImport CMcPackageResolver::Resolve(const std::string& package, const std::vector<std::string>& suffixes) const {
+SMcImport CMcPackageResolver::Resolve(const std::string& package,
+                                      const std::vector<std::string>& suffixes) const {
     SMcImport result{package, EMcImportState::Missing, {}};
     const std::string lower = StrLowerCopy(package);
     if (auto it = inputs_.find(lower); it != inputs_.end()) {
@@ -84,7 +85,8 @@ SMcDependencyReport FindMissingPackages(const CMcDoc& doc) {
             auto [it, added] = index.emplace(StrLowerCopy(package), report.missing.size());
             if (added) report.missing.push_back({package, {}});
             std::vector<std::string>& importers = report.missing[it->second].importers;
-            if (importers.empty() || importers.back() != input.GetName()) importers.push_back(input.GetName());
+            if (importers.empty() || importers.back() != input.GetName())
+                importers.push_back(input.GetName());
         }
     }
     return report;

@@ -29,7 +29,7 @@ enum class EMcImportState {
 struct SMcImport {
     std::string package;  // as the importer spells it
     EMcImportState state = EMcImportState::Missing;
-    std::string path;     // the input or the file found; empty for GameOwn and Missing
+    std::string path;  // the input or the file found; empty for GameOwn and Missing
 };
 
 // Looks up imported package names. Names compare ignoring case; the
@@ -51,7 +51,8 @@ private:
         std::string path;
         bool inRelease;
     };
-    static std::optional<std::string> FindIn(const std::vector<CMcFolderIndex>& folders, const std::string& package,
+    static std::optional<std::string> FindIn(const std::vector<CMcFolderIndex>& folders,
+                                             const std::string& package,
                                              const std::vector<std::string>& suffixes);
 
     std::unordered_map<std::string, SInput> inputs_;  // lower-case base name -> input

@@ -110,7 +110,8 @@ std::vector<std::pair<std::int64_t, std::int64_t>> CMcDoc::SearchStamps(std::siz
     std::vector<std::pair<std::int64_t, std::int64_t>> stamps;
     for (const CMcString& path : paths_)
         if (path.GetSelect()) stamps.push_back(Stamp(path.Get()));
-    for (std::size_t i = 0; i < inputs && i < inputs_.size(); ++i) stamps.push_back(Stamp(inputs_[i].GetName()));
+    for (std::size_t i = 0; i < inputs && i < inputs_.size(); ++i)
+        stamps.push_back(Stamp(inputs_[i].GetName()));
     return stamps;
 }
 

@@ -33,7 +33,8 @@ constexpr int kSecondGeneration = 100;
 template <std::size_t N>
 bool HasExtension(const CMcInput& input, const char* const (&list)[N]) {
     const std::string ext = input.GetFile().GetExt();
-    return std::any_of(std::begin(list), std::end(list), [&](const char* e) { return StrEqualNoCase(ext, e); });
+    return std::any_of(std::begin(list), std::end(list),
+                       [&](const char* e) { return StrEqualNoCase(ext, e); });
 }
 
 bool IsPackageInput(const CMcInput& input) {
@@ -96,9 +97,8 @@ public:
         CheckUnusedContent();
         CheckGamePackages();
         CheckEngines();
-        std::stable_sort(findings_.begin(), findings_.end(), [](const SMcFinding& a, const SMcFinding& b) {
-            return a.severity < b.severity;
-        });
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const SMcFinding& a, const SMcFinding& b) { return a.severity < b.severity; });
         return std::move(findings_);
     }
 
@@ -174,8 +174,8 @@ private:
             const std::string by = "; imported by " + JoinPaths(use.importers);
             switch (use.where.state) {
                 case EMcImportState::Missing:
-                    Add(EMcFindingKind::MissingPackage, EMcSeverity::Error, use.importers, name + ": not found" + by,
-                        name);
+                    Add(EMcFindingKind::MissingPackage, EMcSeverity::Error, use.importers,
+                        name + ": not found" + by, name);
                     break;
                 case EMcImportState::Found:
                     Add(EMcFindingKind::NotShipped, EMcSeverity::Warning, use.importers,
@@ -184,15 +184,17 @@ private:
                     break;
                 case EMcImportState::Unchecked:
                     Add(EMcFindingKind::NotShipped, EMcSeverity::Warning, use.importers,
-                        name + ": the input " + use.where.path + " is unchecked and not in the release" + by, name,
-                        use.where.path);
+                        name + ": the input " + use.where.path + " is unchecked and not in the release" + by,
+                        name, use.where.path);
                     break;
                 case EMcImportState::Installed:
                     Add(EMcFindingKind::Installed, EMcSeverity::Note, use.importers,
-                        name + ": not in the release, installed as " + use.where.path + by, name, use.where.path);
+                        name + ": not in the release, installed as " + use.where.path + by, name,
+                        use.where.path);
                     break;
                 case EMcImportState::InRelease:
-                case EMcImportState::GameOwn: break;
+                case EMcImportState::GameOwn:
+                    break;
             }
         }
     }
@@ -202,7 +204,8 @@ private:
         std::map<std::string, std::size_t> index;  // lower-case entry name -> groups
         for (const SScanned& s : scanned_) {
             if (!s.present) continue;
-            const std::string entry = options_.entryName ? options_.entryName(*s.input) : DefaultEntryName(*s.input);
+            const std::string entry =
+                options_.entryName ? options_.entryName(*s.input) : DefaultEntryName(*s.input);
             auto [it, added] = index.emplace(StrLowerCopy(entry), groups.size());
             if (added) groups.push_back({entry, {}});
             groups[it->second].second.push_back(s.input->GetName());
@@ -218,12 +221,14 @@ private:
             if (!s.package || !HasExtension(*s.input, kContentExtensions)) continue;
             const std::string base = StrLowerCopy(s.input->GetFile().GetBase());
             const bool used = std::any_of(scanned_.begin(), scanned_.end(), [&](const SScanned& other) {
-                return &other != &s && std::any_of(other.imports.begin(), other.imports.end(),
-                                                   [&](const std::string& i) { return StrEqualNoCase(i, base); });
+                return &other != &s &&
+                       std::any_of(other.imports.begin(), other.imports.end(),
+                                   [&](const std::string& i) { return StrEqualNoCase(i, base); });
             });
             if (!used)
                 Add(EMcFindingKind::UnusedContent, EMcSeverity::Warning, {s.input->GetName()},
-                    s.input->GetName() + ": no map or package of the release imports it; it ships for nothing");
+                    s.input->GetName() +
+                        ": no map or package of the release imports it; it ships for nothing");
         }
     }
 
@@ -259,9 +264,9 @@ private:
             return s->input->GetFile().GetNameExt() + " (version " + std::to_string(s->version) + ")";
         };
         Add(EMcFindingKind::MixedEngines, EMcSeverity::Warning, files,
-            "Packages of two engine generations: " + std::to_string(odd.size()) + " like " + example(odd.front()) +
-                " beside " + std::to_string(usual.size()) + " like " + example(usual.front()) +
-                "; one game cannot load both");
+            "Packages of two engine generations: " + std::to_string(odd.size()) + " like " +
+                example(odd.front()) + " beside " + std::to_string(usual.size()) + " like " +
+                example(usual.front()) + "; one game cannot load both");
     }
 
     const CMcDoc& doc_;
@@ -278,43 +283,57 @@ std::vector<SMcFinding> CheckRelease(const CMcDoc& doc, const SMcCheckOptions& o
 }
 
 std::size_t CountFindings(const std::vector<SMcFinding>& findings, EMcSeverity severity) {
-    return static_cast<std::size_t>(std::count_if(findings.begin(), findings.end(),
-                                                  [&](const SMcFinding& f) { return f.severity == severity; }));
+    return static_cast<std::size_t>(std::count_if(
+        findings.begin(), findings.end(), [&](const SMcFinding& f) { return f.severity == severity; }));
 }
 
 std::vector<SMcFinding> FindingsFor(const std::vector<SMcFinding>& findings, const std::string& path) {
     std::vector<SMcFinding> result;
     for (const SMcFinding& f : findings)
-        if (std::any_of(f.files.begin(), f.files.end(), [&](const std::string& p) { return StrEqualNoCase(p, path); }))
+        if (std::any_of(f.files.begin(), f.files.end(),
+                        [&](const std::string& p) { return StrEqualNoCase(p, path); }))
             result.push_back(f);
     return result;
 }
 
 const char* SeverityName(EMcSeverity severity) {
     switch (severity) {
-        case EMcSeverity::Error: return "error";
-        case EMcSeverity::Warning: return "warning";
-        case EMcSeverity::Note: return "note";
+        case EMcSeverity::Error:
+            return "error";
+        case EMcSeverity::Warning:
+            return "warning";
+        case EMcSeverity::Note:
+            return "note";
     }
     return "";
 }
 
 const char* FindingKindName(EMcFindingKind kind) {
     switch (kind) {
-        case EMcFindingKind::MissingInput: return "missingInput";
-        case EMcFindingKind::BadPackage: return "badPackage";
-        case EMcFindingKind::MissingPackage: return "missingPackage";
-        case EMcFindingKind::SameEntry: return "sameEntry";
-        case EMcFindingKind::NotShipped: return "notShipped";
-        case EMcFindingKind::UnusedContent: return "unusedContent";
-        case EMcFindingKind::GamePackage: return "gamePackage";
-        case EMcFindingKind::MixedEngines: return "mixedEngines";
-        case EMcFindingKind::Installed: return "installed";
+        case EMcFindingKind::MissingInput:
+            return "missingInput";
+        case EMcFindingKind::BadPackage:
+            return "badPackage";
+        case EMcFindingKind::MissingPackage:
+            return "missingPackage";
+        case EMcFindingKind::SameEntry:
+            return "sameEntry";
+        case EMcFindingKind::NotShipped:
+            return "notShipped";
+        case EMcFindingKind::UnusedContent:
+            return "unusedContent";
+        case EMcFindingKind::GamePackage:
+            return "gamePackage";
+        case EMcFindingKind::MixedEngines:
+            return "mixedEngines";
+        case EMcFindingKind::Installed:
+            return "installed";
     }
     return "";
 }
 
-std::vector<SMcImport> DescribeImports(const CMcDoc& doc, const CMcInput& input, const SMcCheckOptions& options) {
+std::vector<SMcImport> DescribeImports(const CMcDoc& doc, const CMcInput& input,
+                                       const SMcCheckOptions& options) {
     const CMcPackageResolver resolver(doc, options.allInputs, options.installedFolders);
     const std::vector<std::string> suffixes = SplitSuffixes(input.GetFileType().GetSuffixes());
     std::vector<SMcImport> imports;
@@ -325,12 +344,18 @@ std::vector<SMcImport> DescribeImports(const CMcDoc& doc, const CMcInput& input,
 
 const char* ImportStateText(EMcImportState state) {
     switch (state) {
-        case EMcImportState::InRelease: return "in the release";
-        case EMcImportState::Unchecked: return "unchecked: not in the release";
-        case EMcImportState::GameOwn: return "the game's own";
-        case EMcImportState::Found: return "found, not in the release";
-        case EMcImportState::Installed: return "installed, not in the release";
-        case EMcImportState::Missing: return "missing";
+        case EMcImportState::InRelease:
+            return "in the release";
+        case EMcImportState::Unchecked:
+            return "unchecked: not in the release";
+        case EMcImportState::GameOwn:
+            return "the game's own";
+        case EMcImportState::Found:
+            return "found, not in the release";
+        case EMcImportState::Installed:
+            return "installed, not in the release";
+        case EMcImportState::Missing:
+            return "missing";
     }
     return "";
 }

@@ -372,7 +372,9 @@ void TMcArchiveSettingsPage::SaveArchive() {
     if (!mask) return;
     const CMcDoc& doc = window_.GetDoc();
     SMcCheckOptions check;
-    check.entryName = [&](const CMcInput& input) { return MakeEntryName((doc.*settings_.getPathMode)(), input); };
+    check.entryName = [&](const CMcInput& input) {
+        return MakeEntryName((doc.*settings_.getPathMode)(), input);
+    };
     ReleaseArchive(window_, *mask, settings_.job, check);
 }
 

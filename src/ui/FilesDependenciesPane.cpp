@@ -34,7 +34,8 @@ QLabel* Caption(const QString& objectName, const QString& text, QWidget* buddy, 
 
 }  // namespace
 
-TMcDependenciesPane::TMcDependenciesPane(TMcDialog& window) : TMcFilesPane(window, "FilesDependenciesTabSheet") {
+TMcDependenciesPane::TMcDependenciesPane(TMcDialog& window)
+    : TMcFilesPane(window, "FilesDependenciesTabSheet") {
     auto* layout = PaneLayout(this);
     imports_ = new QTreeWidget(this);
     imports_->setObjectName("FilesDependenciesListView");
@@ -77,9 +78,9 @@ void TMcDependenciesPane::Refresh(const CMcInput& input) {
     for (const SMcImport& import : imports) {
         auto* row = new QTreeWidgetItem(
             QStringList{ToQ(import.package), ImportStateText(import.state), PathToQ(import.path)});
-        const QColor colour = Colour(import.state == EMcImportState::Missing,
-                                     import.state == EMcImportState::Found || import.state == EMcImportState::Unchecked,
-                                     palette());
+        const QColor colour = Colour(
+            import.state == EMcImportState::Missing,
+            import.state == EMcImportState::Found || import.state == EMcImportState::Unchecked, palette());
         for (int column = 0; column < 3; ++column) row->setForeground(column, colour);
         rows.push_back(row);
     }
@@ -94,7 +95,8 @@ void TMcDependenciesPane::Refresh(const CMcInput& input) {
         findings_->addItem(QString::fromLocal8Bit(e.what()));
     }
     for (const SMcFinding& finding : findings) {
-        auto* line = new QListWidgetItem(QString(SeverityName(finding.severity)) + ": " + PathToQ(finding.text));
+        auto* line =
+            new QListWidgetItem(QString(SeverityName(finding.severity)) + ": " + PathToQ(finding.text));
         line->setForeground(Colour(finding.severity == EMcSeverity::Error,
                                    finding.severity == EMcSeverity::Warning, palette()));
         findings_->addItem(line);

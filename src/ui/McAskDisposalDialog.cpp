@@ -29,8 +29,8 @@ TMcAskDisposalDialog::TMcAskDisposalDialog(const QString& question, QWidget* par
 
 TMcAskDisposalDialog::TMcAskDisposalDialog(const QString& warningText, const QStringList& problems,
                                            const QString& question, QWidget* parent)
-    : TMcFormDialog("Modcrate - Query", problems.isEmpty() ? QSize(310, 106) : QSize(560, 260), !problems.isEmpty(),
-                    parent) {
+    : TMcFormDialog("Modcrate - Query", problems.isEmpty() ? QSize(310, 106) : QSize(560, 260),
+                    !problems.isEmpty(), parent) {
     TMcPanel* warning = BoldPanel("WarningPanel", warningText, this);
     warning->setAutoFillBackground(true);
     QPalette colours = warning->palette();

@@ -216,8 +216,8 @@ TEST_F(PackageSearchTest, AddingSearchesFromTheNewInputsWhileNothingElseChanged)
     doc.AddInput(P("Maps/DM-B.unr"));
     Search();
     EXPECT_EQ(total(), 2);  // only DM-B's import
-    EXPECT_EQ(InputPaths(doc), (std::vector<std::string>{P("Maps/DM-A.unr"), P("P/A.utx"), P("Maps/DM-B.unr"),
-                                                         P("P/B.utx")}));
+    EXPECT_EQ(InputPaths(doc),
+              (std::vector<std::string>{P("Maps/DM-A.unr"), P("P/A.utx"), P("Maps/DM-B.unr"), P("P/B.utx")}));
     // A file that appears in a search path is found for the earlier inputs
     // too, as a search of every input finds it.
     WriteImportingPackage(dir / "Q/Later.u", {});
@@ -250,7 +250,8 @@ TEST_F(PackageSearchTest, CancelStopsTheSearchAndKeepsWhatItAdded) {
     WriteImportingPackage(dir / "P/First.u", {});
     WriteImportingPackage(dir / "R7/Last.u", {});
     // Many lookups: six suffixes in ten search paths.
-    doc.ReplaceFileType("Maps", SelectedType("Maps", "IsUnreal & Suffix .unr", true, ".u.utx.usx.ukx.uax.umx"));
+    doc.ReplaceFileType("Maps",
+                        SelectedType("Maps", "IsUnreal & Suffix .unr", true, ".u.utx.usx.ukx.uax.umx"));
     for (int i = 0; i < 8; ++i) {
         fs::create_directories(dir / ("R" + std::to_string(i)));
         doc.AddPath(P("R" + std::to_string(i)));

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "ProjectFixtures.h"
-#include "foundation/Error.h"
 #include "TestSupport.h"
+#include "foundation/Error.h"
 #include "platform/PathParts.h"
 #include "project/McDoc.h"
 #include "project/ReleaseCheck.h"
@@ -18,7 +18,8 @@ using namespace testsupport;
 
 namespace {
 
-void WritePackage(const fs::path& path, std::initializer_list<const char*> imports, std::uint16_t version = 69) {
+void WritePackage(const fs::path& path, std::initializer_list<const char*> imports,
+                  std::uint16_t version = 69) {
     PackageBuilder b(version);
     for (const char* name : imports) b.ImportPackage(name);
     fs::create_directories(path.parent_path());
@@ -168,7 +169,8 @@ TEST_F(ReleaseCheckTest, EachKindOfFinding) {
              WritePackage(t.dir / "Tex/Spare.utx", {});
              WritePackage(t.dir / "Snd/Quiet.uax", {});
              WritePackage(t.dir / "Sys/Mutator.u", {});
-             for (const char* f : {"Maps/DM-A.unr", "Tex/Used.utx", "Tex/Spare.utx", "Snd/Quiet.uax", "Sys/Mutator.u"})
+             for (const char* f :
+                  {"Maps/DM-A.unr", "Tex/Used.utx", "Tex/Spare.utx", "Snd/Quiet.uax", "Sys/Mutator.u"})
                  t.Add(f);
          },
          {{K::UnusedContent, S::Warning, {"Spare.utx"}}, {K::UnusedContent, S::Warning, {"Quiet.uax"}}}},
@@ -223,9 +225,10 @@ TEST_F(ReleaseCheckTest, FindingsComeErrorsFirstAndNameWhatTheyAreAbout) {
     Add("Maps/DM-A.unr");
     Add("Tex/Spare.utx");
     const std::vector<SMcFinding> findings = CheckRelease(doc);
-    ASSERT_EQ(Seen(findings), (std::vector<SSeen>{{EMcFindingKind::MissingPackage, EMcSeverity::Error, {"DM-A.unr"}},
-                                                  {EMcFindingKind::NotShipped, EMcSeverity::Warning, {"DM-A.unr"}},
-                                                  {EMcFindingKind::UnusedContent, EMcSeverity::Warning, {"Spare.utx"}}}));
+    ASSERT_EQ(Seen(findings),
+              (std::vector<SSeen>{{EMcFindingKind::MissingPackage, EMcSeverity::Error, {"DM-A.unr"}},
+                                  {EMcFindingKind::NotShipped, EMcSeverity::Warning, {"DM-A.unr"}},
+                                  {EMcFindingKind::UnusedContent, EMcSeverity::Warning, {"Spare.utx"}}}));
     EXPECT_EQ(findings[0].package, "Gone");
     EXPECT_EQ(findings[0].text, "Gone: not found; imported by " + P("Maps/DM-A.unr"));
     EXPECT_EQ(findings[1].location, P("P/found.UTX"));
@@ -248,8 +251,11 @@ TEST_F(ReleaseCheckTest, ImportsOfAnInputWithWhereEachComesFrom) {
     const std::vector<SMcImport> imports = DescribeImports(doc, doc.GetInputs()[0]);
     using E = EMcImportState;
     const std::vector<std::tuple<std::string, E, std::string>> expected{
-        {"Core", E::GameOwn, ""},   {"Walls", E::InRelease, P("Tex/Walls.utx")}, {"Found", E::Found, P("P/Found.u")},
-        {"Off", E::Unchecked, P("Tex/Off.utx")}, {"Gone", E::Missing, ""}};
+        {"Core", E::GameOwn, ""},
+        {"Walls", E::InRelease, P("Tex/Walls.utx")},
+        {"Found", E::Found, P("P/Found.u")},
+        {"Off", E::Unchecked, P("Tex/Off.utx")},
+        {"Gone", E::Missing, ""}};
     ASSERT_EQ(imports.size(), expected.size());
     for (std::size_t i = 0; i < imports.size(); ++i) {
         EXPECT_EQ(imports[i].package, std::get<0>(expected[i]));

@@ -186,18 +186,22 @@ TEST(FilesPage, DependenciesPaneListsImportsWithWhereTheyComeFromAndTheFindings)
     files.Choose(0);
     files.Show("Dependencies");
     auto* imports = files.Control<QTreeWidget>("FilesDependenciesListView");
-    const std::vector<QStringList> expected{{"Core", "the game's own", ""},
-                                            {"Walls", "in the release", QString::fromStdString(walls)},
-                                            {"Found", "found, not in the release", QString::fromStdString(found)},
-                                            {"Gone", "missing", ""}};
+    const std::vector<QStringList> expected{
+        {"Core", "the game's own", ""},
+        {"Walls", "in the release", QString::fromStdString(walls)},
+        {"Found", "found, not in the release", QString::fromStdString(found)},
+        {"Gone", "missing", ""}};
     ASSERT_EQ(imports->topLevelItemCount(), static_cast<int>(expected.size()));
     for (int row = 0; row < imports->topLevelItemCount(); ++row)
         for (int column = 0; column < 3; ++column)
-            EXPECT_EQ(imports->topLevelItem(row)->text(column), expected[row][column]) << row << " " << column;
+            EXPECT_EQ(imports->topLevelItem(row)->text(column), expected[row][column])
+                << row << " " << column;
     auto* findings = files.Control<QListWidget>("FilesFindingsListBox");
     ASSERT_EQ(findings->count(), 2);
-    EXPECT_EQ(findings->item(0)->text(), QString::fromStdString("error: Gone: not found; imported by " + mapPath));
-    EXPECT_TRUE(findings->item(1)->text().startsWith("warning: Found: found as ")) << findings->item(1)->text().toStdString();
+    EXPECT_EQ(findings->item(0)->text(),
+              QString::fromStdString("error: Gone: not found; imported by " + mapPath));
+    EXPECT_TRUE(findings->item(1)->text().startsWith("warning: Found: found as "))
+        << findings->item(1)->text().toStdString();
 
     // A texture package imports nothing that is searched; the map uses it.
     files.Choose(1);

@@ -72,7 +72,8 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     if (release.prepare) release.prepare(doc, output);
     SMcCheckOptions check;
     check.allInputs = release.allInputs;
-    if (release.entryName) check.entryName = [&](const CMcInput& input) { return release.entryName(doc, input); };
+    if (release.entryName)
+        check.entryName = [&](const CMcInput& input) { return release.entryName(doc, input); };
     CliCheckRelease(ctx, release.command, doc, check, output, args.Has("--strict"));
 
     CliCheckInterrupt();

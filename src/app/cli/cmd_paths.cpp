@@ -31,8 +31,8 @@ int RunPaths(CliContext& ctx) {
                     continue;
                 }
                 if (const auto same = doc.GetSamePath(dir); same && !doc.HasPath(dir)) {
-                    ctx.err << "modcrate-cli paths: " << CliPrintable(given) << ": the same folder as the search path "
-                            << CliPrintable(*same) << "\n";
+                    ctx.err << "modcrate-cli paths: " << CliPrintable(given)
+                            << ": the same folder as the search path " << CliPrintable(*same) << "\n";
                     status = 1;
                     continue;
                 }

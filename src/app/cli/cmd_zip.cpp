@@ -8,9 +8,10 @@
 namespace {
 
 int RunZip(CliContext& ctx) {
-    return CliRunRelease(ctx, {"zip", {".zip"}, false, nullptr, WriteZip, [](const CMcDoc& doc, const CMcInput& in) {
-                                   return MakeEntryName(doc.GetZipPathMode(), in);
-                               }});
+    return CliRunRelease(
+        ctx, {"zip", {".zip"}, false, nullptr, WriteZip, [](const CMcDoc& doc, const CMcInput& in) {
+                  return MakeEntryName(doc.GetZipPathMode(), in);
+              }});
 }
 
 CliRegistrar reg{{"zip", "PROJECT.mcp OUT.zip [--force] [--strict] [--progress]",
