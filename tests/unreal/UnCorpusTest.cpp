@@ -23,6 +23,8 @@ namespace {
 const std::set<std::string> kNotPackages = {
     "SC_MeshParticles.usx", "ZeroPingPlus103.u.uz", "DropStuff.umod", "OUGamePack.ucl",
     "NoSelfDamage.ini",     "NoSelfDamage.int",     "SOURCES.md",
+    // Redirect files and the text one of them compresses.
+    "UTCredits.unr.uz", "sherlock.txt.uz2", "sherlock.txt.orig", "KFMutators.u.uz2", "KFMutators.u.orig",
 };
 
 // Opens bytes in memory and does everything with them; returns the error
