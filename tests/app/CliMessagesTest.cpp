@@ -73,7 +73,7 @@ TEST_F(CliMessagesTest, ErrorsNameTheirFileAndVerboseShowsTheChain) {
         std::string err;  // the start of standard error
     } cases[] = {
         {"info " + P("x.unr"), 1, "modcrate-cli info: " + P("x.unr") + ": Not an Unreal package\n"},
-        {"show bad.mcp", 1, "modcrate-cli show: bad.mcp: Invalid format\n"},
+        {"show bad.mcp", 1, "modcrate-cli show: bad.mcp: Invalid format (line 1)\n"},
         {"readme nothere.mcp", 1, "modcrate-cli readme: nothere.mcp: No such file or directory\n"},
         {"zip bad.mcp", 2,
          "modcrate-cli zip: missing argument OUT.zip\nUsage: modcrate-cli zip PROJECT.mcp OUT.zip"},
