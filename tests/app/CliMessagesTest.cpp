@@ -137,3 +137,30 @@ TEST_F(CliMessagesTest, TexturesKeepCollidingNamesApartAndReplaceFilesOnlyWithFo
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFile(dir / "out" / "Wall_A_2.png"), png);
 }
+
+// A picture that cannot be written whole says why and leaves the older
+// picture as it was; a folder whose name is not UTF-8 is written to as named.
+TEST_F(CliMessagesTest, PicturesAreWrittenWholeOrNotAtAll) {
+    PackageBuilder b(128);
+    const std::int32_t texture = b.ImportClass("Texture", b.ImportPackage("Engine"));
+    std::string noise(512 * 512 * 4, '\0');
+    std::uint32_t seed = 1;
+    for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    PropertyList props(b);
+    props.Byte("Format", 5).Int("USize", 512).Int("VSize", 512);
+    b.Export(ExportSpec::Of(texture, "Noise", props.End() + Mipmap(noise, 512, 512)));
+    b.WriteTo(dir / "noise.utx");
+
+    WriteFile(dir / "out" / "Noise.png", "older");
+    const CommandResult r = RunCommand("cd " + ShellQuote(dir.Path().string()) + " && ulimit -f 100 && " +
+                                       ShellQuote(CliPath().string()) + " textures noise.utx --out out --force");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("out/Noise.png: File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(dir / "out" / "Noise.png"), "older");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), {}), 1) << "temporary file left";
+
+    const std::string latin1 = "caf\xE9";
+    const CommandResult named = Cli("textures noise.utx --out " + ShellQuote(latin1));
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(ReadFile(dir / latin1 / "Noise.png").substr(1, 3), "PNG");
+}
