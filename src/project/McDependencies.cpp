@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <new>
 #include <set>
 
 #include "foundation/Error.h"
@@ -28,17 +29,29 @@ std::vector<std::string> Suffixes(const std::string& text) {
     return suffixes;
 }
 
-// The lower-case names of the files in the selected search paths.
-std::set<std::string> SearchPathFiles(const CMcDoc& doc) {
+// What the selected search paths hold, by lower-case name: the regular
+// files (through links), and the path of the first other thing of a name.
+struct SSearchPathFiles {
+    std::set<std::string> files;
+    std::map<std::string, std::string> others;
+};
+
+SSearchPathFiles SearchPathFiles(const CMcDoc& doc) {
     namespace fs = std::filesystem;
-    std::set<std::string> names;
+    SSearchPathFiles found;
     for (const CMcString& path : doc.GetPaths()) {
         if (!path.GetSelect()) continue;
         std::error_code ec;
-        for (fs::directory_iterator it(path.Get(), ec), end; !ec && it != end; it.increment(ec))
-            names.insert(StrLowerCopy(it->path().filename().string()));
+        for (fs::directory_iterator it(path.Get(), ec), end; !ec && it != end; it.increment(ec)) {
+            std::string name = StrLowerCopy(it->path().filename().string());
+            std::error_code statusError;
+            if (it->is_regular_file(statusError))
+                found.files.insert(std::move(name));
+            else
+                found.others.try_emplace(std::move(name), it->path().string());
+        }
     }
-    return names;
+    return found;
 }
 
 }  // namespace
@@ -49,7 +62,7 @@ SMcDependencyReport FindMissingPackages(const CMcDoc& doc) {
         known.insert(StrLowerCopy(CPathParts(input.GetName()).GetBase()));
     for (const CMcString& deny : doc.GetDenyList())
         if (deny.GetSelect()) known.insert(StrLowerCopy(deny.Get()));
-    const std::set<std::string> searchable = SearchPathFiles(doc);
+    const SSearchPathFiles searchable = SearchPathFiles(doc);
 
     SMcDependencyReport report;
     std::map<std::string, std::size_t> index;  // lower-case name -> entry of report.missing
@@ -62,16 +75,24 @@ SMcDependencyReport FindMissingPackages(const CMcDoc& doc) {
         } catch (const CError& e) {
             report.unreadable.push_back({input.GetName(), e.GetMessage()});
             continue;
+        } catch (const std::bad_alloc&) {
+            report.unreadable.push_back({input.GetName(), "Out of memory"});
+            continue;
         }
         const std::vector<std::string> suffixes = Suffixes(type.GetSuffixes());
         for (const unr_package_s& package : packages) {
             const std::string name = StrLowerCopy(package.name);
             if (known.count(name)) continue;
             bool found = false;
-            for (const std::string& suffix : suffixes) found = found || searchable.count(name + suffix);
+            for (const std::string& suffix : suffixes) found = found || searchable.files.count(name + suffix);
             if (found) continue;
             auto [it, added] = index.emplace(name, report.missing.size());
-            if (added) report.missing.push_back({package.name, {}});
+            if (added) {
+                report.missing.push_back({package.name, {}, {}});
+                for (const std::string& suffix : suffixes)
+                    if (auto other = searchable.others.find(name + suffix); other != searchable.others.end())
+                        report.missing.back().notFiles.push_back(other->second);
+            }
             std::vector<std::string>& importers = report.missing[it->second].importers;
             if (importers.empty() || importers.back() != input.GetName())
                 importers.push_back(input.GetName());

@@ -12,6 +12,9 @@ class CMcDoc;
 struct SMcMissingPackage {
     std::string name;                    // as the first importer spells it
     std::vector<std::string> importers;  // full paths of the inputs that import it, in project order
+    // Things in the search paths named like the package that are no regular
+    // file (a folder, a pipe, a device): the search passes them by.
+    std::vector<std::string> notFiles;
 };
 
 // An input whose imports could not be read, and why.
@@ -30,6 +33,8 @@ struct SMcDependencyReport {
 // Looks at the inputs the package search follows (check mark set, type with
 // automatic search) and lists each package they import that is neither an
 // input (by base name), nor an active deny entry, nor a file in a selected
-// search path (the package name with one of the importer's type's suffixes).
+// search path (the package name with one of the importer's type's suffixes;
+// something of that name that is no regular file does not count, and is
+// named in the entry).
 // Names compare ignoring case.
 SMcDependencyReport FindMissingPackages(const CMcDoc& doc);

@@ -381,6 +381,14 @@ TEST_F(ReleaseCommandsTest, InputsLeftOutAreWarnedOfAndStrictWritesNothing) {
     r = Cli("umod p.mcp d.umod --strict");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("modcrate-cli umod: " + warning), std::string::npos) << r.err;
+
+    // An input that is there but no regular file is not left out: the
+    // release is refused, with one message.
+    ASSERT_EQ(::mkfifo((dir / "in" / "Gone.ogg").c_str(), 0644), 0);
+    r = Cli("umod p.mcp e.umod");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "modcrate-cli umod: " + (dir / "in" / "Gone.ogg").string() + ": Not a regular file\n");
+    EXPECT_FALSE(fs::exists(dir / "e.umod"));
 }
 
 // The signal comes once the archive is being written; the job ends through

@@ -56,15 +56,17 @@ void CheckOutput(const CMcDoc& doc, const std::string& project, const std::strin
 }
 
 // Warns of each input the release leaves out because its file is missing;
-// returns how many.
+// returns how many. An input that exists but is no regular file (a device,
+// a pipe, a folder) is not left out: the release is refused at once.
 std::size_t WarnMissingInputs(const CliContext& ctx, const CMcDoc& doc, const SCliRelease& release) {
     std::size_t missing = 0;
     for (const CMcInput& input : doc.GetInputs()) {
         if (!release.allInputs && !input.GetSelect()) continue;
         const auto status = CFileStatus::Query(input.GetName());
         if (status && status->IsRegular()) continue;
+        if (status) throw CError(input.GetName(), kNotRegularFile);
         ctx.err << "modcrate-cli " << release.command << ": warning: " << CliPrintable(input.GetName())
-                << ": " << (status ? "Not a regular file" : "No such file") << "; left out\n";
+                << ": No such file; left out\n";
         ++missing;
     }
     return missing;
