@@ -5,6 +5,8 @@
 //
 //   names      a package of N one-letter names (6 bytes each in the file)
 //   imports    a package of N imports of one package (7 bytes each)
+//   textures   a package of N texture exports without data, each of its own
+//              name (about 20 bytes each)
 //   shots      a map whose screenshot sequence names N large DXT1 textures
 //              that share one stretch of data (each header stands inside
 //              the texels of the one before)
@@ -76,6 +78,17 @@ fs::path ImportsPackage(int count) {
         PackageBuilder b(128);
         b.Name("None");
         for (int i = 0; i < count; ++i) b.ImportPackage("P");
+        b.WriteTo(path);
+    }
+    return path;
+}
+
+fs::path TexturesPackage(int count) {
+    const fs::path path = WorkDir() / ("textures-" + std::to_string(count) + ".utx");
+    if (!fs::exists(path)) {
+        PackageBuilder b(128);
+        const std::int32_t texture = b.ImportClass("Texture", b.ImportPackage("Engine"));
+        for (int i = 0; i < count; ++i) b.Export(ExportSpec::Of(texture, "T" + std::to_string(i)).SerialSize(0));
         b.WriteTo(path);
     }
     return path;
@@ -166,6 +179,9 @@ void BM_Names(benchmark::State& state) {
 void BM_Imports(benchmark::State& state) {
     Measure(state, ImportsPackage(static_cast<int>(state.range(0))), kCommands[state.range(1)]);
 }
+void BM_Textures(benchmark::State& state) {
+    Measure(state, TexturesPackage(static_cast<int>(state.range(0))), kCommands[state.range(1)]);
+}
 void BM_SharedShots(benchmark::State& state) {
     Measure(state, SharedShotsMap(static_cast<int>(state.range(0))), kCommands[state.range(1)]);
 }
@@ -179,6 +195,7 @@ void AllCommands(benchmark::internal::Benchmark* b, std::int64_t count) {
 
 BENCHMARK(BM_Names)->Apply([](auto* b) { AllCommands(b, 4'000'000); });
 BENCHMARK(BM_Imports)->Apply([](auto* b) { AllCommands(b, 1'600'000); });
+BENCHMARK(BM_Textures)->Apply([](auto* b) { AllCommands(b, 1'000'000); });
 BENCHMARK(BM_SharedShots)->Apply([](auto* b) { AllCommands(b, 100); });
 
 int main(int argc, char** argv) {
