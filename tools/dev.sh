@@ -11,6 +11,9 @@
 #   tools/dev.sh build   only the normal build (into build/)
 #   tools/dev.sh package the normal build as a .deb (in build/), then check it:
 #                        install with dpkg, run the programs, remove it again
+#   tools/dev.sh tsan    a ThreadSanitizer build (into build-tsan/) of the
+#                        compression tests (archive and packaging), run
+#                        once; by hand, not part of test
 #
 # Benchmarks are built with the normal build and run by hand, for example
 # build/bench/bench_archive [--tree-mb=200] [--small-files=20000] [--runs=3]:
@@ -76,10 +79,38 @@ fuzz() {
     log "fuzzing $name for ${FUZZ_SECONDS}s"
     # A fuzz target fuzz_X may come with a seed writer seeds_X DIR.
     [ -x "build-fuzz/fuzz/seeds_${name#fuzz_}" ] && "build-fuzz/fuzz/seeds_${name#fuzz_}" "$work"
+    # Small inputs keep a target fast; fuzz_X.options may add or override flags.
+    local options=(-max_len=4096)
+    if [ -f "tests/fuzz/$name.options" ]; then
+      local extra
+      read -ra extra <"tests/fuzz/$name.options"
+      options+=("${extra[@]}")
+    fi
     "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$work/" "$work" 2>&1 | tail -n 15
+      "${options[@]}" -artifact_prefix="$work/" "$work" 2>&1 | tail -n 15
     rm -rf "$work"
   done
+}
+
+# The compressors deflate on worker threads: their tests under ThreadSanitizer.
+tsan() {
+  [ -x "$(command -v clang++)" ] || { echo "tsan needs clang" >&2; return 1; }
+  log "ThreadSanitizer build (compression tests)"
+  local flags="-fsanitize=thread -fno-omit-frame-pointer -g"
+  local launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  CC=clang CXX=clang++ CCACHE_NOHASHDIR=1 CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT} cmake -S . -B build-tsan -G Ninja \
+    "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMODCRATE_BENCH=OFF \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+  CCACHE_NOHASHDIR=1 CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT} cmake --build build-tsan -j "$JOBS" \
+    --target test_archive test_packaging
+  local suite
+  for suite in archive packaging; do
+    log "test_$suite under ThreadSanitizer"
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 QT_QPA_PLATFORM=offscreen \
+      "build-tsan/tests/test_$suite" --gtest_brief=1
+  done
+  log "ThreadSanitizer found nothing"
 }
 
 test_all() {
@@ -119,5 +150,6 @@ case "${1:-}" in
   run) shift; deps; start "$@" ;;
   test) deps; test_all ;;
   fuzz) deps; fuzz ;;
+  tsan) deps; tsan ;;
   *) sed -n '/^set -euo/q; 4,$s/^# \{0,1\}//p' "$0"; exit 2 ;;
 esac

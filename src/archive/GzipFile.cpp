@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/Error.h"
+#include "foundation/NewFile.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const char* ErrnoText() {
 
 CGzipFile::CGzipFile(const std::string& path, int level, unsigned threads) : path_(path), deflate_(threads) {
     errno = 0;
-    file_.reset(std::fopen(path.c_str(), "wb"));
+    file_.reset(CreateNewStream(path));
     if (!file_) throw CError(path, ErrnoText());
     std::setvbuf(file_.get(), nullptr, _IOFBF, 1 << 17);
     // Magic, deflate, no flags, no time; extra flags 2 for the best level,

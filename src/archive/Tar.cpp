@@ -13,6 +13,7 @@
 #include "archive/GzipFile.h"
 #include "archive/ZipStreamTar.h"
 #include "foundation/Error.h"
+#include "foundation/NewFile.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class CTarOutput {
 public:
     explicit CTarOutput(const std::string& path) : path_(path) {
         errno = 0;
-        file_ = std::fopen(path.c_str(), "wb");
+        file_ = CreateNewStream(path);
         if (!file_) throw CError(path, ErrnoText());
         std::setvbuf(file_, nullptr, _IOFBF, 1 << 17);
     }

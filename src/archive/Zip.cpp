@@ -19,16 +19,11 @@ namespace {
 
 constexpr std::uint64_t kMaxField32 = 0xFFFFFFFEu;  // 0xFFFFFFFF marks 64-bit extensions
 constexpr std::size_t kMaxEntries = 0xFFFE;
-constexpr const char* kTooBig = "Too big for the archive format";
+constexpr const char* kTooBig = "too big for a ZIP: at most 4 GiB \u2212 2 in all";
 
 std::uint32_t Fit32(std::uint64_t value) {
     if (value > kMaxField32) throw CError(kTooBig);
     return static_cast<std::uint32_t>(value);
-}
-
-std::uint16_t Fit16(std::uint64_t value) {
-    if (value > 0xFFFF) throw CError(kTooBig);
-    return static_cast<std::uint16_t>(value);
 }
 
 void WriteBytes(IZipStream& dest, const ZipBytes& bytes, std::uint64_t& position) {
@@ -51,10 +46,12 @@ std::uint64_t CZipFileBlock::GetSize() const {
 
 CZipFileBlock& CZip::Append(const CZipFlags& flags, const std::string& name, std::uint64_t size, std::time_t time) {
     CheckEntryName(name);
-    Fit16(name.size());
-    const std::uint32_t size32 = Fit32(size);
+    // Each refusal names the entry and the format's limit.
+    if (name.size() > 0xFFFF) throw CError(name.substr(0, 60) + "...", "name too long for a ZIP: at most 65535 bytes");
+    if (size > kMaxField32) throw CError(name, "too big for a ZIP: at most 4 GiB \u2212 2 per file");
+    const std::uint32_t size32 = static_cast<std::uint32_t>(size);
     if (nameCounts_.count(name)) Remove(name);
-    if (blocks_.size() >= kMaxEntries) throw CError(kTooBig);
+    if (blocks_.size() >= kMaxEntries) throw CError(name, "too many entries for a ZIP: at most 65534");
 
     CZipFileBlock block;
     block.flags = flags;
@@ -89,7 +86,7 @@ void CZip::AddFile(const CZipFlags& flags, const std::string& path, const std::s
 
 void CZip::AddMemory(const CZipFlags& flags, const void* data, std::size_t length, const std::string& name) {
     if (!data) length = 0;
-    Fit32(length);
+    if (length > kMaxField32) throw CError(name, "too big for a ZIP: at most 4 GiB \u2212 2 per file");
     ZipBytes packed;
     packed.reserve(length + length / 999 + 24);
     CDeflate codec;
@@ -140,7 +137,8 @@ void CZip::Remove(const std::string& name) {
 
 void CZip::SetComment(const std::string& text) {
     CZipEOCD& eocd = centralDir_.eocd;
-    eocd.commentLength.Set(Fit16(text.size()));
+    if (text.size() > 0xFFFF) throw CError("Archive comment", "too long for a ZIP: at most 65535 bytes");
+    eocd.commentLength.Set(static_cast<std::uint16_t>(text.size()));
     eocd.comment.SetText(text);
 }
 

@@ -12,7 +12,8 @@
 //
 // Values that do not fit the format's fields (entries or offsets of 4 GiB
 // or more, more than 65534 entries, names or comment over 65535 bytes)
-// raise CError "Too big for the archive format" before they are written.
+// are refused before they are written, with the entry's name and the
+// format's limit ("NAME : too big for a ZIP: at most 4 GiB − 2 per file").
 #pragma once
 
 #include <algorithm>

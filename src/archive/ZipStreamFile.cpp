@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "foundation/Error.h"
+#include "foundation/NewFile.h"
 
 namespace {
 constexpr std::size_t kFileBuffer = 1 << 18;
@@ -47,9 +48,15 @@ void CZipStreamFile::Open(const char* mode) {
 
 void CZipStreamFile::CreateNew() {
     if (file_) Fail("Stream already open");
-    struct stat st;
-    if (::stat(name_.c_str(), &st) == 0) Fail("File exists");
-    Open("wbx");  // exclusive: never overwrites a file that appeared meanwhile
+    errno = 0;
+    // Exclusive: never an existing file, never through a symbolic link.
+    std::FILE* file = CreateNewStream(name_);
+    if (!file) {
+        if (errno == EEXIST) Fail("File exists");
+        FailErrno(errno);
+    }
+    std::setvbuf(file, nullptr, _IOFBF, kFileBuffer);
+    file_ = file;
     readOnly_ = false;
 }
 

@@ -51,7 +51,7 @@ void CZipStreamTar::GiveProgress(CZipNotification& n) const {
 void CZipStreamTar::MakeHeader(unsigned char* block, const std::string& name, std::uint64_t size,
                                std::int64_t time) {
     if (name.size() >= 100) throw CError(name, "Too long");
-    if (size > kMaxEntrySize) throw CError("Too big for the archive format");
+    if (size > kMaxEntrySize) throw CError(name, "too big for a TAR: at most 8 GiB \u2212 1 per file");
     std::memset(block, 0, 512);
     std::memcpy(block, name.data(), name.size());
     std::memcpy(block + 100, "0000666", 8);

@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr std::uint64_t kMaxPackage = 0xFFFFFFFFu;
+// Sizes and offsets are read back as signed 32-bit numbers.
+constexpr std::uint64_t kMaxPackage = 0x7FFFFFFFu;
+constexpr std::int64_t kMaxItem = 0x7FFFFFFF;
 constexpr std::uint32_t kMagic = 0x9FE3C5A3u;
 
 void Put32(std::vector<unsigned char>& out, std::uint32_t value) {
@@ -56,13 +58,15 @@ void CZipStreamUmod::PutCompactIndex(std::vector<unsigned char>& out, std::uint6
 void CZipStreamUmod::Append(CUmodItem item) {
     if (started_) throw CError(item.name, "Can't add to a package being read");
     CheckEntryName(item.name);
+    const std::string subject = item.sourcePath ? *item.sourcePath : item.name;
+    if (item.size > kMaxItem) throw CError(subject, "too big for a UMOD: at most 2 GiB \u2212 1 per file");
     std::int64_t offset = 0;
     for (const CUmodItem& other : items_) offset += other.size;
     item.offset = offset;
     items_.push_back(std::move(item));
     if (static_cast<std::uint64_t>(GetSize()) > kMaxPackage) {
         items_.pop_back();
-        throw CError("Too big for the archive format");
+        throw CError(subject, "too big for a UMOD: at most 2 GiB \u2212 1 in all");
     }
     current_ = 0;
 }

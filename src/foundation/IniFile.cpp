@@ -3,9 +3,9 @@
 #include "foundation/IniFile.h"
 
 #include "foundation/Error.h"
+#include "foundation/NewFile.h"
 #include "foundation/Text.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -63,6 +63,26 @@ void WriteText(std::FILE* stream, std::string_view text) {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+constexpr const char* kInvalidFormat = "Invalid format";
+
+// The number of the line just read: the line ends before the position
+// (CR LF, LF and a lone CR each end one), plus one when the line read had
+// no end of its own.
+long LineOf(std::FILE* stream) {
+    const long position = std::ftell(stream);
+    if (position < 0 || std::fseek(stream, 0, SEEK_SET) != 0) return 0;
+    long line = 1;
+    int previous = 0;
+    for (long i = 0; i < position; ++i) {
+        const int c = std::getc(stream);
+        if (c == EOF) break;
+        if (c == '\r' || (c == '\n' && previous != '\r')) ++line;
+        previous = c;
+    }
+    // The position is just after the line's end, on the next line.
+    return previous == '\n' || previous == '\r' ? line - 1 : line;
+}
+
 }  // namespace
 
 // ---- CWinIniItem ----
@@ -84,9 +104,9 @@ void CWinIniItem::Read(std::FILE* stream) {
         break;
     }
     std::size_t equals = line.find('=');
-    if (equals == std::string::npos) throw CError("Invalid format");
+    if (equals == std::string::npos) throw CError(kInvalidFormat);
     std::string name = TrimCopy(std::string_view(line).substr(0, equals));
-    if (name.empty()) throw CError("Invalid format");
+    if (name.empty()) throw CError(kInvalidFormat);
     name_ = std::move(name);
     value_ = TrimCopy(std::string_view(line).substr(equals + 1));
 }
@@ -134,9 +154,9 @@ void CWinIniSection::Read(std::FILE* stream) {
     } while (line.empty());
     // The header: its first character (the "[") is skipped unseen.
     std::size_t close = line.find(']', 1);
-    if (close == std::string::npos) throw CError("Invalid format");
+    if (close == std::string::npos) throw CError(kInvalidFormat);
     std::string name = TrimCopy(std::string_view(line).substr(1, close - 1));
-    if (name.empty()) throw CError("Invalid format");
+    if (name.empty()) throw CError(kInvalidFormat);
     name_ = std::move(name);
     CWinIniItem item;
     for (;;) {
@@ -185,31 +205,17 @@ void CWinIniFile::Load(const std::string& path) {
         std::memcmp(mark, "\xEF\xBB\xBF", 3) != 0)
         std::rewind(file.get());
     CWinIniSection section;
-    for (;;) {
-        section.Read(file.get());
-        if (!section.HasName()) break;
-        AddSection(section);
+    try {
+        for (;;) {
+            section.Read(file.get());
+            if (!section.HasName()) break;
+            AddSection(section);
+        }
+    } catch (const CError& e) {
+        if (std::string_view(e.GetMessage()) != kInvalidFormat) throw;
+        throw CError(std::string(kInvalidFormat) + " (line " + std::to_string(LineOf(file.get())) + ")");
     }
 }
-
-namespace {
-
-// A new file in the target's folder, created with the usual permissions.
-// Its name is short, so that it fits wherever the target's name fits.
-int CreateSibling(const std::string& target, std::string& created) {
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = std::filesystem::path(target).parent_path().string();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        created = (folder.empty() ? "" : folder + "/") + ".mc" + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter++) + ".tmp";
-        int fd = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-}  // namespace
 
 void CWinIniFile::WriteTo(std::FILE* stream) const {
     for (const CWinIniSection& section : sections_) section.Write(stream);
@@ -217,7 +223,7 @@ void CWinIniFile::WriteTo(std::FILE* stream) const {
     if (::fsync(::fileno(stream)) != 0) ThrowSystemError(errno);
 }
 
-void CWinIniFile::Save(const std::string& path) const {
+void CWinIniFile::Save(const std::string& path, const char* unchanged) const {
     namespace fs = std::filesystem;
     // Refused before anything is written: lines that would not read back.
     for (const CWinIniSection& section : sections_)
@@ -233,49 +239,48 @@ void CWinIniFile::Save(const std::string& path) const {
         if (!ec) target = resolved.string();
     }
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        throw CError(path, S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
     // A file its owner made read-only stays as it is (even for a user whom
     // the system lets write anything).
     if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
         throw CError(path, std::strerror(errno == 0 || (old.st_mode & 0222) == 0 ? EACCES : errno));
 
+    // Whatever stops the save leaves the file as it was: the contents go to
+    // a new file that takes the old one's place only when complete. Where no
+    // new file can be made, the save is refused; the file is never rewritten
+    // in place, where a full disk would leave it cut short.
+    const auto fail = [&](const std::string& reason) {
+        if (exists && unchanged) throw CError(path, reason, unchanged);
+        throw CError(path, reason);
+    };
     std::string temp;
-    int fd = CreateSibling(target, temp);
-    if (fd < 0 && exists && (errno == EACCES || errno == EPERM)) {
-        // The folder takes no new file, but the file may be written: it is
-        // rewritten in place, as it always was before the atomic save.
-        FilePtr file(std::fopen(target.c_str(), "w"));
-        if (!file) throw CError(path, std::strerror(errno));
-        WriteTo(file.get());
-        if (std::fclose(file.release()) != 0) ThrowSystemError(errno);
-        return;
+    const int fd = CreateSiblingFile(target, temp, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (exists && (error == EACCES || error == EPERM || error == EROFS))
+            fail(std::string("No new file can be made in its folder (") + std::strerror(error) + ")");
+        fail(std::strerror(error));
     }
-    if (fd < 0) throw CError(path, std::strerror(errno));
     if (exists) ::fchmod(fd, old.st_mode & 07777);
     FilePtr file(::fdopen(fd, "w"));
+    std::string reason;
     if (!file) {
-        int error = errno;
+        reason = std::strerror(errno);
         ::close(fd);
-        ::unlink(temp.c_str());
-        ThrowSystemError(error);
+    } else {
+        try {
+            WriteTo(file.get());
+        } catch (const CError& e) {
+            reason = e.GetMessage();
+        }
+        if (std::fclose(file.release()) != 0 && reason.empty()) reason = std::strerror(errno ? errno : EIO);
     }
-
-    try {
-        WriteTo(file.get());
-    } catch (...) {
-        file.reset();
+    if (reason.empty() && std::rename(temp.c_str(), target.c_str()) != 0) reason = std::strerror(errno);
+    if (!reason.empty()) {
         ::unlink(temp.c_str());
-        throw;
-    }
-    if (std::fclose(file.release()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        ThrowSystemError(error);
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        throw CError(path, std::strerror(error));
+        fail(reason);
     }
 }
 

@@ -95,11 +95,13 @@ public:
     // Writes every section. A line that would not read back is refused
     // first, naming its section and key ("<section> : <key> : Line too
     // long"); so is an existing file without write permission ("<path> :
-    // Permission denied"). The contents go to a new file in the same folder
-    // that replaces the old one only when completely written, so a failure
-    // leaves an existing file as it was. Where the folder takes no new file,
-    // an existing writable file is rewritten in place instead.
-    void Save(const std::string& path) const;
+    // Permission denied") and anything but a regular file. The contents go
+    // to a new file in the same folder that replaces the old one only when
+    // completely written, so a failure leaves an existing file as it was:
+    // "<path> : <reason> : <unchanged>" (without the last part for a file
+    // that did not exist). Where the folder takes no new file the save is
+    // refused ("No new file can be made in its folder (<system error>)").
+    void Save(const std::string& path, const char* unchanged = "the file is unchanged") const;
 
     // Merges into the first section of that name, or appends a copy.
     void AddSection(const CWinIniSection& section);

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdio>
-#include <functional>
 
 #include "foundation/Text.h"
 #include "platform/FileStatus.h"
@@ -74,9 +73,14 @@ std::optional<std::string> MapPath(const CMcDoc& doc) {
     return map.GetFile().GetPath();
 }
 
-// One text of the map's level information; empty when there is no map or
-// the map cannot be read as a package.
-std::string ReadLevelText(const CMcDoc& doc, const std::function<std::string(const CUnLevelInfo&)>& pick) {
+// The texts of the map's level information that a readme shows; empty when
+// there is no map or the map cannot be read as a package.
+struct SLevelTexts {
+    std::string title;
+    std::string enterText;
+};
+
+SLevelTexts ReadLevelTexts(const CMcDoc& doc) {
     const auto path = MapPath(doc);
     if (!path) return {};
     try {
@@ -84,12 +88,27 @@ std::string ReadLevelText(const CMcDoc& doc, const std::function<std::string(con
         CUnNameTable names(file);
         CUnExportTable exports(file);
         CUnImportTable imports(file);
-        CUnLevelInfo info(file, names, exports, imports);
-        return pick(info);
+        const CUnLevelInfo info(file, names, exports, imports, CUnLevelInfo::EScreenshots::kSkip);
+        return {info.GetTitle(), info.GetEnterText()};
     } catch (...) {
         return {};
     }
 }
+
+// The map's level texts, read when first asked for: a template fill reads
+// the map once, however many placeholders it has.
+class CMapLevel {
+public:
+    explicit CMapLevel(const CMcDoc& doc) : doc_(doc) {}
+    const SLevelTexts& Get() {
+        if (!texts_) texts_ = ReadLevelTexts(doc_);
+        return *texts_;
+    }
+
+private:
+    const CMcDoc& doc_;
+    std::optional<SLevelTexts> texts_;
+};
 
 std::tm LocalTime(std::time_t time) {
     std::tm tm{};
@@ -97,12 +116,12 @@ std::tm LocalTime(std::time_t time) {
     return tm;
 }
 
-std::string PlaceholderValue(const CMcDoc& doc, EPlaceholder kind) {
+std::string PlaceholderValue(const CMcDoc& doc, EPlaceholder kind, CMapLevel& level) {
     switch (kind) {
         case EPlaceholder::ReadmeFileName:
             return MakeReadmeFileName(doc).value_or("");
         case EPlaceholder::GameTitle:
-            return ReadLevelText(doc, [](const CUnLevelInfo& info) { return info.GetTitle(); });
+            return level.Get().title;
         case EPlaceholder::Author:
             return doc.GetReadmeName();
         case EPlaceholder::Email:
@@ -118,8 +137,7 @@ std::string PlaceholderValue(const CMcDoc& doc, EPlaceholder kind) {
         case EPlaceholder::Today:
             return FormatReadmeDate(std::time(nullptr));
         case EPlaceholder::EnterText:
-            return WrapEnterText(
-                ReadLevelText(doc, [](const CUnLevelInfo& info) { return info.GetEnterText(); }));
+            return WrapEnterText(level.Get().enterText);
         case EPlaceholder::MapFile:
             return doc.GetMapInput().GetFile().GetNameExt();
         case EPlaceholder::Year:
@@ -138,8 +156,7 @@ std::optional<std::string> AppendText(std::optional<std::string> text, std::stri
 }
 
 std::optional<std::string> AppendGameTitle(const CMcDoc& doc, std::optional<std::string> text) {
-    return AppendText(std::move(text),
-                      ReadLevelText(doc, [](const CUnLevelInfo& info) { return info.GetTitle(); }));
+    return AppendText(std::move(text), ReadLevelTexts(doc).title);
 }
 
 std::string FormatReadmeDate(std::time_t time) {
@@ -186,6 +203,7 @@ std::optional<std::string> MakeReadmeFileName(const CMcDoc& doc) {
 std::optional<std::string> MakeReadme(const CMcDoc& doc) {
     const std::string_view text = doc.GetReadmeText();
     std::optional<std::string> result;
+    CMapLevel level(doc);
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t at = text.find(kOpener, pos);
@@ -199,7 +217,7 @@ std::optional<std::string> MakeReadme(const CMcDoc& doc) {
         std::string value(kOpener);
         for (const SPlaceholder& p : kPlaceholders) {
             if (rest.size() >= p.text.size() && StrNCmpNoCase(rest, p.text, p.text.size()) == 0) {
-                value = PlaceholderValue(doc, p.kind);
+                value = PlaceholderValue(doc, p.kind, level);
                 pos = at + p.text.size();
                 break;
             }

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <new>
 #include <optional>
-#include <random>
 
 #include "archive/ZipNotification.h"
 #include "foundation/Error.h"
+#include "foundation/NewFile.h"
 #include "platform/FileStatus.h"
 #include "project/McDoc.h"
 
@@ -33,12 +33,12 @@ private:
     CZipNotification& n_;
 };
 
-// The file a job writes before it takes the place of the output:
-// ".NAME.XXXXXX" in the output's folder, NAME cut to a few dozen bytes so
-// that a long output name still leaves room for the rest. The name is
-// picked by creating the file exclusively; the file is then removed again,
-// as the writers create their file themselves (the ZIP writer exclusively).
-// Whatever is at that name is deleted unless Commit has moved it into place.
+// The file a job writes before it takes the place of the output: a new
+// sibling of the output (CreateSiblingFile). The name is picked by creating
+// the file; the file is then removed again, as the writers create their file
+// themselves, exclusively, so that nothing planted at the name meanwhile is
+// written through. Whatever is at that name is deleted unless Commit has
+// moved it into place.
 class CPendingOutput {
 public:
     explicit CPendingOutput(const std::string& outputPath) : output_(outputPath), target_(outputPath) {
@@ -56,30 +56,12 @@ public:
             mode_ = old.st_mode & 07777;
         }
 
-        const std::size_t slash = target_.rfind('/');
-        const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-        std::string name = target_.substr(folder.size());
-        if (name.size() > kNameBytes) {
-            std::size_t cut = kNameBytes;
-            // Never end inside a UTF-8 sequence.
-            while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-            name.resize(cut);
-        }
-        static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        thread_local std::mt19937 random{std::random_device{}()};
-        std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = folder + "." + name + ".";
-            for (int i = 0; i < 6; ++i) candidate += kLetters[pick(random)];
-            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0 && errno == EEXIST) continue;
-            if (fd < 0) throw CError(output_, std::strerror(errno));
-            ::close(fd);
-            ::unlink(candidate.c_str());
-            path_ = std::move(candidate);
-            return;
-        }
-        throw CError(output_, std::strerror(EEXIST));
+        std::string created;
+        const int fd = CreateSiblingFile(target_, created);
+        if (fd < 0) throw CError(output_, std::strerror(errno));
+        ::close(fd);
+        ::unlink(created.c_str());
+        path_ = std::move(created);
     }
     ~CPendingOutput() {
         if (!path_.empty()) ::unlink(path_.c_str());
@@ -107,7 +89,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kNameBytes = 40;
     std::string output_;
     std::string target_;
     std::string path_;

@@ -15,6 +15,7 @@
 #include "archive/ZipNotification.h"
 #include "archive/ZipStreamUmod.h"
 #include "foundation/Error.h"
+#include "foundation/NewFile.h"
 #include "foundation/Text.h"
 #include "packaging/ReadmeTemplate.h"
 #include "project/McDoc.h"
@@ -64,7 +65,7 @@ void WritePlain(CZipStreamUmod& stream, CZipNotification& n, const std::string& 
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    std::unique_ptr<std::FILE, FileCloser> file(CreateNewStream(path));
     if (!file) throw CError(path, std::strerror(errno));
     CopyPackage(stream, n, [&](const unsigned char* data, std::size_t size) {
         if (std::fwrite(data, 1, size, file.get()) != size)

@@ -4,12 +4,25 @@
 
 #include <exception>
 #include <map>
+#include <filesystem>
+#include <new>
 
 #include "foundation/Error.h"
 #include "foundation/Text.h"
 #include "platform/PathParts.h"
 #include "project/McDoc.h"
 #include "unreal/UnUtils.h"
+
+namespace {
+
+// A regular file, through links: a folder, pipe or device named like a
+// package does not answer for it.
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
 
 CMcPackageResolver::CMcPackageResolver(const CMcDoc& doc, bool allInputs,
                                        const std::vector<std::string>& installedFolders) {
@@ -33,8 +46,19 @@ std::optional<std::string> CMcPackageResolver::FindIn(const std::vector<CMcFolde
     if (!IsPlainPackageName(package)) return std::nullopt;
     for (const CMcFolderIndex& folder : folders)
         for (const std::string& suffix : suffixes)
-            if (auto path = folder.Find(package + suffix)) return path;
+            if (auto path = folder.Find(package + suffix); path && IsRegularFile(*path)) return path;
     return std::nullopt;
+}
+
+std::vector<std::string> CMcPackageResolver::NotFiles(const std::string& package,
+                                                      const std::vector<std::string>& suffixes) const {
+    std::vector<std::string> others;
+    if (!IsPlainPackageName(package)) return others;
+    for (const CMcFolderIndex& folder : searchPaths_)
+        for (const std::string& suffix : suffixes)
+            if (auto path = folder.Find(package + suffix); path && !IsRegularFile(*path))
+                others.push_back(std::move(*path));
+    return others;
 }
 
 SMcImport CMcPackageResolver::Resolve(const std::string& package,
@@ -75,6 +99,9 @@ SMcDependencyReport FindMissingPackages(const CMcDoc& doc) {
         } catch (const CError& e) {
             report.unreadable.push_back({input.GetName(), e.GetMessage()});
             continue;
+        } catch (const std::bad_alloc&) {
+            report.unreadable.push_back({input.GetName(), "Out of memory"});
+            continue;
         } catch (const std::exception& e) {
             report.unreadable.push_back({input.GetName(), e.what()});
             continue;
@@ -83,7 +110,7 @@ SMcDependencyReport FindMissingPackages(const CMcDoc& doc) {
         for (const std::string& package : packages) {
             if (resolver.Resolve(package, suffixes).state != EMcImportState::Missing) continue;
             auto [it, added] = index.emplace(StrLowerCopy(package), report.missing.size());
-            if (added) report.missing.push_back({package, {}});
+            if (added) report.missing.push_back({package, {}, resolver.NotFiles(package, suffixes)});
             std::vector<std::string>& importers = report.missing[it->second].importers;
             if (importers.empty() || importers.back() != input.GetName())
                 importers.push_back(input.GetName());

@@ -45,6 +45,9 @@ public:
     // Where the package comes from; suffixes are those of the importer's
     // file type (a search path holds the package as name + suffix).
     SMcImport Resolve(const std::string& package, const std::vector<std::string>& suffixes) const;
+    // Things in the search paths named like the package that are no regular
+    // file (a folder, a pipe, a device): Resolve passes them by.
+    std::vector<std::string> NotFiles(const std::string& package, const std::vector<std::string>& suffixes) const;
 
 private:
     struct SInput {
@@ -68,6 +71,9 @@ std::vector<std::string> ReadImportedPackages(const std::string& path);
 struct SMcMissingPackage {
     std::string name;                    // as the first importer spells it
     std::vector<std::string> importers;  // full paths of the inputs that import it, in project order
+    // Things in the search paths named like the package that are no regular
+    // file (a folder, a pipe, a device): the search passes them by.
+    std::vector<std::string> notFiles;
 };
 
 // An input whose imports could not be read, and why.
@@ -86,6 +92,8 @@ struct SMcDependencyReport {
 // Looks at the inputs the package search follows (check mark set, type with
 // automatic search) and lists each package they import that is neither an
 // input (by base name), nor an active deny entry, nor a file in a selected
-// search path (the package name with one of the importer's type's suffixes).
+// search path (the package name with one of the importer's type's suffixes;
+// something of that name that is no regular file does not count, and is
+// named in the entry).
 // Names compare ignoring case.
 SMcDependencyReport FindMissingPackages(const CMcDoc& doc);

@@ -258,5 +258,5 @@ void CMcDoc::SaveProject(const std::string& path) const {
         inputs_[i].WriteIni(section);
     }
     ini.AddSection(section);
-    ini.Save(path);
+    ini.Save(path, "the project is unchanged");
 }

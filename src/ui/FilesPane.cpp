@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QImageWriter>
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "foundation/Error.h"
 #include "foundation/Text.h"
 #include "picture/Picture.h"
 #include "picture/qt/PictureImage.h"
@@ -233,8 +233,13 @@ bool WriteShownPicture(const QImage& image, const std::string& path) {
     const std::string ext = StrLowerCopy(CMcFile(path).GetExt());
     const char* format = ext == ".bmp" || ext == ".ico" ? "bmp" : ext == ".jpg" ? "jpg" : nullptr;
     if (!format || image.isNull()) return false;
-    QImageWriter writer(PathToQ(path), format);
-    return writer.write(image);
+    try {
+        // Through a new file: a failed write keeps an older picture.
+        SaveImage(image, path, format);
+        return true;
+    } catch (const CError&) {
+        return false;
+    }
 }
 
 void SaveShownPicture(const QImage& image) {

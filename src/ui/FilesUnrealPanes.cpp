@@ -60,8 +60,8 @@ std::optional<std::string> ImportName(const CUnUtils& package, std::int32_t refe
     if (reference >= 0) return std::nullopt;
     const dword_t index = static_cast<dword_t>(-(static_cast<std::int64_t>(reference) + 1));
     if (index >= package.GetImportTable().GetCount()) return std::nullopt;
-    return package.GetNameTable().GetName(
-        static_cast<dword_t>(package.GetImportTable().GetImport(index).GetObjectName()));
+    return std::string(package.GetNameTable().GetName(
+        static_cast<dword_t>(package.GetImportTable().GetImport(index).GetObjectName())));
 }
 
 // The object name of a class reference: an import when negative, an export
@@ -70,8 +70,8 @@ std::optional<std::string> ClassName(const CUnUtils& package, std::int32_t refer
     if (reference < 0) return ImportName(package, reference);
     if (reference == 0 || static_cast<dword_t>(reference) > package.GetExportTable().GetCount())
         return std::nullopt;
-    return package.GetNameTable().GetName(static_cast<dword_t>(
-        package.GetExportTable().GetExport(static_cast<dword_t>(reference) - 1).GetObjectName()));
+    return std::string(package.GetNameTable().GetName(static_cast<dword_t>(
+        package.GetExportTable().GetExport(static_cast<dword_t>(reference) - 1).GetObjectName())));
 }
 
 void ShowName(TMcPanel* panel, const std::optional<std::string>& name) {

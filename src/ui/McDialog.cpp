@@ -75,6 +75,10 @@ bool TMcDialog::OpenProject(const std::string& path) {
         ShowFileError(path, ToQ(e.GetMessage()));
         Populate();
         return false;
+    } catch (const std::exception& e) {
+        ShowFileError(path, FailureReason(e));
+        Populate();
+        return false;
     }
     doc_.SetProjectFile(path);
     doc_.SetModified(false);

@@ -32,6 +32,7 @@ public:
     ~TMcDialog() override;
 
     CMcDoc& GetDoc() { return doc_; }
+    const CMcDoc& GetDoc() const { return doc_; }
     const std::string& GetExePath() const { return exePath_; }
 
     // Refreshes the active page unless a refresh is running.

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <exception>
+#include <new>
 
 #include "foundation/Error.h"
 #include "foundation/Text.h"
@@ -146,6 +147,11 @@ void ShowFileError(const std::string& path, const QString& reason) {
     ShowError(PathToQ(path) + ":\n" + reason);
 }
 
+QString FailureReason(const std::exception& failure) {
+    if (dynamic_cast<const std::bad_alloc*>(&failure)) return "Out of memory";
+    return QString::fromLocal8Bit(failure.what());
+}
+
 void AddInputs(TMcDialog& window, const std::vector<std::string>& paths) {
     CMcDoc& doc = window.GetDoc();
     try {
@@ -162,7 +168,7 @@ void AddInputs(TMcDialog& window, const std::vector<std::string>& paths) {
     } catch (const CError& e) {
         ShowError(ToQ(e.GetMessage()));
     } catch (const std::exception& e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
+        ShowError(FailureReason(e));
     }
     window.Populate();
 }

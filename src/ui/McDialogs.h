@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ void ShowReadme(const std::string& text);
 void ShowError(const QString& text);
 // A failure that concerns a file: its path, then the reason.
 void ShowFileError(const std::string& path, const QString& reason);
+// The reason of a failure that is not the program's own error: "Out of
+// memory", or the library's text.
+QString FailureReason(const std::exception& failure);
 // Adds the files as inputs (the document refuses duplicates, denied files
 // and files no type accepts), runs the package search behind its progress
 // dialog, shows a failure, and refreshes the window.

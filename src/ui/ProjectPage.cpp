@@ -593,6 +593,10 @@ void TMcProjectPage::SaveProject() {
         ShowFileError(*path, ToQ(e.GetMessage()));
         window_.Populate();
         return;
+    } catch (const std::exception& e) {
+        ShowFileError(*path, FailureReason(e));
+        window_.Populate();
+        return;
     }
     doc.SetProjectFile(*path);
     doc.SetModified(false);

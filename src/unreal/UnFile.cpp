@@ -15,8 +15,6 @@ namespace {
 // The largest entry array a table may ask for; beyond it the count cannot
 // be held and the table fails with "Out of memory" without allocating.
 constexpr std::uint64_t kMaxArrayBytes = 0x80000000ull;
-// Entries reserved before any is read; larger tables grow as they are read.
-constexpr std::uint64_t kMaxReserve = 65536;
 
 std::string GuidText(const byte_t* bytes) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -246,5 +244,5 @@ std::uint64_t CUnFile::GetRemaining() const {
 std::size_t CUnFile::ReserveFor(dword_t count, std::size_t minBytes, std::size_t entryBytes) const {
     if (static_cast<std::uint64_t>(count) * entryBytes >= kMaxArrayBytes) throw CError("Out of memory");
     std::uint64_t fits = GetRemaining() / std::max<std::size_t>(minBytes, 1);
-    return static_cast<std::size_t>(std::min<std::uint64_t>({count, fits, kMaxReserve}));
+    return static_cast<std::size_t>(std::min<std::uint64_t>(count, fits));
 }

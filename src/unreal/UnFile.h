@@ -119,8 +119,8 @@ public:
 
     // For a table or array of count entries, each taking at least minBytes
     // of the file and entryBytes of memory: how many entries may be
-    // reserved up front (no more than the remaining bytes can hold, and at
-    // most 65536). A count
+    // reserved up front: no more than the remaining bytes can hold, so that
+    // the memory stays in proportion to the file. A count
     // that could never be held in memory fails with "Out of memory";
     // otherwise reading stops with the reader's own error where the data
     // runs out.

@@ -66,7 +66,8 @@ struct CUnLevelInfo::Names {
 };
 
 CUnLevelInfo::CUnLevelInfo(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports,
-                           const CUnImportTable& imports) {
+                           const CUnImportTable& imports, EScreenshots screenshots)
+    : screenshotMode_(screenshots), pixelsLeft_(kScreenshotPixelFloor + 2 * file.GetSize()) {
     try {
         Read(file, names, exports, imports);
     } catch (const CError& e) {
@@ -97,7 +98,7 @@ void CUnLevelInfo::Read(CUnFile& file, const CUnNameTable& names, const CUnExpor
             SetMyDescription(property);
         else if (name == id.idealPlayers)
             SetMyIdealPlayers(property);
-        else if (name == id.screenshot)
+        else if (name == id.screenshot && screenshotMode_ == EScreenshots::kDecode)
             SetMyScreenshot(property, file, names, exports, imports);
         else if (name == id.playersMin)
             playersMin = property.FetchWord();
@@ -199,17 +200,17 @@ void CUnLevelInfo::AddScreenshot(std::int32_t reference, CUnFile& file, const CU
     // Each piece of data is decoded once and its pixels shared, so a file
     // cannot make memory grow by naming one stored texture many times.
     const std::int64_t offset = ExportOf(exports, reference).GetSerialOffset();
-    auto [decoded, added] = decoded_.try_emplace(offset);
-    if (added) {
-        try {
-            file.Seek(static_cast<dword_t>(offset));
-            decoded->second = std::make_shared<const CUnTexture>(file, names, exports, imports);
-        } catch (...) {
-            decoded_.erase(decoded);
-            throw;
-        }
+    auto found = decoded_.find(offset);
+    if (found == decoded_.end()) {
+        if (pixelsLeft_ == 0) return;
+        file.Seek(static_cast<dword_t>(offset));
+        auto texture = std::make_shared<const CUnTexture>(file, names, exports, imports);
+        const std::uint64_t pixels =
+            std::uint64_t{texture->GetPixmap().GetWidth()} * texture->GetPixmap().GetHeight();
+        pixelsLeft_ -= std::min(pixels, pixelsLeft_);
+        found = decoded_.emplace(offset, std::move(texture)).first;
     }
-    screenshots_.push_back(decoded->second);
+    screenshots_.push_back(found->second);
 }
 
 void CUnLevelInfo::ReleaseScreenshots() {

@@ -21,10 +21,19 @@ class CUnProperty;
 
 class CUnLevelInfo {
 public:
+    // Whether the screenshots are decoded: only when a picture is wanted.
+    enum class EScreenshots { kDecode, kSkip };
+
+    // Screenshots decoded for one level take at most this many pixels plus
+    // two for each byte of the file (as many as the densest texture format
+    // holds); those beyond it are left out. A map cannot make memory grow
+    // by naming many textures that share their data.
+    static constexpr std::uint64_t kScreenshotPixelFloor = 4096 * 1024;
+
     // Reads the level information of an opened map; the file may be at any
     // position. Fails with "Missing level info" when the map has none.
     CUnLevelInfo(CUnFile& file, const CUnNameTable& names, const CUnExportTable& exports,
-                 const CUnImportTable& imports);
+                 const CUnImportTable& imports, EScreenshots screenshots = EScreenshots::kDecode);
 
     // The texts; empty when the map does not give them.
     const std::string& GetAuthor() const { return author_; }
@@ -71,5 +80,7 @@ private:
     // share one decoded texture.
     std::vector<std::shared_ptr<const CUnTexture>> screenshots_;
     std::unordered_map<std::int64_t, std::shared_ptr<const CUnTexture>> decoded_;  // by data offset
+    EScreenshots screenshotMode_ = EScreenshots::kDecode;
+    std::uint64_t pixelsLeft_ = 0;  // of the screenshots' budget
     static inline const std::string kNoText;
 };

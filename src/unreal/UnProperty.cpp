@@ -34,7 +34,7 @@ decltype(auto) Guarded(const char* where, const char* detail, F&& body) {
 CUnProperty::CUnProperty(CUnFile& file, const CUnNameTable& names, const CUnImportTable& /*imports*/,
                          const CUnExportTable& /*exports*/) {
     auto fail = [&](const char* message) {
-        std::string name = names.GetName(static_cast<dword_t>(nameIndex_));
+        std::string name(names.GetName(static_cast<dword_t>(nameIndex_)));
         *this = CUnProperty();
         return CError("CUnProperty::CUnProperty", name.c_str(), message);
     };
@@ -170,7 +170,7 @@ void CUnProperty::SetStructProperty(CUnFile& file, const CUnNameTable& names) {
         // A struct is known by the first name of its text; looking the text
         // up only when the lower-case name already matches keeps this cheap.
         const dword_t index = static_cast<dword_t>(structNameIndex_);
-        const std::string& lower = names.GetLowerName(index);
+        const std::string_view lower = names.GetLowerName(index);
         auto is = [&](const char* text) { return lower == text && names.FindName(text) == index; };
         if (is("color")) {
             Store(file, 4);
@@ -187,13 +187,13 @@ void CUnProperty::SetStructProperty(CUnFile& file, const CUnNameTable& names) {
             Store(file.ReadDword());
             Store(file.ReadByte());
         } else {
-            throw CError("Unsupported property structure", names.GetName(index).c_str());
+            throw CError("Unsupported property structure", std::string(names.GetName(index)));
         }
     });
 }
 
 void CUnProperty::FailUnsupported(CUnFile& file, const CUnNameTable& names) {
-    std::string text = names.GetName(static_cast<dword_t>(nameIndex_)) + " [" + std::to_string(nameIndex_) +
+    std::string text = std::string(names.GetName(static_cast<dword_t>(nameIndex_))) + " [" + std::to_string(nameIndex_) +
                        "] type " + std::to_string(type_) + "\nFollowing 16 bytes:";
     for (int i = 0; i < 16; ++i) {
         char hex[8];

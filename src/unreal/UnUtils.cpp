@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Cut(const std::string& name, std::size_t max) { return name.substr(0, std::min(name.size(), max)); }
+std::string Cut(std::string_view name, std::size_t max) { return std::string(name.substr(0, std::min(name.size(), max))); }
 
 }  // namespace
 
@@ -53,7 +53,7 @@ void CUnUtils::Seek(std::string_view objectName) {
             for (dword_t i = 0; i < exports_.GetCount(); ++i) {
                 const CUnExport entry = exports_.GetExport(i);
                 if (entry.GetSuper() != 0) continue;
-                objectOffsets_.try_emplace(names_.GetLowerName(static_cast<dword_t>(entry.GetObjectName())),
+                objectOffsets_.try_emplace(std::string(names_.GetLowerName(static_cast<dword_t>(entry.GetObjectName()))),
                                            entry.GetSerialOffset());
             }
             objectsIndexed_ = true;

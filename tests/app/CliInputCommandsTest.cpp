@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli add, remove and paths, run as the built program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
@@ -331,3 +332,30 @@ TEST(CliCorpusTest, DepsNamesOnlyTheMissingNonStockPackagesOfACorpusMap) {
 }
 
 }  // namespace
+
+// A file whose name a project file cannot hold is refused before it is
+// listed as added; the files before it are kept.
+TEST_F(CliInputCommandsTest, AddRefusesANameTheProjectCannotHold) {
+    WriteImportingPackage(dir / "Maps/DM-T.unr", {});
+    WriteImportingPackage(dir / "Maps/DM-\nX.unr", {});
+    const CommandResult r = Cli("add new.mcp Maps/DM-T.unr " + ShellQuote("Maps/DM-\nX.unr") + " --new");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err, "modcrate-cli add: Maps/DM-\\x0AX.unr: name holds a line end, which a project file cannot\n");
+    EXPECT_EQ(r.out, "added " + P("Maps/DM-T.unr") + " as Maps\n");
+    EXPECT_EQ(InputPaths(*LoadProject(dir / "new.mcp")), std::vector<std::string>{P("Maps/DM-T.unr")});
+}
+
+// A folder or a pipe named like an imported package is passed by the search;
+// the report says so.
+TEST_F(CliInputCommandsTest, DepsNamesWhatIsNamedLikeAPackageButNoFile) {
+    WriteImportingPackage(dir / "Maps/DM-G.unr", {"Ghost", "Pipe"});
+    fs::create_directories(dir / "Game/System/Ghost.u");
+    ASSERT_EQ(::mkfifo((dir / "Game/System/Pipe.u").c_str(), 0644), 0);
+    ASSERT_EQ(Cli("paths --new p.mcp add Game").exitCode, 0);
+    ASSERT_EQ(Cli("add p.mcp Maps/DM-G.unr").exitCode, 0);
+    const CommandResult r = Cli("deps p.mcp");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "Ghost: not found; imported by " + P("Maps/DM-G.unr") + " (" + P("Game/System/Ghost.u") +
+                         " is no regular file)\n" + "Pipe: not found; imported by " + P("Maps/DM-G.unr") + " (" +
+                         P("Game/System/Pipe.u") + " is no regular file)\n");
+}

@@ -73,7 +73,7 @@ TEST_F(CliMessagesTest, ErrorsNameTheirFileAndVerboseShowsTheChain) {
         std::string err;  // the start of standard error
     } cases[] = {
         {"info " + P("x.unr"), 1, "modcrate-cli info: " + P("x.unr") + ": Not an Unreal package\n"},
-        {"show bad.mcp", 1, "modcrate-cli show: bad.mcp: Invalid format\n"},
+        {"show bad.mcp", 1, "modcrate-cli show: bad.mcp: Invalid format (line 1)\n"},
         {"readme nothere.mcp", 1, "modcrate-cli readme: nothere.mcp: No such file or directory\n"},
         {"zip bad.mcp", 2,
          "modcrate-cli zip: missing argument OUT.zip\nUsage: modcrate-cli zip PROJECT.mcp OUT.zip"},
@@ -136,4 +136,31 @@ TEST_F(CliMessagesTest, TexturesKeepCollidingNamesApartAndReplaceFilesOnlyWithFo
     r = Cli("textures walls.utx --out out --force");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFile(dir / "out" / "Wall_A_2.png"), png);
+}
+
+// A picture that cannot be written whole says why and leaves the older
+// picture as it was; a folder whose name is not UTF-8 is written to as named.
+TEST_F(CliMessagesTest, PicturesAreWrittenWholeOrNotAtAll) {
+    PackageBuilder b(128);
+    const std::int32_t texture = b.ImportClass("Texture", b.ImportPackage("Engine"));
+    std::string noise(512 * 512 * 4, '\0');
+    std::uint32_t seed = 1;
+    for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    PropertyList props(b);
+    props.Byte("Format", 5).Int("USize", 512).Int("VSize", 512);
+    b.Export(ExportSpec::Of(texture, "Noise", props.End() + Mipmap(noise, 512, 512)));
+    b.WriteTo(dir / "noise.utx");
+
+    WriteFile(dir / "out" / "Noise.png", "older");
+    const CommandResult r = RunCommand("cd " + ShellQuote(dir.Path().string()) + " && ulimit -f 100 && " +
+                                       ShellQuote(CliPath().string()) + " textures noise.utx --out out --force");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("out/Noise.png: File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(dir / "out" / "Noise.png"), "older");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), {}), 1) << "temporary file left";
+
+    const std::string latin1 = "caf\xE9";
+    const CommandResult named = Cli("textures noise.utx --out " + ShellQuote(latin1));
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(ReadFile(dir / latin1 / "Noise.png").substr(1, 3), "PNG");
 }

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli new and show, run as the built program with its default project.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "TestSupport.h"
 
@@ -66,4 +67,20 @@ TEST_F(CliProject, ShowPrintsTheMergedProject) {
     r = Cli("show " + ShellQuote((dir_ / "none.mcp").string()));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("none.mcp: No such file or directory"), std::string::npos) << r.err;
+}
+
+// Even with --force, only a regular file is replaced: a named pipe, or a
+// device reached through a link, stays what it is.
+TEST_F(CliProject, NewReplacesOnlyARegularFile) {
+    const fs::path pipe = dir_ / "pipe.mcp", device = dir_ / "device.mcp";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", device);
+    for (const fs::path& target : {pipe, device}) {
+        const CommandResult r = Cli("new --force " + ShellQuote(target.string()));
+        EXPECT_EQ(r.exitCode, 1) << target;
+        EXPECT_NE(r.err.find(target.filename().string() + ": Not a regular file"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_symlink(device));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }

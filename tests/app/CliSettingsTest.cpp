@@ -149,3 +149,19 @@ TEST_F(CliSettingsTest, CheckAndUncheckSetTheMarkOfInputs) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(marks(), "xx");
 }
+
+// A project that cannot be written whole (here a file size limit) is left as
+// it was, and the message says why and that it is unchanged.
+TEST_F(CliSettingsTest, ASaveCutShortLeavesTheProjectWhole) {
+    NewProject();
+    const std::string before = ReadFile(dir / "p.mcp");
+    ASSERT_GT(before.size(), 8192u);
+    const CommandResult r = RunCommand("cd " + ShellQuote(dir.Path().string()) + " && ulimit -f 8 && WINEPREFIX=" +
+                                       ShellQuote((dir / "prefix").string()) + " " + ShellQuote(CliPath().string()) +
+                                       " set p.mcp ReadmeTemplate.Name=Someone");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("p.mcp: File too large: the project is unchanged"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(dir / "p.mcp"), before);
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "temporary file left: " << entry.path();
+}

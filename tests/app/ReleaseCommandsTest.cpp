@@ -381,6 +381,14 @@ TEST_F(ReleaseCommandsTest, TheReleaseCheckRunsFirstAndStrictRefusesAnError) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("modcrate-cli umod: " + finding), std::string::npos) << r.err;
 
+    // An input that is there but no regular file is not left out: the
+    // release is refused, with one message.
+    ASSERT_EQ(::mkfifo((dir / "in" / "Gone.ogg").c_str(), 0644), 0);
+    r = Cli("umod p.mcp e.umod");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "modcrate-cli umod: " + (dir / "in" / "Gone.ogg").string() + ": Not a regular file\n");
+    EXPECT_FALSE(fs::exists(dir / "e.umod"));
+
     // Two inputs that the ZIP's path names make one entry: with full path
     // names they stay apart.
     ASSERT_EQ(Cli("remove p.mcp in/Gone.ogg").exitCode, 0);

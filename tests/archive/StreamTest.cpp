@@ -2,9 +2,14 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "ArchiveTestKit.h"
+#include "archive/GzipFile.h"
+#include "archive/Tar.h"
 #include "archive/ZipStreamFile.h"
 #include "foundation/Error.h"
 
@@ -122,4 +127,27 @@ TEST(ZipStreamFile, CopyFromCopiesInPiecesAndReportsShortSources) {
     EXPECT_EQ(ErrorOf([&] { dst.CopyFrom(src, 20000); }), (dir / "src10000").string() + " : Not enough data");
     dst.Close();
     EXPECT_EQ(ReadFile(dir / "dst2"), data.substr(0, 8192));
+}
+
+// Every writer makes its file new: a symbolic link planted at the name it
+// writes is never written through, whatever it points at.
+TEST(ArchiveWriters, NeverWriteThroughALinkAtTheirName) {
+    TempDir dir;
+    WriteFile(dir / "victim", "keep");
+    const std::string out = (dir / "out").string();
+    const std::pair<const char*, std::function<void()>> writers[] = {
+        {"zip file", [&] { CZipStreamFile(out).CreateNew(); }},
+        {"gzip file", [&] { CGzipFile(out, 6).Close(); }},
+        {"tar", [&] { CTar({}).SaveTar(out, nullptr); }},
+        {"tar.gz", [&] { CTar({}).SaveGzip(out, nullptr); }},
+    };
+    for (const auto& [name, write] : writers) {
+        std::filesystem::remove(out);
+        std::filesystem::create_symlink(dir / "victim", out);
+        try {
+            write();
+        } catch (const CError&) {
+        }
+        EXPECT_EQ(ReadFile(dir / "victim"), "keep") << name;
+    }
 }

@@ -134,8 +134,18 @@ TEST(Umod, MisuseAndFailures) {
     EXPECT_EQ(ErrorOf([&] { umod.Seek(0, 0); }), "Can't seek");
     EXPECT_EQ(ErrorOf([&] { umod.Tell(); }), "Can't seek");
     EXPECT_EQ(ErrorOf([&] { umod.Write("x", 1); }), "Can't write");
+    // Sizes and offsets read back as signed 32-bit numbers: an item, or a
+    // package, of 2 GiB or more is refused, naming the file.
     EXPECT_EQ(ErrorOf([&] { umod.AddMemory("x", std::int64_t(1) << 32, "huge", 0); }),
-              "Too big for the archive format");
+              "huge : too big for a UMOD: at most 2 GiB \u2212 1 per file");
+    const std::string large = (dir / "large").string();
+    WriteFile(large, "");
+    std::filesystem::resize_file(large, std::uint64_t(1) << 31);  // sparse: takes no disk space
+    EXPECT_EQ(ErrorOf([&] { umod.AddFile(large, "l", 0); }),
+              large + " : too big for a UMOD: at most 2 GiB \u2212 1 per file");
+    std::filesystem::resize_file(large, (std::uint64_t(1) << 31) - 1);
+    EXPECT_EQ(ErrorOf([&] { umod.AddFile(large, "l", 0); }), large + " : too big for a UMOD: at most 2 GiB \u2212 1 in all");
+    EXPECT_TRUE(umod.GetItems().empty());
 
     WriteFile(shrinking, std::string(1000, 's'));
     umod.AddFile(shrinking, "s", 0);

@@ -362,15 +362,17 @@ TEST(Zip, Failures) {
     WriteFile(vanishing, "soon gone");
     WriteFile(dir / "exists.zip", "");
     const std::string big(65536, 'n');
-    const std::string tooBig = "Too big for the archive format";
 
     CZip zip;
     EXPECT_EQ(ErrorOf([&] { zip.AddFile(CZipFlags(), missing, "m"); }),
               missing + " : No such file or directory");
-    EXPECT_EQ(ErrorOf([&] { zip.AddMemory(CZipFlags(), "x", 1, big); }), tooBig);
-    EXPECT_EQ(ErrorOf([&] { zip.SetComment(big); }), tooBig);
+    // Refusals name the entry and the format's limit.
+    EXPECT_EQ(ErrorOf([&] { zip.AddMemory(CZipFlags(), "x", 1, big); }),
+              std::string(60, 'n') + "... : name too long for a ZIP: at most 65535 bytes");
+    EXPECT_EQ(ErrorOf([&] { zip.SetComment(big); }), "Archive comment : too long for a ZIP: at most 65535 bytes");
     CZipStreamFile unopened(missing);
-    EXPECT_EQ(ErrorOf([&] { zip.AddStream(CZipFlags(), unopened, std::int64_t(1) << 32, "huge"); }), tooBig);
+    EXPECT_EQ(ErrorOf([&] { zip.AddStream(CZipFlags(), unopened, std::int64_t(1) << 32, "huge"); }),
+              "huge : too big for a ZIP: at most 4 GiB \u2212 2 per file");
     EXPECT_TRUE(zip.GetBlocks().empty());
     zip.SetComment(std::string(65535, 'c'));
 

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "TestSupport.h"
 #include "foundation/Error.h"
@@ -66,14 +69,15 @@ TEST(IniFile, ReadingRules) {
         {"\xEF\xBB[A]\n", "[\xBB[A]"},             // only a whole one
         {"[A]\rk=v\r\r[B]\rj=w", "[A]k=v[B]j=w"},  // lone CRs end lines
         {"[A]\n\r\nk=v\n\r", "[A]k=v"},
-        {"[]\n", "error: Invalid format"},
-        {"[  ]\n", "error: Invalid format"},
-        {"[A\n", "error: Invalid format"},
-        {"k=v\n", "error: Invalid format"},
-        {"// note\n[A]\n", "error: Invalid format"},
-        {"[A]\n=v\n", "error: Invalid format"},
-        {"[A]\n  = v\n", "error: Invalid format"},
-        {"[A]\nk\n", "error: Invalid format"},
+        // A line the reader cannot take is named by its number.
+        {"[]\n", "error: Invalid format (line 1)"},
+        {"[  ]\n", "error: Invalid format (line 1)"},
+        {"[A", "error: Invalid format (line 1)"},
+        {"k=v\n", "error: Invalid format (line 1)"},
+        {"// note\n[A]\n", "error: Invalid format (line 1)"},
+        {"[A]\n=v\n", "error: Invalid format (line 2)"},
+        {"[A]\r\n\r\nk=v\r\n  = v\r\n", "error: Invalid format (line 4)"},
+        {"[A]\rk=v\r[B]\n\nk", "error: Invalid format (line 5)"},
     };
     for (const Case& c : cases) EXPECT_EQ(LoadText(c.text), c.expected) << c.text;
 }
@@ -86,7 +90,7 @@ TEST(IniFile, LongLinesAreReadIn2046BytePieces) {
     // Exactly 2046 bytes before the line end stay one line.
     EXPECT_EQ(LoadText("[A]\n" + first + "\r\nb=c\n"), "[A]" + first + ",b=c");
     // Without a "=" in the rest, the file is refused.
-    EXPECT_EQ(LoadText("[A]\n" + first + "yyy\n"), "error: Invalid format");
+    EXPECT_EQ(LoadText("[A]\n" + first + "yyy\n"), "error: Invalid format (line 2)");
 }
 
 TEST(IniFile, Lookups) {
@@ -199,9 +203,54 @@ TEST(IniFile, FailedSaveLeavesTheOldFile) {
     }
 }
 
+namespace {
+
+// The outcome of action run in a child process (after prepare), as the text
+// action returns; the child can run as another user or under limits without
+// changing the test process.
+std::string InChild(const std::function<void()>& prepare, const std::function<std::string()>& action) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child < 0) return "fork failed";
+    if (child == 0) {
+        ::close(fds[0]);
+        prepare();
+        const std::string text = action();
+        const ssize_t put = ::write(fds[1], text.data(), text.size());
+        _exit(put == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char piece[256];
+    for (ssize_t got; (got = ::read(fds[0], piece, sizeof piece)) > 0;) text.append(piece, static_cast<std::size_t>(got));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) text += " (child failed)";
+    return text;
+}
+
+std::string SaveMessage(const CWinIniFile& ini, const std::string& path) {
+    try {
+        ini.Save(path);
+    } catch (const CError& e) {
+        return e.GetMessage();
+    }
+    return "saved";
+}
+
+// The system lets its administrator write anywhere: a save into a closed
+// folder runs as an unprivileged user.
+void DropPrivileges() {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+}
+
+}  // namespace
+
 // The temporary file's name fits wherever the project's name fits; a
-// read-only project is refused; a writable one in a folder that takes no
-// new file is rewritten in place.
+// read-only project is refused; so is one in a folder that takes no new
+// file: it is never rewritten in place.
 TEST(IniFile, SaveWhereTheAtomicReplaceCannotWork) {
     TempDir dir;
     CWinIniFile ini;
@@ -216,39 +265,46 @@ TEST(IniFile, SaveWhereTheAtomicReplaceCannotWork) {
     const std::string readOnly = (dir / "ro.mcp").string();
     WriteFile(readOnly, "old");
     ::chmod(readOnly.c_str(), 0444);
-    try {
-        ini.Save(readOnly);
-        ADD_FAILURE() << "saved over a read-only file";
-    } catch (const CError& e) {
-        EXPECT_EQ(e.GetMessage(), readOnly + " : Permission denied");
-    }
+    EXPECT_EQ(SaveMessage(ini, readOnly), readOnly + " : Permission denied");
     EXPECT_EQ(ReadFile(readOnly), "old");
 
-    // A folder that takes no new file. The system lets its administrator
-    // write anywhere, so the save then runs as an unprivileged user.
     const std::filesystem::path closed = dir / "closed";
     std::filesystem::create_directories(closed);
-    const std::string inPlace = (closed / "p.mcp").string();
-    WriteFile(inPlace, "old");
-    ::chmod(inPlace.c_str(), 0666);
+    const std::string inClosed = (closed / "p.mcp").string();
+    WriteFile(inClosed, "old");
+    ::chmod(inClosed.c_str(), 0666);
     ::chmod(closed.c_str(), 0555);
     ::chmod(dir.Path().c_str(), 0755);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
-        try {
-            ini.Save(inPlace);
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string message = InChild(DropPrivileges, [&] { return SaveMessage(ini, inClosed); });
     ::chmod(closed.c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadFile(inPlace), "[A]\r\nk=new\r\n\r\n");
+    EXPECT_EQ(message, inClosed +
+                           " : No new file can be made in its folder (Permission denied) : the file is unchanged");
+    EXPECT_EQ(ReadFile(inClosed), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(closed), {}), 1);
+}
+
+// A write that fails part way (a full disk, a file size limit) leaves the old
+// file whole and says why.
+TEST(IniFile, SaveCutShortLeavesTheOldFile) {
+    TempDir dir;
+    const std::string path = (dir / "p.mcp").string();
+    const std::string old(3000, 'o');
+    WriteFile(path, old);
+    CWinIniFile ini;
+    CWinIniSection section("A");
+    for (int i = 0; i < 400; ++i) section.AddString("key", "a value of some length");
+    ini.AddSection(section);
+    const auto limit = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    };
+    EXPECT_EQ(InChild(limit, [&] { return SaveMessage(ini, path); }),
+              path + " : File too large : the file is unchanged");
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "temporary file left";
+    // A new file that cannot be completed is not left behind either.
+    const std::string fresh = (dir / "new.mcp").string();
+    EXPECT_EQ(InChild(limit, [&] { return SaveMessage(ini, fresh); }), fresh + " : File too large");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
 // Seed writer of the package fuzz target: seeds_unreal DIR writes small
-// synthetic packages of each package version into DIR.
+// synthetic packages of each package version into DIR. Seeds stay small
+// (a few hundred bytes), so that the fuzzer runs thousands of inputs a
+// second; large inputs that once showed slow readers are ordinary tests.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -48,39 +50,6 @@ PackageBuilder Sample(std::uint16_t version) {
     return b;
 }
 
-// A package of many distinct package imports: a reader that compares each
-// dependency with all before it shows as a slow unit.
-PackageBuilder ManyImports() {
-    PackageBuilder b(128);
-    b.Name("None");
-    for (int i = 0; i < 20000; ++i) b.ImportPackage("P" + std::to_string(i));
-    return b;
-}
-
-// A map whose screenshot is a material sequence of many distinct textures.
-PackageBuilder LongSequence() {
-    PackageBuilder b(128);
-    b.Name("None");
-    const std::int32_t engine = b.ImportPackage("Engine");
-    const std::int32_t texture = b.ImportClass("Texture", engine);
-    const std::int32_t levelInfo = b.ImportClass("LevelInfo", engine);
-    const std::int32_t sequenceClass = b.ImportClass("MaterialSequence", engine);
-    constexpr int kItems = 5000;
-    std::string items;
-    for (int i = 0; i < kItems; ++i) {
-        const std::int32_t shot =
-            b.Export(ExportSpec::Of(texture, "T" + std::to_string(i), PropertyList(b).End()));
-        items += PropertyList(b).Object("Material", shot).Float("Time", 0.1f).End();
-    }
-    const std::int32_t sequence = b.Export(
-        ExportSpec::Of(sequenceClass, "Shots", PropertyList(b).Array("SequenceItems", kItems, items).End()));
-    // The state frame (no node), then the properties.
-    b.Export(ExportSpec::Of(levelInfo, "LevelInfo0",
-                            CompactIndex(0) + CompactIndex(0) + std::string(12, '\0') +
-                                PropertyList(b).Str("Title", "Long").Object("Screenshot", sequence).End()));
-    return b;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +64,5 @@ int main(int argc, char** argv) {
         PackageBuilder empty(version);
         empty.WriteTo(dir / ("empty-" + std::to_string(version) + ".u"));
     }
-    ManyImports().WriteTo(dir / "many-imports.u");
-    LongSequence().WriteTo(dir / "long-sequence.ut2");
     return 0;
 }

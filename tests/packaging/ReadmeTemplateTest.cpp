@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -176,4 +178,24 @@ TEST(FormatReadmeDate, ZeroPadsTheDay) {
     tzset();
     EXPECT_EQ(FormatReadmeDate(1041775387), "Sun Jan 05 14:03:07 2003");
     EXPECT_EQ(FormatReadmeDate(946631100), "Fri Dec 31 09:05:00 1999");
+}
+
+// However many map placeholders a template holds, a fill opens the map once.
+TEST_F(ReadmeTest, ReadsTheMapOncePerFill) {
+    const std::string map = AddMap("DM-Foo.unr", "Foo Arena", "Come in");
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, map.c_str(), IN_OPEN), 0);
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "<!--?GameTitle--> <!--?EnterText-->\n";
+    const auto readme = Fill(text);
+    ASSERT_TRUE(readme);
+    EXPECT_EQ(readme->substr(0, 20), "Foo Arena Come in\r\nF");
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < got; at += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(events + at)->len))
+            ++opens;
+    ::close(watch);
+    EXPECT_EQ(opens, 1);
 }

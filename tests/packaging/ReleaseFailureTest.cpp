@@ -101,9 +101,10 @@ protected:
 TEST_F(ReleaseFailureTest, CancelWhileCollectingEndsTheJobBeforeItWrites) {
     AddInput(doc, dir / "Keep.utx", "texture");
     AddInput(doc, dir / "DM-Foo.unr", releasetest::MapBytes("Foo", ""));
-    // Each title opens the map again: the job collects for a while.
+    // Each date is read from the clock and formatted anew: the job collects
+    // for a while.
     std::string slow;
-    for (int i = 0; i < 600; ++i) slow += "<!--?GameTitle-->";
+    for (int i = 0; i < 400000; ++i) slow += "<!--?Today-->";
     doc.SetReadmeText(slow);
     CZipNotification& n = doc.GetZipNotification();
     for (const JobKind& kind : kJobs) {

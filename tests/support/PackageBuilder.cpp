@@ -286,7 +286,9 @@ std::string PackageBuilder::Build() {
         body += CompactIndex(Name(e.name));
         body += Le32(e.flags);
         body += CompactIndex(size);
-        if (size != 0) body += CompactIndex(static_cast<std::int32_t>(layout_.dataOffsets[i]));
+        if (size != 0)
+            body += CompactIndex(e.serialOffsetAt ? e.serialOffsetAt()
+                                                  : static_cast<std::int32_t>(layout_.dataOffsets[i]));
     }
     if (heritage) {
         layout_.heritageOffset = here();

@@ -125,6 +125,9 @@ struct ExportSpec {
     // When set, written as the serial size instead of the data's length
     // (0 omits the serial offset; the data is still laid out).
     std::optional<std::int32_t> serialSize;
+    // When set, called once every export's data is laid out and written as
+    // the serial offset (for objects that overlap others' data).
+    std::function<std::int32_t()> serialOffsetAt;
 
     // ExportSpec::Of(texture, "Wall", data).Package(group).Flags(0x70004)
     static ExportSpec Of(std::int32_t classRef, std::string_view name, std::string data = {}) {

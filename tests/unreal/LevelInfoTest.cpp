@@ -327,3 +327,67 @@ TEST(InfoCommand, ShowsTheLevelOfMapsOnly) {
 }
 
 }  // namespace
+
+// A map whose screenshot sequence names many large textures that share one
+// stretch of data: each texture's header stands inside the one before's
+// texels. Decoding stops at a pixel budget in proportion to the file.
+TEST(LevelInfo, ScreenshotsSharingTheirDataStayWithinThePixelBudget) {
+    MapPackage map(128);
+    constexpr std::uint32_t kSide = 512, kCount = 200, kSpacing = 64;
+    constexpr std::uint32_t kData = kSide * kSide / 2;  // DXT1
+    const std::string header = PropertyList(map.b).Byte("Format", 3).Int("USize", kSide).Int("VSize", kSide).End() +
+                               std::string(1, '\x01') + Le32(0) + CompactIndex(kData);
+    ASSERT_LE(header.size(), kSpacing);
+    std::string blob(kCount * kSpacing + header.size() + kData + 16, '\0');
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        blob.replace(i * kSpacing, header.size(), header);
+        blob.replace(i * kSpacing + header.size() + kData, 10, Le32(kSide) + Le32(kSide) + "\x05\x05");
+    }
+    std::int32_t blobAt = 0;
+    ExportSpec data = ExportSpec::Of(map.engine, "Blob");
+    data.dataAt = [&](std::uint32_t offset) {
+        blobAt = static_cast<std::int32_t>(offset);
+        return blob;
+    };
+    map.b.Export(data);
+    std::vector<std::int32_t> textures;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        ExportSpec texture = ExportSpec::Of(map.textureClass, "Shot" + std::to_string(i));
+        texture.serialSize = static_cast<std::int32_t>(kData);
+        texture.serialOffsetAt = [&, i] { return blobAt + static_cast<std::int32_t>(i * kSpacing); };
+        textures.push_back(map.b.Export(texture));
+    }
+    const std::int32_t shots = map.Sequence(textures);
+    map.LevelInfo([&](PropertyList& p) { p.Str("Title", "Shared").Object("Screenshot", shots); });
+    const std::string bytes = map.b.Build();
+
+    CUnUtils package("map.ut2", readertest::Span(bytes));
+    const CUnLevelInfo info(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
+                            package.GetImportTable());
+    EXPECT_EQ(info.GetTitle(), "Shared");
+    ASSERT_GT(info.GetScreenshotCount(), 0);
+    EXPECT_EQ(info.GetScreenshot(0).GetPixmap().GetWidth(), kSide);
+    const std::uint64_t budget = CUnLevelInfo::kScreenshotPixelFloor + 2 * bytes.size();
+    EXPECT_LE(static_cast<std::uint64_t>(info.GetScreenshotCount() - 1) * kSide * kSide, budget);
+    EXPECT_LT(info.GetScreenshotCount(), kCount);
+
+    // Nothing is decoded where no picture is wanted.
+    const CUnLevelInfo texts(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
+                             package.GetImportTable(), CUnLevelInfo::EScreenshots::kSkip);
+    EXPECT_EQ(texts.GetTitle(), "Shared");
+    EXPECT_EQ(texts.GetScreenshotCount(), 0);
+}
+
+// A sequence of many distinct textures (once a fuzz seed that showed a
+// reader comparing each item with all before it): every one is a screenshot.
+TEST(LevelInfo, LongSequenceOfDistinctTextures) {
+    MapPackage map(128);
+    std::vector<std::int32_t> shots;
+    for (int i = 0; i < 5000; ++i) shots.push_back(map.Solid(static_cast<std::uint8_t>(i)));
+    const std::int32_t sequence = map.Sequence(shots);
+    map.LevelInfo([&](PropertyList& p) { p.Str("Title", "Long").Object("Screenshot", sequence); });
+    const Level level = Read(map.b);
+    EXPECT_EQ(level.error, "");
+    ASSERT_EQ(level.shots.size(), 5000u);
+    EXPECT_EQ(level.shots[4999], 4999 % 256);
+}

@@ -19,39 +19,61 @@
 using namespace testsupport;
 using namespace readertest;
 
-// A package of 500,000 one-letter names (3.5 MB) opens in a child process
-// whose address space may grow by no more than 16 times the file's size.
-TEST(UnNameTable, ShortNamesTakeMemoryInProportionToTheFile) {
+// Crafted packages of very many small table entries open in a child process
+// whose address space may grow by no more than 10 times the file's size:
+// the tables hold their entries compactly, in proportion to the file.
+TEST(UnTables, ManySmallEntriesTakeMemoryInProportionToTheFile) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
 #else
-    PackageBuilder b(128);
-    b.Name("None");
-    for (int i = 0; i < 500000; ++i) b.AddName("a");
-    const std::string bytes = b.Build();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        long pages = 0;
-        if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-            std::fclose(statm);
+    struct Case {
+        const char* name;
+        std::function<void(PackageBuilder&)> fill;
+        std::function<bool(CUnUtils&)> check;
+    };
+    const Case cases[] = {
+        {"one-letter names", [](PackageBuilder& b) { for (int i = 0; i < 500000; ++i) b.AddName("a"); },
+         [](CUnUtils& p) { return p.GetNameTable().GetCount() == 500001 && p.GetNameTable().FindName("A") == 1; }},
+        {"distinct names",
+         [](PackageBuilder& b) { for (int i = 0; i < 300000; ++i) b.AddName("n" + std::to_string(i)); },
+         [](CUnUtils& p) { return p.GetNameTable().FindName("N299999") == 300000; }},
+        {"imports", [](PackageBuilder& b) { for (int i = 0; i < 500000; ++i) b.ImportPackage("P"); },
+         [](CUnUtils& p) { return p.GetImportTable().GetCount() == 500000 && p.GetPackages().size() == 1; }},
+        {"exports",
+         [](PackageBuilder& b) {
+             for (int i = 0; i < 300000; ++i) b.Export(ExportSpec::Of(0, "E").SerialSize(0));
+         },
+         [](CUnUtils& p) { return p.GetExportTable().GetCount() == 300000; }},
+    };
+    for (const Case& c : cases) {
+        PackageBuilder b(128);
+        b.Name("None");
+        c.fill(b);
+        const std::string bytes = b.Build();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            long pages = 0;
+            if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+                std::fclose(statm);
+            }
+            const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                                 10 * static_cast<rlim_t>(bytes.size());
+            const rlimit asLimit{limit, limit};
+            if (pages == 0 || setrlimit(RLIMIT_AS, &asLimit) != 0) _exit(2);
+            try {
+                CUnUtils package("many.u", Span(bytes));
+                _exit(c.check(package) ? 0 : 3);
+            } catch (...) {
+                _exit(1);
+            }
         }
-        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                             16 * static_cast<rlim_t>(bytes.size());
-        const rlimit asLimit{limit, limit};
-        if (pages == 0 || setrlimit(RLIMIT_AS, &asLimit) != 0) _exit(2);
-        try {
-            CUnUtils package("many.u", Span(bytes));
-            _exit(package.GetNameTable().GetCount() == 500001 ? 0 : 3);
-        } catch (...) {
-            _exit(1);
-        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
 #endif
 }
 

@@ -104,3 +104,24 @@ TEST(UnUtils, PassesOnTheFirstFailureOfItsParts) {
               "CUnImportTable::CUnImportTable : CUnImport::CUnImport : CUnFile::ReadIndex : CUnFile::ReadByte : "
               "CUnFile::ReadRawData : pkg : Not enough data (wanted 1 bytes)");
 }
+
+// Large tables that once showed readers comparing each entry with all before
+// it (they ran as fuzz seeds; a quadratic reader makes this test crawl).
+TEST(UnUtils, ManyDistinctImportsAndObjects) {
+    PackageBuilder b(128);
+    b.Name("None");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20000; ++i) expected.push_back("P" + std::to_string(i));
+    for (const std::string& name : expected) b.ImportPackage(name);
+    const std::int32_t texture = b.ImportClass("Texture", b.ImportPackage("Engine"));
+    for (int i = 0; i < 20000; ++i) b.Export(ExportSpec::Of(texture, "T" + std::to_string(i), Le32(i)));
+    const std::string bytes = b.Build();
+    CUnUtils package("many.u", Span(bytes));
+    std::vector<std::string> packages = Names(package.GetPackages());
+    ASSERT_EQ(packages.size(), expected.size() + 1);
+    packages.pop_back();  // Engine
+    EXPECT_EQ(packages, expected);
+    EXPECT_EQ(package.GetActors("Texture").size(), 20000u);
+    package.Seek("t19999");
+    EXPECT_EQ(package.GetFile().ReadDword(), 19999u);
+}

@@ -16,6 +16,7 @@
 #include "TerminalProgress.h"
 #include "foundation/Error.h"
 #include "foundation/Text.h"
+#include "platform/FileStatus.h"
 #include "project/Job.h"
 #include "project/McDoc.h"
 
@@ -55,6 +56,16 @@ void CheckOutput(const CMcDoc& doc, const std::string& project, const std::strin
     if (!force) throw CError(output, "File exists (use --force to replace it)");
 }
 
+// An input that exists but is no regular file (a device, a pipe, a folder)
+// refuses the release at once; a missing one is the release check's.
+void RefuseIrregularInputs(const CMcDoc& doc, const SCliRelease& release) {
+    for (const CMcInput& input : doc.GetInputs()) {
+        if (!release.allInputs && !input.GetSelect()) continue;
+        const auto status = CFileStatus::Query(input.GetName());
+        if (status && !status->IsRegular()) throw CError(input.GetName(), kNotRegularFile);
+    }
+}
+
 }  // namespace
 
 int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
@@ -70,6 +81,7 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     CheckOutput(doc, project, output, args.Has("--force"));
     doc.SetArchiveFile(output);
     if (release.prepare) release.prepare(doc, output);
+    RefuseIrregularInputs(doc, release);
     SMcCheckOptions check;
     check.allInputs = release.allInputs;
     if (release.entryName)

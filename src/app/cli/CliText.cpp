@@ -3,6 +3,8 @@
 #include "CliText.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <vector>
 
 #include "foundation/Error.h"
@@ -153,6 +155,10 @@ void CliAboutFile(const std::string& file, const std::function<void()>& action) 
     } catch (const CError& e) {
         if (CliMessageNamesSubject(e.GetMessage())) throw;
         throw CError(file, e.GetMessage());
+    } catch (const std::bad_alloc&) {
+        throw CError(file, "Out of memory");
+    } catch (const std::exception& e) {
+        throw CError(file, e.what());
     }
 }
 

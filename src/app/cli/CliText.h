@@ -34,7 +34,8 @@ std::string CliErrorText(const std::string& message);
 bool CliMessageNamesSubject(const std::string& message);
 
 // Runs action; a CError whose message names nothing gets the file's name in
-// front, so that every error says which file it concerns.
+// front, so that every error says which file it concerns. Running out of
+// memory, or any other failure, becomes CError(file, reason) likewise.
 void CliAboutFile(const std::string& file, const std::function<void()>& action);
 
 // A package's 8-bit text (the games' Western code page) as UTF-8, each byte

@@ -6,12 +6,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "Cli.h"
 #include "CliDependencies.h"
 #include "CliPaths.h"
 #include "CliProject.h"
 #include "TerminalProgress.h"
+#include "foundation/IniFile.h"
 #include "platform/FileStatus.h"
 #include "project/Job.h"
 #include "project/McDoc.h"
@@ -23,6 +25,11 @@ std::optional<std::string> RefusalOf(const CMcDoc& doc, const std::string& path)
     if (doc.HasInput(path)) return "already in the project";
     if (auto same = doc.GetSameInput(path)) return "the same file as the input " + CliPrintable(*same);
     if (doc.IsDenied(path)) return "denied";
+    // A name the project file cannot hold would make the save refuse the
+    // whole project after the file was listed as added.
+    if (const char* problem = CWinIniItem("File", path).LineProblem())
+        return std::string_view(problem) == "Line too long" ? "name too long for a project file"
+                                                            : "name holds a line end, which a project file cannot";
     if (!CFileStatus::Query(path)) return "no such file";
     if (!doc.DetectFileType(path)) return "no selected file type matches";
     return std::nullopt;

@@ -22,8 +22,11 @@ int RunDeps(CliContext& ctx) {
         using nlohmann::json;
         json missing = json::array();
         for (const SMcMissingPackage& package : report.missing)
-            missing.push_back(
-                {{"package", CliLatin1ToUtf8(package.name)}, {"importedBy", package.importers}});
+        {
+            json entry = {{"package", CliLatin1ToUtf8(package.name)}, {"importedBy", package.importers}};
+            if (!package.notFiles.empty()) entry["notRegularFiles"] = package.notFiles;
+            missing.push_back(entry);
+        }
         json unreadable = json::array();
         for (const SMcUnreadableInput& input : report.unreadable)
             unreadable.push_back({{"file", input.path}, {"error", input.reason}});

@@ -6,11 +6,14 @@
 //
 // Each view prints one side of an open package; a view added to kViews
 // appears in both the text and the JSON output.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "Cli.h"
@@ -23,6 +26,109 @@
 namespace {
 
 using nlohmann::json;
+
+// Writes an array of JSON documents piece by piece, laid out exactly as
+// json::dump(2) lays out the whole: texts as UTF-8, bytes that are not
+// UTF-8 replaced.
+class CJsonWriter {
+public:
+    explicit CJsonWriter(std::ostream& out) : out_(out) {}
+
+    void BeginDocuments() { Open('['); }
+    void EndDocuments() {
+        Close(']');
+        out_ << "\n";
+    }
+    void BeginObject() {
+        Next();
+        Open('{');
+    }
+    void EndObject() { Close('}'); }
+    void Member(std::string_view key, const json& value) {
+        Name(key);
+        Put(value);
+    }
+    void BeginArray(std::string_view key) {
+        Name(key);
+        Open('[');
+    }
+    void Element(const json& value) {
+        Next();
+        Put(value);
+    }
+    void EndArray() { Close(']'); }
+
+private:
+    void Open(char bracket) {
+        out_ << bracket;
+        first_.push_back(true);
+    }
+    void Close(char bracket) {
+        if (!first_.back()) out_ << "\n" << Indent(first_.size() - 1);
+        first_.pop_back();
+        out_ << bracket;
+    }
+    // Before a member or element: the separator and the indentation.
+    void Next() {
+        out_ << (first_.back() ? "\n" : ",\n") << Indent(first_.size());
+        first_.back() = false;
+    }
+    void Name(std::string_view key) {
+        Next();
+        Put(std::string(key));
+        out_ << ": ";
+    }
+    void Put(const json& value) {
+        const std::string text = value.dump(2, ' ', false, json::error_handler_t::replace);
+        const std::string indent = "\n" + Indent(first_.size());
+        std::size_t from = 0;
+        for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+            out_.write(text.data() + from, static_cast<std::streamsize>(at - from)) << indent;
+        out_.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+    }
+    static std::string Indent(std::size_t depth) { return std::string(2 * depth, ' '); }
+
+    std::ostream& out_;
+    std::vector<bool> first_;  // per open bracket: nothing written inside yet
+};
+
+// Text that passes to the terminal a batch of whole lines at a time, with
+// control characters escaped (CliPrintableText).
+class CPrintableOutput : public std::streambuf {
+public:
+    explicit CPrintableOutput(std::ostream& out) : out_(out) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof()) {
+            pending_.push_back(static_cast<char>(c));
+            if (pending_.size() >= kBatch) PassLines();
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        pending_.append(data, static_cast<std::size_t>(count));
+        if (pending_.size() >= kBatch) PassLines();
+        return count;
+    }
+    int sync() override {
+        out_ << CliPrintableText(pending_);
+        pending_.clear();
+        return 0;
+    }
+
+private:
+    static constexpr std::size_t kBatch = 1 << 16;
+    void PassLines() {
+        const std::size_t end = pending_.rfind('\n');
+        if (end == std::string::npos) return;
+        out_ << CliPrintableText(pending_.substr(0, end + 1));
+        pending_.erase(0, end + 1);
+    }
+
+    std::ostream& out_;
+    std::string pending_;
+};
 
 std::string Hex8(dword_t value) {
     char text[16];
@@ -44,16 +150,16 @@ std::string Utf8(const std::string& text) {
 std::string ObjectName(const CUnUtils& package, std::int32_t reference) {
     const CUnNameTable& names = package.GetNameTable();
     if (reference < 0)
-        return names.GetName(static_cast<dword_t>(
-            package.GetImportTable().GetImport(~static_cast<dword_t>(reference)).GetObjectName()));
+        return std::string(names.GetName(static_cast<dword_t>(
+            package.GetImportTable().GetImport(~static_cast<dword_t>(reference)).GetObjectName())));
     if (reference > 0)
-        return names.GetName(static_cast<dword_t>(
-            package.GetExportTable().GetExport(static_cast<dword_t>(reference) - 1).GetObjectName()));
+        return std::string(names.GetName(static_cast<dword_t>(
+            package.GetExportTable().GetExport(static_cast<dword_t>(reference) - 1).GetObjectName())));
     return "(none)";
 }
 
 std::string NameOf(const CUnUtils& package, std::int32_t index) {
-    return package.GetNameTable().GetName(static_cast<dword_t>(index));
+    return std::string(package.GetNameTable().GetName(static_cast<dword_t>(index)));
 }
 
 // --- Package: the seventeen header values ----------------------------------
@@ -95,10 +201,10 @@ void PackageText(std::ostream& out, CUnUtils& package) {
     }
 }
 
-void PackageJson(json& out, CUnUtils& package) {
+void PackageJson(CJsonWriter& out, CUnUtils& package) {
     json header = json::object();
     for (const HeaderValue& v : HeaderValues(package.GetFile())) header[v.label] = v.value;
-    out["header"] = header;
+    out.Member("header", header);
 }
 
 // --- Names ---------------------------------------------------------------
@@ -124,7 +230,7 @@ void NamesText(std::ostream& out, CUnUtils& package) {
     out << line << FlagLegends() << "\n";
     for (dword_t i = 0; i < names.GetCount(); ++i) {
         std::snprintf(line, sizeof line, "  %6u  ", i);
-        std::string name = names.GetName(i);
+        std::string name(names.GetName(i));
         if (name.size() < 32) name.resize(32, ' ');
         std::string text = line + name + "  " + FlagMarks(names.GetFlags(i));
         text.erase(text.find_last_not_of(' ') + 1);
@@ -132,12 +238,12 @@ void NamesText(std::ostream& out, CUnUtils& package) {
     }
 }
 
-void NamesJson(json& out, CUnUtils& package) {
+void NamesJson(CJsonWriter& out, CUnUtils& package) {
     const CUnNameTable& names = package.GetNameTable();
-    json list = json::array();
+    out.BeginArray("names");
     for (dword_t i = 0; i < names.GetCount(); ++i)
-        list.push_back({{"name", Utf8(names.GetName(i))}, {"flags", Hex8(names.GetFlags(i).Get())}});
-    out["names"] = list;
+        out.Element({{"name", Utf8(std::string(names.GetName(i)))}, {"flags", Hex8(names.GetFlags(i).Get())}});
+    out.EndArray();
 }
 
 // --- Exports -------------------------------------------------------------
@@ -158,20 +264,20 @@ void ExportsText(std::ostream& out, CUnUtils& package) {
     }
 }
 
-void ExportsJson(json& out, CUnUtils& package) {
+void ExportsJson(CJsonWriter& out, CUnUtils& package) {
     const CUnExportTable& exports = package.GetExportTable();
-    json list = json::array();
+    out.BeginArray("exports");
     for (dword_t i = 0; i < exports.GetCount(); ++i) {
         CUnExport e = exports.GetExport(i);
-        list.push_back({{"name", Utf8(NameOf(package, e.GetObjectName()))},
+        out.Element({{"name", Utf8(NameOf(package, e.GetObjectName()))},
                         {"class", Utf8(ObjectName(package, e.GetClass()))},
                         {"super", e.GetSuper()},
                         {"package", e.GetPackage()},
                         {"flags", Hex8(e.GetFlags().Get())},
                         {"serialSize", e.GetSerialSize()},
-                        {"serialOffset", e.GetSerialOffset()}});
+                     {"serialOffset", e.GetSerialOffset()}});
     }
-    out["exports"] = list;
+    out.EndArray();
 }
 
 // --- Imports -------------------------------------------------------------
@@ -190,17 +296,17 @@ void ImportsText(std::ostream& out, CUnUtils& package) {
     }
 }
 
-void ImportsJson(json& out, CUnUtils& package) {
+void ImportsJson(CJsonWriter& out, CUnUtils& package) {
     const CUnImportTable& imports = package.GetImportTable();
-    json list = json::array();
+    out.BeginArray("imports");
     for (dword_t i = 0; i < imports.GetCount(); ++i) {
         CUnImport m = imports.GetImport(i);
-        list.push_back({{"classPackage", Utf8(NameOf(package, m.GetClassPackage()))},
+        out.Element({{"classPackage", Utf8(NameOf(package, m.GetClassPackage()))},
                         {"className", Utf8(NameOf(package, m.GetClassName()))},
                         {"package", Utf8(ObjectName(package, m.GetPackage()))},
-                        {"objectName", Utf8(NameOf(package, m.GetObjectName()))}});
+                     {"objectName", Utf8(NameOf(package, m.GetObjectName()))}});
     }
-    out["imports"] = list;
+    out.EndArray();
 }
 
 // --- Dependency packages -------------------------------------------------
@@ -211,10 +317,10 @@ void PackagesText(std::ostream& out, CUnUtils& package) {
     for (const unr_package_s& p : packages) out << "  " << p.name << "\n";
 }
 
-void PackagesJson(json& out, CUnUtils& package) {
-    json list = json::array();
-    for (const unr_package_s& p : package.GetPackages()) list.push_back(Utf8(p.name));
-    out["packages"] = list;
+void PackagesJson(CJsonWriter& out, CUnUtils& package) {
+    out.BeginArray("packages");
+    for (const unr_package_s& p : package.GetPackages()) out.Element(Utf8(p.name));
+    out.EndArray();
 }
 
 // --- Level: what a map says about itself ----------------------------------
@@ -243,26 +349,28 @@ void LevelText(std::ostream& out, CUnUtils& package) {
     line("Screenshots", std::to_string(level->GetScreenshotCount()));
 }
 
-void LevelJson(json& out, CUnUtils& package) {
+void LevelJson(CJsonWriter& out, CUnUtils& package) {
     const std::optional<CUnLevelInfo> level = LevelOf(package);
     if (!level) return;
-    out["level"] = {{"author", Utf8(level->GetAuthor())},
-                    {"title", Utf8(level->GetTitle())},
-                    {"idealPlayers", Utf8(level->GetIdealPlayers())},
-                    {"enterText", Utf8(level->GetEnterText())},
-                    {"screenshots", level->GetScreenshotCount()}};
+    out.Member("level", {{"author", Utf8(level->GetAuthor())},
+                         {"title", Utf8(level->GetTitle())},
+                         {"idealPlayers", Utf8(level->GetIdealPlayers())},
+                         {"enterText", Utf8(level->GetEnterText())},
+                         {"screenshots", level->GetScreenshotCount()}});
 }
 
 // --- Views, in output order ------------------------------------------------
 
 struct InfoView {
+    const char* key;  // of the view's member in the JSON output
     void (*text)(std::ostream&, CUnUtils&);
-    void (*json)(json&, CUnUtils&);
+    void (*json)(CJsonWriter&, CUnUtils&);
 };
 
 constexpr InfoView kViews[] = {
-    {PackageText, PackageJson}, {NamesText, NamesJson},       {ExportsText, ExportsJson},
-    {ImportsText, ImportsJson}, {PackagesText, PackagesJson}, {LevelText, LevelJson},
+    {"header", PackageText, PackageJson},  {"names", NamesText, NamesJson},
+    {"exports", ExportsText, ExportsJson}, {"imports", ImportsText, ImportsJson},
+    {"packages", PackagesText, PackagesJson}, {"level", LevelText, LevelJson},
 };
 
 int RunInfo(CliContext& ctx) {
@@ -270,29 +378,60 @@ int RunInfo(CliContext& ctx) {
     args.Expect(1);
     const bool asJson = args.Has("--json");
     int status = 0;
-    json documents = json::array();
+    // Every table goes out as it is read, so that a package of millions of
+    // entries takes no more memory for its output than for itself.
+    CJsonWriter json(ctx.out);
+    CPrintableOutput printable(ctx.out);
+    std::ostream text(&printable);
+    if (asJson) json.BeginDocuments();
     for (const std::string& path : args.Positional()) {
-        json document = {{"file", path}};
+        std::unique_ptr<CUnUtils> package;
+        std::string error;
         try {
-            CUnUtils package(path);
-            if (asJson) {
-                for (const InfoView& view : kViews) view.json(document, package);
-            } else {
-                // Names come from the package: no control character reaches the terminal.
-                std::ostringstream text;
-                text << "== " << path << "\n";
-                for (const InfoView& view : kViews) view.text(text, package);
-                ctx.out << CliPrintableText(text.str());
-            }
+            package = std::make_unique<CUnUtils>(path);
         } catch (const CError& e) {
-            status = 1;
-            document = {{"file", path}, {"error", e.GetMessage()}};
-            if (!asJson) ctx.err << "modcrate-cli info: " << CliErrorText(e.GetMessage()) << "\n";
+            error = e.GetMessage();
+        } catch (const std::bad_alloc&) {
+            error = CError(path, "Out of memory").GetMessage();
+        } catch (const std::exception& e) {
+            error = CError(path, e.what()).GetMessage();
         }
-        if (asJson) documents.push_back(document);
+        if (!package) {
+            status = 1;
+            if (asJson) {
+                json.BeginObject();
+                json.Member("error", error);
+                json.Member("file", path);
+                json.EndObject();
+            } else {
+                ctx.err << "modcrate-cli info: " << CliErrorText(error) << "\n";
+            }
+            continue;
+        }
+        if (asJson) {
+            // Members in the order of their keys, as a JSON object prints them.
+            std::vector<const InfoView*> views;
+            for (const InfoView& view : kViews) views.push_back(&view);
+            std::sort(views.begin(), views.end(),
+                      [](const InfoView* a, const InfoView* b) { return std::strcmp(a->key, b->key) < 0; });
+            json.BeginObject();
+            bool fileDone = false;
+            for (const InfoView* view : views) {
+                if (!fileDone && std::strcmp(view->key, "file") > 0) {
+                    json.Member("file", path);
+                    fileDone = true;
+                }
+                view->json(json, *package);
+            }
+            json.EndObject();
+        } else {
+            // Names come from the package: no control character reaches the terminal.
+            text << "== " << path << "\n";
+            for (const InfoView& view : kViews) view.text(text, *package);
+            text.flush();
+        }
     }
-    // Paths and messages that are not UTF-8 get replacement characters.
-    if (asJson) ctx.out << documents.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    if (asJson) json.EndDocuments();
     return status;
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli textures: writes every texture of a package as a picture file.
+#include <algorithm>
 #include <ostream>
-#include <set>
+#include <string_view>
+#include <vector>
 
 #include "Cli.h"
 #include "CliInterrupts.h"
@@ -15,6 +17,50 @@
 
 namespace {
 
+// The texture objects of a package, each name once (ignoring case), as
+// export indices in export order: four bytes each, whatever the names.
+std::vector<dword_t> TextureObjects(const CUnUtils& package) {
+    const CUnNameTable& names = package.GetNameTable();
+    const CUnExportTable& exports = package.GetExportTable();
+    const auto texture = static_cast<std::int32_t>(names.FindName("Texture"));
+    std::vector<bool> seen(std::size_t{names.GetCount()} + 1);
+    std::vector<dword_t> objects;
+    for (dword_t i = 0; i < exports.GetCount(); ++i) {
+        const CUnExport entry = exports.GetExport(i);
+        if (entry.GetSuper() != 0 || package.GetExportClassName(entry) != texture) continue;
+        // Names that differ only in case share their first index.
+        const dword_t first = names.FindName(names.GetName(static_cast<dword_t>(entry.GetObjectName())));
+        if (seen[first]) continue;
+        seen[first] = true;
+        objects.push_back(i);
+    }
+    return objects;
+}
+
+// The picture file names of the objects, one at a time and the same in
+// every pass. Only names that may collide are remembered: those of a name
+// cut short or with a character replaced (a name that kept all its
+// characters differs from every other, ignoring case, and holds no '_' that
+// a replacement or a suffix brings).
+class CTextureFileNames {
+public:
+    CTextureFileNames(const CUnUtils& package, std::string format) : package_(package), format_(std::move(format)) {}
+
+    std::string Next(dword_t exportIndex) {
+        const std::string_view full = package_.GetNameTable().GetName(
+            static_cast<dword_t>(package_.GetExportTable().GetExport(exportIndex).GetObjectName()));
+        const std::string name(full.substr(0, std::min(full.size(), unr_actor_s::kMaxName)));
+        const std::string safe = CliSafeFileName(name);
+        if (name.size() == full.size() && safe.find('_') == std::string::npos) return safe + "." + format_;
+        return names_.Take(safe, format_);
+    }
+
+private:
+    const CUnUtils& package_;
+    std::string format_;
+    CliPictureNames names_;
+};
+
 int RunTextures(CliContext& ctx) {
     const CliArgs args(ctx.args, {"--force"}, {"--out", "--format"});
     args.Expect(1, 1);
@@ -26,31 +72,30 @@ int RunTextures(CliContext& ctx) {
 
     const CliHoldInterrupts hold;
     CUnUtils package(args.Positional()[0]);
-    // Objects are found by name, ignoring case, so each name is decoded once.
-    std::vector<std::string> objects;
-    std::vector<std::string> fileNames;
-    std::set<std::string> seen;
-    CliPictureNames names;
-    for (const unr_actor_s& actor : package.GetActors("Texture")) {
-        if (!seen.insert(StrLowerCopy(actor.name)).second) continue;
-        objects.push_back(actor.name);
-        fileNames.push_back(names.Take(CliSafeFileName(actor.name), format));
-    }
+    const std::vector<dword_t> objects = TextureObjects(package);
     const std::filesystem::path dir = CliMakeOutDir(*out);
-    CliCheckPictureFiles(dir, fileNames, args.Has("--force"));
+    // Nothing is written when one of the files may not be replaced.
+    {
+        CTextureFileNames names(package, format);
+        for (dword_t object : objects) CliCheckPictureFiles(dir, {names.Next(object)}, args.Has("--force"));
+    }
 
     int failures = 0;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
+    CTextureFileNames names(package, format);
+    for (dword_t object : objects) {
         CliCheckInterrupt();
+        const std::string fileName = names.Next(object);
+        const CUnExport entry = package.GetExportTable().GetExport(object);
+        const std::string objectName(package.GetNameTable().GetName(static_cast<dword_t>(entry.GetObjectName())));
         try {
-            package.Seek(objects[i]);
+            package.GetFile().Seek(static_cast<dword_t>(entry.GetSerialOffset()));
             const CUnTexture texture(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
                                      package.GetImportTable());
-            SavePixmap(texture.GetPixmap(), (dir / fileNames[i]).string(), format);
-            ctx.out << fileNames[i] << " " << CliPrintable(texture.GetFormatName()) << " "
+            SavePixmap(texture.GetPixmap(), (dir / fileName).string(), format);
+            ctx.out << fileName << " " << CliPrintable(texture.GetFormatName()) << " "
                     << texture.GetPixmap().GetWidth() << "x" << texture.GetPixmap().GetHeight() << "\n";
         } catch (const CError& e) {
-            ctx.err << "modcrate-cli textures: " << CliPrintable(objects[i]) << ": "
+            ctx.err << "modcrate-cli textures: " << CliPrintable(objectName) << ": "
                     << CliErrorText(e.GetMessage()) << "\n";
             ++failures;
         }

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <new>
 
 #include "Cli.h"
 #include "CliInterrupts.h"
@@ -23,6 +24,20 @@ std::string UsageMessage(const CliCommand& command, const CliUsageError& e) {
     if (names.empty()) return e.message;
     const std::size_t index = std::min(*e.missingArgument, names.size() - 1);
     return "missing argument " + names[index];
+}
+
+// The file a command works on, for a failure that names none: its first
+// argument that is no option.
+std::string Subject(const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        if (arg.empty() || arg[0] != '-') return arg;
+    return {};
+}
+
+// A failure of the system's kind (memory, a library) as the user sees it.
+std::string SystemFailure(const std::vector<std::string>& args, const std::string& reason) {
+    const std::string subject = Subject(args);
+    return CliPrintable(subject.empty() ? reason : subject + ": " + reason);
 }
 
 }  // namespace
@@ -97,6 +112,12 @@ int main(int argc, char** argv) {
     } catch (const CError& e) {
         std::cerr << prefix << CliErrorText(e.GetMessage()) << "\n";
         if (const int signal = CliInterruptSignal()) return 128 + signal;
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::cerr << prefix << SystemFailure(ctx.args, "Out of memory") << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << prefix << SystemFailure(ctx.args, e.what()) << "\n";
         return 1;
     }
 }

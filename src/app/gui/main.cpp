@@ -31,6 +31,39 @@ const char* const kUsage =
     "The game folders are read from the Wine registry of $WINEPREFIX (else\n"
     "~/.wine). modcrate-cli offers the same work on the command line.\n";
 
+// Shows a failure that escaped an event handler instead of ending the
+// program; the message names the project the window holds.
+class CApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    void SetWindow(const TMcDialog* window) { window_ = window; }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const CError& e) {
+            Report(ToQ(e.GetMessage()));
+        } catch (const std::exception& e) {
+            Report(FailureReason(e));
+        } catch (...) {
+            Report("unknown");
+        }
+        return false;
+    }
+
+private:
+    void Report(const QString& reason) const {
+        const std::string project = window_ ? window_->GetDoc().GetProjectFile().GetPath() : std::string();
+        if (project.empty())
+            ShowError(reason);
+        else
+            ShowFileError(project, reason);
+    }
+
+    const TMcDialog* window_ = nullptr;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,7 +89,7 @@ int main(int argc, char** argv) {
         project = arg;
     }
 
-    QApplication app(argc, argv);
+    CApplication app(argc, argv);
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationDisplayName(kApplicationTitle);
     QApplication::setApplicationVersion(MODCRATE_VERSION);
@@ -75,6 +108,7 @@ int main(int argc, char** argv) {
         if (platform != "offscreen" && platform != "minimal") ShowError(text);
         return 1;
     }
+    app.SetWindow(window.get());
     window->show();
     if (!project.empty()) window->OpenProject(project);
     return app.exec();

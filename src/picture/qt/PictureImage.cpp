@@ -3,10 +3,16 @@
 #include "picture/qt/PictureImage.h"
 
 #include <QImageReader>
+#include <QBuffer>
 #include <QImageWriter>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/Error.h"
+#include "foundation/NewFile.h"
 
 QImage PixmapToImage(const CPicturePixmap& pixmap) {
     if (pixmap.IsEmpty()) return QImage();
@@ -35,10 +41,39 @@ CPicturePixmap ImageToPixmap(const QImage& image) {
     return pixmap;
 }
 
+void SaveImage(const QImage& image, const std::string& path, const std::string& format) {
+    if (image.isNull()) throw CError(path, "The image is empty");
+    // Encoded in memory first, so that a failed write is told by the
+    // system's own reason (a full disk, a size limit).
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, QByteArray::fromStdString(format));
+        if (!writer.write(image)) throw CError(path, writer.errorString().toStdString());
+    }
+    std::string temp;
+    const int fd = CreateSiblingFile(path, temp, 0666);
+    if (fd < 0) throw CError(path, std::strerror(errno));
+    int error = 0;
+    for (qsizetype done = 0; done < bytes.size() && !error;) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        if (put > 0)
+            done += put;
+        else if (put < 0 && errno != EINTR)
+            error = errno;
+    }
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error) {
+        ::unlink(temp.c_str());
+        throw CError(path, std::strerror(error));
+    }
+}
+
 void SavePixmap(const CPicturePixmap& pixmap, const std::string& path, const std::string& format) {
     if (pixmap.IsEmpty()) throw CError(path, "The image is empty");
-    QImageWriter writer(QString::fromStdString(path), QByteArray::fromStdString(format));
-    if (!writer.write(PixmapToImage(pixmap))) throw CError(path, writer.errorString().toStdString());
+    SaveImage(PixmapToImage(pixmap), path, format);
 }
 
 CPicturePixmap LoadPixmap(const std::string& path) {
