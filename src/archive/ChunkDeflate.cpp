@@ -245,8 +245,25 @@ public:
         std::lock_guard lock(mutex_);
         return job.done;
     }
-    void Wait(const SJob& job) {
+    // Waits for the job; one that no worker has started yet the caller
+    // runs itself rather than wait for a worker to get a core.
+    void RunOrWait(SJob& job, const std::function<SWorker&()>& caller) {
         std::unique_lock lock(mutex_);
+        if (!job.started) {
+            std::erase(queue_, &job);
+            job.started = true;
+            lock.unlock();
+            try {
+                job.Run(caller());
+            } catch (const CError& e) {
+                job.error = e.GetMessage();
+            } catch (const std::bad_alloc&) {
+                job.error = "Out of memory";
+            }
+            lock.lock();
+            job.done = true;
+            return;
+        }
         finished_.wait(lock, [&] { return job.done; });
     }
     // Takes back the jobs of the list that no worker has started and waits
@@ -339,6 +356,11 @@ void CChunkDeflate::Recycle(std::unique_ptr<SJob> job) {
     spare_.push_back(std::move(job));
 }
 
+CChunkDeflate::SWorker& CChunkDeflate::OwnWorker() {
+    if (!own_) own_ = std::make_unique<SWorker>();
+    return *own_;
+}
+
 void CChunkDeflate::Begin(int level, deflate_output_s output) {
     if (current_) throw CError("CChunkDeflate::Begin", "Stream not closed");
     auto stream = std::make_unique<SStream>();
@@ -403,8 +425,7 @@ void CChunkDeflate::Submit(std::unique_ptr<SJob> job, bool last) {
     if (pool_) {
         pool_->Post(job.get());
     } else {
-        if (!own_) own_ = std::make_unique<SWorker>();
-        job->Run(*own_);
+        job->Run(OwnWorker());
         job->done = true;  // no worker knows the job
     }
     Queue(std::move(job));
@@ -415,7 +436,7 @@ void CChunkDeflate::Queue(std::unique_ptr<SJob> job) {
     pending_.push_back(std::move(job));
     EmitReady(false);
     while (!pending_.empty() && (pending_.size() > maxJobs_ || pendingBytes_ > maxBytes_)) {
-        pool_->Wait(*pending_.front());
+        pool_->RunOrWait(*pending_.front(), [this]() -> SWorker& { return OwnWorker(); });
         EmitReady(false);
     }
 }
@@ -426,7 +447,7 @@ void CChunkDeflate::EmitReady(bool wait) {
         SJob& front = *pending_.front();
         if (pool_ && !pool_->IsDone(front)) {
             if (!wait) return;
-            pool_->Wait(front);
+            pool_->RunOrWait(front, [this]() -> SWorker& { return OwnWorker(); });
         }
         std::unique_ptr<SJob> job = std::move(pending_.front());
         pending_.pop_front();

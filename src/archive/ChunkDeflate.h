@@ -17,8 +17,8 @@
 //
 // Several streams may be in flight at once (ZIP entries): a stream's output
 // follows everything queued before it. Memory stays bounded by the thread
-// count, not by the input: the caller waits for the oldest chunk once too
-// much is in flight. Buffers and compressor states are kept for reuse. The
+// count, not by the input: once too much is in flight the caller waits for
+// the oldest chunk, or compresses it itself when no worker has taken it. Buffers and compressor states are kept for reuse. The
 // callbacks, progress included, are always called on the calling thread.
 #pragma once
 
@@ -145,6 +145,7 @@ public:
     class CPool;
 
 private:
+    SWorker& OwnWorker();
     std::unique_ptr<SJob> TakeJob();
     void Submit(std::unique_ptr<SJob> job, bool last);
     void Queue(std::unique_ptr<SJob> job);

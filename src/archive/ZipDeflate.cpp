@@ -9,13 +9,13 @@
 
 namespace {
 
-// The level of ZIP archives at the best compression. On bench_archive's
-// 200 MB tree (one core, 1 MiB chunks, sizes against zlib 9 in 128 KiB
-// chunks primed with 32 KiB, which made archives 0.994 of zip -r -9):
-// libdeflate 9 takes 7.3 CPU s for 0.992, 10 takes 15.1 s for 0.979, 12
-// takes 19.9 s for 0.977; zlib 9 took 15.6 s. Level 10 is the smallest
-// that keeps under 0.98 of zip -r -9, and at two cores it takes about half
-// the time of zip -r -9, inside the 0.6 asked for; 12 would not be.
+// The level of ZIP archives at the best compression. bench_archive's release
+// tree, each file in 1 MiB chunks, libdeflate 1.14, one core (50 MB; zip -r
+// -9 makes 27.58 MB with 2.78 CPU s): level 9 gives 27.57 MB in 0.85 s, 10
+// 25.81 MB in 2.93 s, 11 25.80 MB in 3.43 s, 12 a little less again in
+// more. Only the near-optimal parsers (10 and up) come under 0.98 of zip's
+// size (10: 0.936); 10 is the fastest of them and over two cores takes
+// about 0.6 of zip's time, 11 would not.
 constexpr int kZipBestLevel = 10;
 
 zip_deflate_result_s ResultOf(const deflate_totals_s& t) {
