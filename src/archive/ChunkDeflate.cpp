@@ -26,6 +26,12 @@ constexpr std::size_t kMaxBytesInFlight = 32 * CChunkDeflate::kChunk;
 constexpr std::size_t kJobsPerThread = 32;
 constexpr std::size_t kJobCost = 4096;  // what a job counts for at least
 constexpr std::size_t kStoredBlock = 65535;
+// libdeflate's near-optimal parsing (levels 10 to 12) first clears tables of
+// several hundred KiB, some 30 microseconds a call; below this input size
+// level 9 takes a third of the time for about the same size (20,000 text
+// files of 1 to 2 KB: 12.24 MB in 0.39 s at 9, 12.27 MB in 1.19 s at 10).
+constexpr std::size_t kNearOptimalMin = 4096;
+constexpr int kNearOptimalLevel = 10;
 // The closing block of a stream that ends at a chunk boundary or is
 // cancelled: an empty final block with fixed codes.
 constexpr unsigned char kEmptyFinal[2] = {0x03, 0x00};
@@ -196,7 +202,8 @@ void CChunkDeflate::SJob::Run(SWorker& worker) {
         }
         const unsigned char* in = input.get();
         crc = static_cast<std::uint32_t>(crc32(0, in, static_cast<uInt>(inputSize)));
-        const int level = stream->level;
+        int level = stream->level;
+        if (level >= kNearOptimalLevel && inputSize < kNearOptimalMin) level = kNearOptimalLevel - 1;
         if (last && inputSize == 0) {
             outputSize = sizeof kEmptyFinal;
             std::memcpy(output.get(), kEmptyFinal, sizeof kEmptyFinal);

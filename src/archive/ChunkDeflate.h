@@ -108,8 +108,9 @@ public:
     CChunkDeflate(const CChunkDeflate&) = delete;
     CChunkDeflate& operator=(const CChunkDeflate&) = delete;
 
-    // Starts a new stream at a libdeflate level of 0 to 12, queued after
-    // the streams still in flight. The stream before it must be closed.
+    // Starts a new stream at a libdeflate level of 0 to 12 (chunks under
+    // 4 KiB at 9 at most), queued after the streams still in flight. The
+    // stream before it must be closed.
     void Begin(int level, deflate_output_s output);
     void Begin(int level, Sink sink) { Begin(level, deflate_output_s{{}, std::move(sink), {}, {}}); }
     // Takes the next input bytes; may hand finished chunks on and wait for
