@@ -141,7 +141,6 @@ struct CChunkDeflate::SStream {
     int level = 6;
     deflate_totals_s totals;
     bool started = false;  // output has been handed on
-    bool closed = false;   // no more input
 };
 
 struct CChunkDeflate::SJob {
@@ -408,15 +407,16 @@ void CChunkDeflate::Write(const void* data, std::size_t size) {
 
 void CChunkDeflate::Close() {
     if (!current_) return;
+    std::unique_ptr<SJob> last;
     if (full_) {
         if (filling_) Recycle(std::move(filling_));
-        Submit(std::move(full_), true);
+        last = std::move(full_);
     } else {
-        if (!filling_) filling_ = TakeJob();
-        Submit(std::move(filling_), true);
+        last = filling_ ? std::move(filling_) : TakeJob();
     }
-    current_->closed = true;
+    // The stream may end, and go, as soon as its last chunk is submitted.
     current_ = nullptr;
+    Submit(std::move(last), true);
 }
 
 void CChunkDeflate::Then(std::function<void()> action) {
