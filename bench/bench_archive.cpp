@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-// Writes a ZIP (level 9) and a .tar.gz of two generated trees, a release
-// of about 200 MB that deflates about as slowly as real maps, code and
-// textures, and 20,000 small files, with one thread and with all cores, and
-// runs the command-line zip, tar and tar | pigz on the same trees in the same
-// run. Prints medians of wall time, output sizes, peak memory and the ratios
-// that the goals are set on.
+// Writes ZIP archives (best compression and stored), tar.gz and plain TAR
+// archives of two generated trees, a release of about 200 MB that deflates
+// about as slowly as real maps, code and textures, and 20,000 small files,
+// with one thread and with all cores, and runs zip -r -9, 7z a -tzip -mx=9,
+// tar | pigz -6 and -9, tar czf and tar cf on the same trees in the same
+// run; the small files also go through modcrate-cli zip. Prints medians of
+// wall and CPU time (user + system of every thread, of the shell and what it
+// ran for a peer), output sizes, peak memory and the ratios the goals are set
+// on. On a shared machine the wall ratios mostly show how many cores each
+// side got; the CPU ratios show the engines.
 //
 // Run by hand: bench/bench_archive [--tree-mb=N] [--small-files=N] [--runs=N]
-// [--keep=DIR]. Not run in CI.
+// [--keep=DIR]; --help lists the options. Not run in CI.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <iostream>
 
 #include "archive/Tar.h"
 #include "archive/Zip.h"
@@ -283,6 +289,34 @@ void WriteZip(const std::vector<TreeFile>& files, const std::string& out) {
     zip.Save(out, &n);
 }
 
+void WriteZipStored(const std::vector<TreeFile>& files, const std::string& out) {
+    CZip zip;
+    for (const TreeFile& f : files) zip.AddFile(CZipFlags(0), f.path.string(), f.name);
+    CZipNotification n;
+    zip.Save(out, &n);
+}
+
+void WriteTar(const std::vector<TreeFile>& files, const std::string& out) {
+    CTarFile_l entries;
+    for (const TreeFile& f : files) entries.emplace_back(f.path.string(), f.name);
+    CZipNotification n;
+    CTar(entries).SaveTar(out, &n);
+}
+
+// A project of the tree's files as documents (entries "Help/<name>").
+std::string WriteProject(const fs::path& root, const std::vector<TreeFile>& files) {
+    const fs::path path = root / "bench.mcp";
+    std::ofstream out(path, std::ios::binary);
+    out << "[FileTypeList]\r\nCount=1\r\n\r\n[FileType_1]\r\nName=Documents\r\nRules=-Suffix .txt\r\n"
+           "TargetDir=Help\r\nSuffixes=\r\nAutoSearch=false\r\nSelect=true\r\n\r\n"
+           "[ZipSettings]\r\nPathMode=1\r\nCompressMode=0\r\n\r\n[InputList]\r\nCount="
+        << files.size() << "\r\n";
+    for (std::size_t k = 0; k < files.size(); ++k)
+        out << "\r\n[Input_" << k + 1 << "]\r\nFileType=Documents\r\nFile=" << files[k].path.string()
+            << "\r\nSelect=true\r\n";
+    return path.string();
+}
+
 void WriteTarGz(const std::vector<TreeFile>& files, const std::string& out) {
     CTarFile_l entries;
     for (const TreeFile& f : files) entries.emplace_back(f.path.string(), f.name);
@@ -313,18 +347,21 @@ struct Case {
     const std::vector<TreeFile>* files;
     std::vector<Contender> contenders;
     // Rows to compare: (ours, peer) by index, with the goal's limit of the
-    // wall ratio (0: none) and of the size ratio.
+    // wall ratio and of the size ratio (0: none).
     struct Goal {
         std::size_t ours, other;
         double wallLimit, sizeLimit;
     };
     std::vector<Goal> goals;
+    long memoryLimitKb = 0;  // of the first contender, 0: none
 };
 
 fs::path g_root;
 int g_runs = 3;
 std::vector<Case> g_cases;
 
+// Runs alternate between the contenders, so that a busy spell of the
+// machine does not fall on one of them only.
 void RunCase(benchmark::State& state, Case& c) {
     const fs::path out = g_root / ("out" + c.ext);
     for (auto _ : state) {
@@ -335,15 +372,20 @@ void RunCase(benchmark::State& state, Case& c) {
                 const Usage usage = who.run(c.tree, *c.files, out.string());
                 who.seconds.push_back(Seconds(start));
                 who.cpuSeconds.push_back(usage.cpuSeconds);
-                who.bytes = fs::file_size(out);
+                who.bytes = fs::exists(out) ? fs::file_size(out) : 0;
                 who.peakKb = std::max(who.peakKb, usage.peakKb);
             }
         }
     }
+    fs::remove(out);
     for (const Case::Goal& g : c.goals) {
         const Contender &a = c.contenders[g.ours], &b = c.contenders[g.other];
         state.counters[a.label + " / " + b.label + " wall"] = Median(a.seconds) / Median(b.seconds);
     }
+}
+
+const char* Verdict(double value, double limit) {
+    return limit <= 0 ? "" : value <= limit ? " (goal met)" : " (goal missed)";
 }
 
 void PrintCase(const Case& c) {
@@ -351,35 +393,78 @@ void PrintCase(const Case& c) {
     for (const TreeFile& f : *c.files) input += f.size;
     std::printf("\n%s: %zu files, %.1f MB; medians of %d runs\n", c.title.c_str(), c.files->size(), input / 1e6,
                 g_runs);
-    std::printf("  %-34s %9s %9s %9s %14s %10s\n", "", "median s", "cpu s", "MB/s in", "bytes", "peak KB");
+    std::printf("  %-36s %9s %9s %9s %14s %10s\n", "", "wall s", "cpu s", "MB/s in", "bytes", "peak KB");
     for (const Contender& who : c.contenders)
-        std::printf("  %-34s %9.2f %9.2f %9.1f %14llu %10ld\n", who.label.c_str(), Median(who.seconds),
+        std::printf("  %-36s %9.2f %9.2f %9.1f %14llu %10ld\n", who.label.c_str(), Median(who.seconds),
                     Median(who.cpuSeconds), input / 1e6 / Median(who.seconds),
                     static_cast<unsigned long long>(who.bytes), who.peakKb);
     for (const Case::Goal& g : c.goals) {
         const Contender &a = c.contenders[g.ours], &b = c.contenders[g.other];
-        const double wall = Median(a.seconds) / Median(b.seconds), size = double(a.bytes) / double(b.bytes);
-        std::printf("  %-34s wall %.3f%s, size %.4f%s\n", (a.label + " / " + b.label).c_str(), wall,
-                    g.wallLimit > 0 ? (wall <= g.wallLimit ? " (goal met)" : " (goal missed)") : "", size,
-                    g.sizeLimit > 0 ? (size <= g.sizeLimit ? " (goal met)" : " (goal missed)") : "");
+        const double wall = Median(a.seconds) / Median(b.seconds);
+        const double cpu = Median(a.cpuSeconds) / Median(b.cpuSeconds);
+        const double size = double(a.bytes) / double(b.bytes);
+        std::printf("  %-36s wall %.3f%s, cpu %.3f, size %.4f%s\n", (a.label + " / " + b.label).c_str(), wall,
+                    Verdict(wall, g.wallLimit), cpu, size, Verdict(size, g.sizeLimit));
+    }
+    if (c.memoryLimitKb > 0) {
+        const Contender& a = c.contenders.front();
+        std::printf("  %-36s peak %ld KB%s\n", a.label.c_str(), a.peakKb,
+                    a.peakKb < c.memoryLimitKb ? " (goal met)" : " (goal missed)");
     }
 }
 
-void AddCases(const std::string& treeTitle, const fs::path& tree, const std::vector<TreeFile>& files,
-              unsigned cores) {
+void AddReleaseCases(const fs::path& tree, const std::vector<TreeFile>& files, unsigned cores) {
     const std::string all = std::to_string(cores);
-    const std::string manyThreads = "Modcrate " + all + " threads";
-    Case zip{"ZIP level 9, " + treeTitle, ".zip", tree, &files,
-             {Ours("Modcrate 1 thread", 1, WriteZip), Ours(manyThreads, cores, WriteZip),
-              Peer("zip -r -9", "zip -q -r -9 OUT .")},
-             {{1, 2, 0.45, 0}, {0, 2, 0, 0}, {1, 0, 0, 1.003}}};
-    Case gz{"tar.gz, " + treeTitle, ".tar.gz", tree, &files,
-            {Ours("Modcrate 1 thread", 1, WriteTarGz), Ours(manyThreads, cores, WriteTarGz),
-             Ours("previous single-stream writer", 1, WriteTarGzSingleStream), Peer("tar czf", "tar czf OUT ."),
-             Peer("tar -cf - | pigz -p " + all + " -6", "tar -cf - . | pigz -p " + all + " -6 > OUT")},
-            {{1, 4, 0.8, 1.005}, {1, 3, 0, 0}, {0, 2, 1.0, 0}, {1, 0, 0, 0}}};
-    g_cases.push_back(std::move(zip));
-    g_cases.push_back(std::move(gz));
+    const std::string many = "Modcrate " + all + " threads";
+    const std::string pigz = "tar -cf - . | pigz -p " + all;
+    g_cases.push_back({"ZIP, best compression, release tree", ".zip", tree, &files,
+                       {Ours(many, cores, WriteZip), Ours("Modcrate 1 thread", 1, WriteZip),
+                        Peer("zip -r -9", "zip -q -r -9 OUT ."), Peer("7z a -tzip -mx=9", "7z a -bd -bso0 -tzip -mx=9 OUT .")},
+                       {{0, 2, 0.6, 0.98}, {0, 3, 0, 0}, {1, 2, 0, 0}}});
+    g_cases.push_back({"tar.gz, release tree", ".tar.gz", tree, &files,
+                       {Ours(many, cores, WriteTarGz), Ours("Modcrate 1 thread", 1, WriteTarGz),
+                        Peer(pigz + " -6", pigz + " -6 > OUT"), Peer(pigz + " -9", pigz + " -9 > OUT"),
+                        Peer("tar czf", "tar czf OUT .")},
+                       {{0, 2, 0.65, 0.995}, {0, 3, 0, 0}, {1, 4, 0, 0}}});
+    g_cases.push_back({"nothing compressed, release tree", ".zip", tree, &files,
+                       {Ours("Modcrate stored ZIP, " + all + " threads", cores, WriteZipStored),
+                        Ours("Modcrate plain TAR", cores, WriteTar), Peer("tar cf", "tar cf OUT .")},
+                       {{0, 2, 1.5, 0}, {1, 2, 1.5, 0}}});
+}
+
+void AddSmallFileCases(const fs::path& tree, const std::vector<TreeFile>& files, unsigned cores) {
+    const std::string project = WriteProject(g_root, files);
+    const std::string all = std::to_string(cores);
+    const std::string cli =
+        "MODCRATE_THREADS=" + all + " " + MODCRATE_CLI_PATH + " zip '" + project + "' OUT --force >/dev/null";
+    g_cases.push_back({std::to_string(files.size()) + " small files, ZIP", ".zip", tree, &files,
+                       {Peer("modcrate-cli zip, " + all + " threads", cli),
+                        Ours("Modcrate 1 thread", 1, WriteZip),
+                        Peer("zip -r -9", "zip -q -r -9 OUT ."), Peer("7z a -tzip -mx=9", "7z a -bd -bso0 -tzip -mx=9 OUT .")},
+                       {{0, 2, 0.7, 0}, {1, 2, 0, 0}},
+                       64 * 1024});
+    g_cases.push_back({std::to_string(files.size()) + " small files, tar.gz", ".tar.gz", tree, &files,
+                       {Ours("Modcrate " + all + " threads", cores, WriteTarGz),
+                        Ours("Modcrate 1 thread", 1, WriteTarGz),
+                        Ours("previous single-stream writer", 1, WriteTarGzSingleStream),
+                        Peer("tar -cf - . | pigz -p " + all + " -6", "tar -cf - . | pigz -p " + all + " -6 > OUT")},
+                       {{0, 3, 0.65, 0.995}, {1, 2, 1.0, 0}}});
+}
+
+void PrintHelp() {
+    std::printf(
+        "usage: bench_archive [--tree-mb=N] [--small-files=N] [--runs=N] [--keep=DIR] [benchmark options]\n"
+        "\n"
+        "Generates a release tree of N MB (default 200) and N small files (default 20000; 0 leaves\n"
+        "them out), archives them with Modcrate and with zip, 7z, tar, pigz and modcrate-cli, and\n"
+        "prints medians of wall and CPU time, sizes, peak memory and the ratios of the goals.\n"
+        "\n"
+        "  --runs=N      runs of every contender, alternated (default 3)\n"
+        "  --keep=DIR    generate the trees in DIR and keep them (reused by the next run);\n"
+        "                without it they go to a temporary folder removed at the end\n"
+        "  --help        this text; nothing is generated or run\n"
+        "\n"
+        "Options of Google Benchmark (--benchmark_filter=REGEX and others) are passed on.\n");
 }
 
 }  // namespace
@@ -390,6 +475,10 @@ int main(int argc, char** argv) {
     std::string keep;
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            PrintHelp();
+            return 0;
+        }
         if (std::strncmp(argv[i], "--tree-mb=", 10) == 0)
             megabytes = std::atof(argv[i] + 10);
         else if (std::strncmp(argv[i], "--small-files=", 14) == 0)
@@ -401,18 +490,21 @@ int main(int argc, char** argv) {
         else
             rest.push_back(argv[i]);
     }
-    g_root = keep.empty() ? fs::temp_directory_path() / "modcrate-bench-archive" : fs::path(keep);
+    int benchArgc = static_cast<int>(rest.size());
+    benchmark::Initialize(&benchArgc, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, rest.data())) return 1;
+
+    g_root = keep.empty() ? fs::temp_directory_path() / ("modcrate-bench-archive-" + std::to_string(getpid()))
+                          : fs::path(keep);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::printf("generating %.0f MB and %d small files under %s\n", megabytes, smallFiles, g_root.c_str());
+    std::fflush(stdout);
     const std::vector<TreeFile> release = MakeReleaseTree(g_root / "tree", megabytes);
     const std::vector<TreeFile> small = MakeSmallFilesTree(g_root / "small", smallFiles);
     const long generatorKb = PeakKb();
 
-    AddCases("release tree", g_root / "tree", release, cores);
-    if (smallFiles > 0) AddCases(std::to_string(smallFiles) + " small files", g_root / "small", small, cores);
-
-    int benchArgc = static_cast<int>(rest.size());
-    benchmark::Initialize(&benchArgc, rest.data());
+    if (megabytes > 0) AddReleaseCases(g_root / "tree", release, cores);
+    if (smallFiles > 0) AddSmallFileCases(g_root / "small", small, cores);
     for (Case& c : g_cases)
         benchmark::RegisterBenchmark(c.title.c_str(), [&c](benchmark::State& s) { RunCase(s, c); })
             ->Iterations(1)

@@ -17,8 +17,9 @@
 #
 # Benchmarks are built with the normal build and run by hand, for example
 # build/bench/bench_archive [--tree-mb=200] [--small-files=20000] [--runs=3]:
-# ZIP and tar.gz at one thread and at all cores (MODCRATE_THREADS sets the
-# count) against zip -r -9, tar czf and tar | pigz, which deps installs.
+# ZIP, tar.gz, stored ZIP and plain TAR at one thread and at all cores
+# (MODCRATE_THREADS sets the count) against zip -r -9, 7z, tar | pigz and
+# tar, which deps installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD

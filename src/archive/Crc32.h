@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
 // CCrc32: the standard CRC-32 (reflected polynomial 0xEDB88320, register
-// inverted before and after), the one stored in ZIP and gzip files.
+// inverted before and after), the one stored in ZIP and gzip files,
+// computed by zlib's crc32.
 // CCrc32Register: the value every CRC-32 variant keeps; the variants differ
 // only in how Update feeds it. The value of no data is 0, so a fresh object
 // stands for the empty input.

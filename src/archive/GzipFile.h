@@ -17,12 +17,17 @@
 
 #include "archive/ChunkDeflate.h"
 
+// The libdeflate level of a gzip member at a zlib level (-1 for zlib's
+// default): zlib's default compresses at the level chosen for the format.
+int GzipEngineLevel(int level);
+
 class CGzipFile {
 public:
     // Called on the writing thread with the input bytes of each chunk as it
     // reaches the file.
     using Progress = std::function<void(std::size_t inputBytes)>;
 
+    // level on zlib's scale; it also sets the header's extra flags.
     CGzipFile(const std::string& path, int level, unsigned threads = DeflateThreadCount());
     CGzipFile(const CGzipFile&) = delete;
     CGzipFile& operator=(const CGzipFile&) = delete;

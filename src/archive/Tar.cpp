@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "archive/EntryName.h"
 #include "archive/GzipFile.h"
@@ -18,6 +19,8 @@
 namespace {
 
 const char* ErrnoText() { return std::strerror(errno ? errno : EIO); }
+
+constexpr std::size_t kPiece = 1 << 20;
 
 // The output file of a plain save; every write and the close are checked,
 // failures raise (path, system text).
@@ -104,9 +107,12 @@ void CTar::Save(const std::string& path, bool gzip, CZipNotification* n) {
             plain.emplace(path);
         }
         CZipStreamTar stream(entries_);
-        unsigned char piece[4096];
+        // Large pieces: file data goes from the disk into them in whole
+        // blocks, and from them to the file or the deflate chunks.
+        std::vector<unsigned char> buffer(kPiece);
+        unsigned char* piece = buffer.data();
         while (!stream.IsEof()) {
-            const std::size_t got = stream.Read(piece, sizeof piece);
+            const std::size_t got = stream.Read(piece, kPiece);
             if (n) {
                 stream.GiveProgress(*n);
                 if (n->IsCancel()) {

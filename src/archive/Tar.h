@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
 // CTar: writes a TAR archive of files and in-memory texts, plain or
-// gzip-compressed (zlib's default level, deflated in chunks on worker
-// threads by CGzipFile), streaming it through CZipStreamTar in 4096-byte
-// pieces.
+// gzip-compressed (at the level of zlib's default, deflated in chunks on
+// worker threads by CGzipFile), streaming it through CZipStreamTar in
+// 1 MiB pieces (file data read into them in whole blocks).
 //
 // Both writers delete any file at the path first. With a notification they
 // set task "Saving TAR archive", the counters (total bytes = an estimate of

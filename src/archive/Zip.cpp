@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 
-#include "archive/Deflate.h"
 #include "archive/EntryName.h"
 #include "archive/ZipDeflate.h"
 #include "archive/ZipStreamFile.h"
@@ -87,25 +87,7 @@ void CZip::AddFile(const CZipFlags& flags, const std::string& path, const std::s
 void CZip::AddMemory(const CZipFlags& flags, const void* data, std::size_t length, const std::string& name) {
     if (!data) length = 0;
     if (length > kMaxField32) throw CError(name, "too big for a ZIP: at most 4 GiB \u2212 2 per file");
-    ZipBytes packed;
-    packed.reserve(length + length / 999 + 24);
-    CDeflate codec;
-    codec_io_s io;
-    io.level = 8;
-    io.next_in = static_cast<const unsigned char*>(data);
-    io.avail_in = static_cast<std::uint32_t>(length);
-    unsigned char piece[16384];
-    bool finished = false;
-    for (bool first = true; !finished; first = false) {
-        io.next_out = piece;
-        io.avail_out = sizeof piece;
-        if (first || io.avail_in)
-            codec.Compress(io);
-        else
-            finished = codec.End(io);
-        packed.insert(packed.end(), piece, piece + (sizeof piece - io.avail_out));
-    }
-    packed.shrink_to_fit();
+    ZipBytes packed = CZipDeflate::CompressMemory(data, length, 8);
     const std::uint32_t packedSize = Fit32(packed.size());
 
     CCrc32 crc;
@@ -198,28 +180,33 @@ void CZip::Save(IZipStream& dest, CZipNotification* n) {
         // the job clears the flag when it starts, not the container.
     }
     UpdateCentralDir();  // offsets that cannot be written fail before anything is
-    CZipDeflate deflater;
     std::uint64_t position = 0;
     std::vector<std::uint64_t> starts;  // where each written entry really begins
-    for (CZipFileBlock& block : blocks_) {
-        if (n && n->IsCancel()) break;
-        starts.push_back(position);
-        if (n) {
-            n->SetFileBytes(static_cast<std::int32_t>(block.localHeader.uncompressedSize.Get()));
-            n->SetFileBytesDone(0);
+    {
+        // Entries are compressed several at a time and written in order.
+        CZipDeflate deflater;
+        for (CZipFileBlock& block : blocks_) {
+            if (n && n->IsCancel()) break;
+            if (block.IsCompressed()) {
+                deflater.Then([&dest, &position, &starts, n, b = &block] {
+                    Fit32(position);
+                    starts.push_back(position);
+                    if (n) {
+                        n->SetFileBytes(static_cast<std::int32_t>(b->localHeader.uncompressedSize.Get()));
+                        n->SetFileBytesDone(0);
+                    }
+                    ZipBytes bytes;
+                    b->localHeader.Write(bytes);
+                    b->fileData.data.Write(bytes);
+                    if (b->localHeader.bitFlag.HasDataDescriptor()) b->dataDescriptor.Write(bytes);
+                    WriteBytes(dest, bytes, position);
+                    if (n) n->SetFilesDone(n->GetFilesDone() + 1);
+                });
+            } else if (!WriteStreamed(block, dest, position, starts, deflater, n)) {
+                break;
+            }
         }
-        if (block.IsCompressed()) {
-            Fit32(position);
-            ZipBytes bytes;
-            block.localHeader.Write(bytes);
-            block.fileData.data.Write(bytes);
-            if (block.localHeader.bitFlag.HasDataDescriptor()) block.dataDescriptor.Write(bytes);
-            WriteBytes(dest, bytes, position);
-        } else {
-            WriteStreamed(block, dest, position, deflater, n);
-        }
-        if (n && n->IsCancel()) break;
-        if (n) n->SetFilesDone(n->GetFilesDone() + 1);
+        deflater.Flush();
     }
     // The sizes the written entries now have; the offsets are equal to the
     // computed ones, except after a cancel left an entry's recorded size
@@ -234,19 +221,10 @@ void CZip::Save(IZipStream& dest, CZipNotification* n) {
     WriteBytes(dest, bytes, position);
 }
 
-void CZip::WriteStreamed(CZipFileBlock& block, IZipStream& dest, std::uint64_t& position, CZipDeflate& deflater,
-                         CZipNotification* n) {
-    CZipLocalFileHeader& local = block.localHeader;
-    const bool seekable = dest.CanSeek();
-    Fit32(position);
-    local.bitFlag.SetDataDescriptor(!seekable);
-    local.crc32.crc.Reset();
-    local.compressedSize.Set(0);
-    const std::int64_t start = seekable ? dest.Tell() : 0;
-    ZipBytes bytes;
-    local.Write(bytes);
-    WriteBytes(dest, bytes, position);
-
+// Reads the entry's source and queues it; its header and data are written
+// when its turn comes. False when a cancel stopped it.
+bool CZip::WriteStreamed(CZipFileBlock& block, IZipStream& dest, std::uint64_t& position,
+                         std::vector<std::uint64_t>& starts, CZipDeflate& deflater, CZipNotification* n) {
     std::optional<CZipStreamFile> file;
     IZipStream* source = block.sourceStream;
     if (!source) {
@@ -254,24 +232,67 @@ void CZip::WriteStreamed(CZipFileBlock& block, IZipStream& dest, std::uint64_t& 
         file->OpenRead();
         source = &*file;
     }
-    const zip_deflate_result_s result = deflater.Compress(*source, dest, block.flags, n);
-    position += result.written;
-    // The sizes actually written, even when the source changed since it was added.
+    // The callbacks run after this call, while later entries are read.
+    const bool seekable = dest.CanSeek();
+    auto start = std::make_shared<std::int64_t>(0);  // of the local header, for its rewrite
+    auto rewrite = std::make_shared<bool>(seekable);
+    CZipFileBlock* b = &block;
+    IZipStream* d = &dest;
+    std::uint64_t* at = &position;
+    std::vector<std::uint64_t>* written = &starts;
+    zip_entry_output_s output;
+    output.start = [b, d, at, written, n, seekable, start, rewrite](const zip_deflate_result_s* whole) {
+        CZipLocalFileHeader& local = b->localHeader;
+        std::uint64_t& position = *at;
+        Fit32(position);
+        written->push_back(position);
+        if (n) {
+            n->SetFileBytes(static_cast<std::int32_t>(local.uncompressedSize.Get()));
+            n->SetFileBytesDone(0);
+        }
+        local.bitFlag.SetDataDescriptor(!seekable);
+        local.crc32.crc.Reset();
+        local.compressedSize.Set(0);
+        // An entry whose data is all at hand gets its final header at once.
+        if (seekable && whole) {
+            SetResult(local, *whole);
+            *rewrite = false;
+        }
+        if (*rewrite) *start = d->Tell();
+        ZipBytes bytes;
+        local.Write(bytes);
+        WriteBytes(*d, bytes, position);
+    };
+    output.data = [d, at](const unsigned char* data, std::size_t size) {
+        d->Write(data, size);
+        *at += size;
+    };
+    output.end = [b, d, at, n, start, rewrite](const zip_deflate_result_s& result) {
+        CZipLocalFileHeader& local = b->localHeader;
+        SetResult(local, result);
+        ZipBytes bytes;
+        if (*rewrite) {
+            const std::int64_t end = d->Tell();
+            local.Write(bytes);
+            d->Seek(*start, 0);
+            d->Write(bytes.data(), bytes.size());
+            d->Seek(end, 0);
+        } else if (local.bitFlag.HasDataDescriptor()) {
+            CZipDataDescriptor& descriptor = b->dataDescriptor;
+            descriptor.crc32.crc = local.crc32.crc;
+            descriptor.compressedSize.Set(local.compressedSize.Get());
+            descriptor.uncompressedSize.Set(local.uncompressedSize.Get());
+            descriptor.Write(bytes);
+            WriteBytes(*d, bytes, *at);
+        }
+        if (n && !result.cancelled) n->SetFilesDone(n->GetFilesDone() + 1);
+    };
+    return deflater.Compress(*source, block.flags, n, std::move(output));
+}
+
+// The sizes actually written, even when the source changed since it was added.
+void CZip::SetResult(CZipLocalFileHeader& local, const zip_deflate_result_s& result) {
     local.crc32.crc.SetValue(result.crc32);
     local.compressedSize.Set(Fit32(result.compressedSize));
     local.uncompressedSize.Set(Fit32(result.cancelled ? local.uncompressedSize.Get() : result.uncompressedSize));
-    bytes.clear();
-    if (seekable) {
-        const std::int64_t end = dest.Tell();
-        local.Write(bytes);
-        dest.Seek(start, 0);
-        dest.Write(bytes.data(), bytes.size());
-        dest.Seek(end, 0);
-    } else {
-        block.dataDescriptor.crc32.crc = local.crc32.crc;
-        block.dataDescriptor.compressedSize.Set(local.compressedSize.Get());
-        block.dataDescriptor.uncompressedSize.Set(local.uncompressedSize.Get());
-        block.dataDescriptor.Write(bytes);
-        WriteBytes(dest, bytes, position);
-    }
 }

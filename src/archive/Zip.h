@@ -29,6 +29,7 @@
 #include "archive/ZipStream.h"
 
 class CZipDeflate;
+struct zip_deflate_result_s;
 
 // The compressed data of an entry (held only for memory entries) and a
 // reference into another archive, unused here.
@@ -92,8 +93,9 @@ public:
 private:
     CZipFileBlock& Append(const CZipFlags& flags, const std::string& name, std::uint64_t size, std::time_t time);
     void UpdateCentralDir() const;
-    void WriteStreamed(CZipFileBlock& block, IZipStream& dest, std::uint64_t& position, CZipDeflate& deflater,
-                       CZipNotification* notification);
+    bool WriteStreamed(CZipFileBlock& block, IZipStream& dest, std::uint64_t& position,
+                       std::vector<std::uint64_t>& starts, CZipDeflate& deflater, CZipNotification* notification);
+    static void SetResult(CZipLocalFileHeader& local, const zip_deflate_result_s& result);
 
     CZipFileBlock_l blocks_;
     // Derived from the blocks; recomputed once when asked for after a change,

@@ -122,10 +122,27 @@ void CZipStreamTar::NextBlock() {
     blockPos_ = 0;
 }
 
+std::size_t CZipStreamTar::ReadWholeBlocks(unsigned char* out, std::size_t room) {
+    const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left_, room)) / 512 * 512;
+    errno = 0;
+    const std::size_t got = std::fread(out, 1, take, file_);
+    if (std::ferror(file_)) throw CError(currentPath_, std::strerror(errno ? errno : EIO));
+    if (got != take) throw CError(currentPath_, "File size changed");
+    left_ -= take;
+    produced_ += take;
+    if (left_ == 0) CloseFile();
+    return take;
+}
+
 std::size_t CZipStreamTar::Read(void* buffer, std::size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t given = 0;
     while (given < count) {
+        if (blockPos_ >= sizeof block_ && file_ && left_ >= sizeof block_ && count - given >= sizeof block_) {
+            // Whole blocks of file data go straight to the caller.
+            given += ReadWholeBlocks(out + given, count - given);
+            continue;
+        }
         if (blockPos_ >= sizeof block_) {
             if (IsEof()) break;
             NextBlock();

@@ -46,6 +46,8 @@ public:
 
 private:
     void NextBlock();
+    // Whole blocks of the open file's data, as many as fit in room.
+    std::size_t ReadWholeBlocks(unsigned char* out, std::size_t room);
     void StartEntry();
     void CloseFile();
 

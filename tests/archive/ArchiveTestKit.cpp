@@ -30,9 +30,10 @@ std::vector<TreeFile> MakeTree(const fs::path& root) {
         {"System/Exact32768.u", NoiseBytes(32768, 3)},
         {"Maps/DM-Big Map.unr", TextBytes(300 * 1024, 4)},
         {"Sounds/Sub Folder/Noise.uax", NoiseBytes(200 * 1024 + 7, 5)},
-        // At the edges of the 128 KiB chunks the deflate work is cut into.
-        {"Textures/Exact chunk.utx", TextBytes(128 * 1024, 6)},
-        {"Textures/Chunk and one.utx", NoiseBytes(128 * 1024 + 1, 7)},
+        // At the edges of the 1 MiB chunks the deflate work is cut into.
+        {"Textures/Chunk less one.utx", TextBytes((1 << 20) - 1, 9)},
+        {"Textures/Exact chunk.utx", TextBytes(1 << 20, 6)},
+        {"Textures/Chunk and one.utx", NoiseBytes((1 << 20) + 1, 7)},
     };
     for (const TreeFile& f : tree) testsupport::WriteFile(root / f.name, f.bytes);
     return tree;

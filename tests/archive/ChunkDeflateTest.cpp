@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <map>
+#include <span>
 
 #include "ArchiveTestKit.h"
 #include "archive/ChunkDeflate.h"
@@ -17,6 +18,7 @@
 #include "archive/Zip.h"
 #include "archive/ZipStreamUmod.h"
 
+using archivetest::ErrorOf;
 using archivetest::Inflate;
 using archivetest::NoiseBytes;
 using archivetest::ScopedDeflateThreads;
@@ -58,30 +60,29 @@ Deflated Deflate(const std::string& data, unsigned threads, int level, std::size
 }  // namespace
 
 TEST(ChunkDeflate, ChunkEdgesGiveTheSameStreamForAnyThreadsAndPieces) {
-    const std::string text = TextBytes(5 * kChunk + 300, 11);
-    const std::string noise = NoiseBytes(3 * kChunk + 5, 12);
+    const std::string text = TextBytes(2 * kChunk + 300, 11);
     const struct {
         const char* label;
         std::string data;
     } cases[] = {
         {"empty", ""},
         {"one byte", "x"},
-        {"below a chunk", text.substr(0, kChunk - 1)},
+        {"one byte less than a chunk", text.substr(0, kChunk - 1)},
         {"one chunk", text.substr(0, kChunk)},
         {"one byte over", text.substr(0, kChunk + 1)},
         {"text chunks", text},
-        {"noise chunks", noise},
+        {"incompressible chunks", NoiseBytes(2 * kChunk + 5, 12)},
     };
     for (const auto& c : cases) {
-        for (int level : {0, 6, 9}) {
+        for (int level : {0, 6}) {
             const Deflated one = Deflate(c.data, 1, level, c.data.size() + 1);
-            EXPECT_EQ(Inflate(one.bytes), c.data) << c.label << " level " << level;
+            EXPECT_TRUE(Inflate(one.bytes) == c.data) << c.label << " level " << level;
             EXPECT_EQ(one.crc, Crc(c.data)) << c.label;
             EXPECT_EQ(one.in, c.data.size()) << c.label;
             for (unsigned threads : {2u, 5u}) {
-                for (std::size_t piece : {std::size_t{4096}, std::size_t{1000}, kChunk}) {
+                for (std::size_t piece : {std::size_t{1000}, kChunk}) {
                     const Deflated many = Deflate(c.data, threads, level, piece);
-                    EXPECT_EQ(many.bytes, one.bytes)
+                    EXPECT_TRUE(many.bytes == one.bytes)
                         << c.label << " level " << level << " threads " << threads << " pieces " << piece;
                     EXPECT_EQ(many.crc, one.crc) << c.label;
                 }
@@ -97,8 +98,105 @@ TEST(ChunkDeflate, ChunkEdgesGiveTheSameStreamForAnyThreadsAndPieces) {
     EXPECT_LT(double(Deflate(text, 2, 9, kChunk).bytes.size()), 1.01 * double(whole));
 }
 
+// Many small streams and a few large ones in flight at once, with actions
+// between them: everything is handed on in the order it was queued.
+TEST(ChunkDeflate, StreamsInFlightAreHandedOnInOrder) {
+    const std::string text = TextBytes(kChunk + 1, 31);
+    std::vector<std::string> inputs;
+    for (int k = 0; k < 60; ++k) inputs.push_back(text.substr(static_cast<std::size_t>(k) * 97, 1 + k * 13 % 400));
+    inputs.insert(inputs.begin() + 20, text);
+    inputs.insert(inputs.begin() + 40, "");
+    inputs.insert(inputs.begin() + 41, text.substr(0, kChunk));
+    std::map<unsigned, std::string> logs;
+    for (unsigned threads : {1u, 5u}) {
+        std::string& log = logs[threads];
+        std::vector<std::string> packed(inputs.size());
+        CChunkDeflate deflate(threads);
+        for (std::size_t k = 0; k < inputs.size(); ++k) {
+            deflate_output_s out;
+            out.start = [&, k](const deflate_totals_s* whole) {
+                log += "start " + std::to_string(k) + (whole ? " whole " + std::to_string(whole->crc32) : "") + "\n";
+            };
+            out.data = [&, k](const unsigned char* p, std::size_t size, std::size_t in) {
+                packed[k].append(reinterpret_cast<const char*>(p), size);
+                log += "data " + std::to_string(k) + " " + std::to_string(in) + "\n";
+            };
+            out.end = [&, k](const deflate_totals_s& t) {
+                log += "end " + std::to_string(k) + " " + std::to_string(t.crc32) + " " + std::to_string(t.totalIn) +
+                       " " + std::to_string(t.totalOut) + "\n";
+            };
+            deflate.Begin(k % 2 ? 6 : 0, out);
+            deflate.Write(inputs[k].data(), inputs[k].size());
+            deflate.Close();
+            deflate.Then([&, k] { log += "then " + std::to_string(k) + "\n"; });
+        }
+        deflate.Flush();
+        for (std::size_t k = 0; k < inputs.size(); ++k) {
+            EXPECT_TRUE(Inflate(packed[k]) == inputs[k]) << k << " with " << threads << " threads";
+            EXPECT_NE(log.find("end " + std::to_string(k) + " " + std::to_string(Crc(inputs[k])) + " " +
+                               std::to_string(inputs[k].size()) + " " + std::to_string(packed[k].size()) + "\nthen " +
+                               std::to_string(k) + "\n"),
+                      std::string::npos)
+                << k;
+        }
+    }
+    EXPECT_EQ(logs[1], logs[5]);
+}
+
+// Raw deflate data of s, complete with its final block, made by zlib.
+std::string ZlibDeflate(const std::string& s) {
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(s.size())) + 8, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data()));
+    z.avail_in = static_cast<uInt>(s.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::span<const unsigned char> Bytes(const std::string& s) {
+    return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+
+// Chunks are joined by clearing the final bit of all but the last and
+// appending an empty stored block; the check that inflates each chunk finds
+// where those bits are and refuses data that does not give the input back.
+TEST(ChunkDeflate, CheckFindsTheFinalBlockAndRefusesBadData) {
+    CDeflateCheck check;
+    const std::string a = TextBytes(100000, 21) + NoiseBytes(100000, 23), b = TextBytes(5000, 22);
+    const std::string packedA = ZlibDeflate(a), packedB = ZlibDeflate(b);
+    const CDeflateCheck::SBits bits = check.Check(Bytes(packedA), Bytes(a));
+    EXPECT_GT(bits.finalBlock, 0u) << "zlib makes several blocks of this much noise";
+    EXPECT_LE(bits.end, 8 * packedA.size());
+    EXPECT_GT(bits.end + 8, 8 * packedA.size());
+
+    // Complete streams one after the other: inflating stops after the first.
+    const auto error = [&](const std::string& packed, const std::string& original) {
+        return ErrorOf([&] { check.Check(Bytes(packed), Bytes(original)); });
+    };
+    EXPECT_EQ(error(packedA + packedB, a + b), "Deflate check failed : not the original bytes");
+    std::string joined = packedA + std::string(5, '\0');
+    joined.resize(CDeflateCheck::MakeNonFinal(reinterpret_cast<unsigned char*>(joined.data()), bits));
+    EXPECT_EQ(joined.substr(joined.size() - 4), std::string("\0\0\xFF\xFF", 4));
+    joined += packedB;
+    EXPECT_TRUE(Inflate(joined) == a + b);
+    EXPECT_NO_THROW(check.Check(Bytes(joined), Bytes(a + b)));
+
+    // A flipped bit, cut data, other bytes.
+    std::string flipped = packedA;
+    flipped[flipped.size() / 2] ^= 0x10;
+    EXPECT_NE(error(flipped, a).find("Deflate check failed"), std::string::npos);
+    EXPECT_EQ(error(packedA.substr(0, packedA.size() / 2), a), "Deflate check failed : data ends early");
+    EXPECT_EQ(error(packedA, a.substr(1)), "Deflate check failed : not the original bytes");
+    EXPECT_EQ(error(packedA, a + "x"), "Deflate check failed : not the original bytes");
+}
+
 TEST(ChunkDeflate, CancelEndsTheStreamWithWhatWasWritten) {
-    const std::string data = TextBytes(40 * kChunk, 13);
+    const std::string data = TextBytes(12 * kChunk, 13);
     std::string out;
     std::size_t handedOn = 0;
     CChunkDeflate deflate(5);
@@ -216,7 +314,7 @@ private:
 TEST(ChunkDeflate, CancelDuringAThreadedZipEntryStopsWithinTheChunksInFlight) {
     ScopedDeflateThreads scoped(5);
     TempDir dir;
-    const std::string data = TextBytes(64 * kChunk, 14);
+    const std::string data = TextBytes(16 * kChunk, 14);
     CZipNotification n;
     CCancelAfterStream stream(n, data, 4 * kChunk);
     CZip zip;

@@ -120,7 +120,11 @@ TEST_F(ReleaseFailureTest, CancelWhileCollectingEndsTheJobBeforeItWrites) {
 // The watcher acts once the first piece of a large input has been written;
 // the small input behind it has not been opened yet.
 TEST_F(ReleaseFailureTest, ArchiveWriteEndsOnCancelOrAVanishedInput) {
-    AddInput(doc, dir / "Big.utx", NoiseBytes(4 << 20));
+    // Progress counts what reached the archive, which trails the reading by
+    // the chunks in flight (four with two threads): the input read after
+    // Big.utx must still be unread when the first progress shows.
+    setenv("MODCRATE_THREADS", "2", 1);
+    AddInput(doc, dir / "Big.utx", NoiseBytes(12 << 20));
     CZipNotification& n = doc.GetZipNotification();
     previous = "the archive of an earlier release";
     for (const JobKind& kind : {kJobs[0], kJobs[1], kJobs[4]}) {
@@ -141,6 +145,7 @@ TEST_F(ReleaseFailureTest, ArchiveWriteEndsOnCancelOrAVanishedInput) {
             doc.RemoveInput((dir / "Keep.utx").string());
         }
     }
+    unsetenv("MODCRATE_THREADS");
 }
 
 // A FIFO would hold the job for ever and /dev/zero give bytes without end:
