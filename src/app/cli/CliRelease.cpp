@@ -55,22 +55,37 @@ void CheckOutput(const CMcDoc& doc, const std::string& project, const std::strin
     if (!force) throw CError(output, "File exists (use --force to replace it)");
 }
 
-// Warns of each input the release leaves out because its file is missing;
-// returns how many.
-std::size_t WarnMissingInputs(const CliContext& ctx, const CMcDoc& doc, const SCliRelease& release) {
+}  // namespace
+
+std::size_t CliWarnMissingInputs(const CliContext& ctx, const CMcDoc& doc, const char* command, bool allInputs) {
     std::size_t missing = 0;
     for (const CMcInput& input : doc.GetInputs()) {
-        if (!release.allInputs && !input.GetSelect()) continue;
+        if (!allInputs && !input.GetSelect()) continue;
         const auto status = CFileStatus::Query(input.GetName());
         if (status && status->IsRegular()) continue;
-        ctx.err << "modcrate-cli " << release.command << ": warning: " << CliPrintable(input.GetName())
+        ctx.err << "modcrate-cli " << command << ": warning: " << CliPrintable(input.GetName())
                 << ": " << (status ? "Not a regular file" : "No such file") << "; left out\n";
         ++missing;
     }
     return missing;
 }
 
-}  // namespace
+void CliRunReleaseJob(CMcDoc& doc, bool progress, const std::function<void(CMcDoc&)>& job) {
+    CliCheckInterrupt();
+    CTerminalProgress view = CTerminalProgress::ForStandardError(progress);
+    int started = 0;
+    {
+        const CliCancelOnInterrupt cancel(doc.GetZipNotification());
+        started = RunArchiveJob(
+            doc,
+            [&](CMcDoc& d) {
+                job(d);
+                return 0;
+            },
+            &view);
+    }
+    if (started < 0) throw CError("Cannot start the job");
+}
 
 int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     const CliArgs args(ctx.args, {"--force", "--progress", "--strict"});
@@ -83,28 +98,15 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     CMcDoc doc;
     CliLoadProject(doc, ctx, project);
     CheckOutput(doc, project, output, args.Has("--force"));
-    const std::size_t missing = WarnMissingInputs(ctx, doc, release);
+    const std::size_t missing = CliWarnMissingInputs(ctx, doc, release.command, release.allInputs);
     if (missing > 0 && args.Has("--strict"))
         throw CError(output, "Not written: " + std::to_string(missing) +
                                  (missing == 1 ? " input is" : " inputs are") + " missing (--strict)");
     doc.SetArchiveFile(output);
     if (release.prepare) release.prepare(doc, output);
 
-    CliCheckInterrupt();
     SMcReleaseResult result;
-    CTerminalProgress view = CTerminalProgress::ForStandardError(args.Has("--progress"));
-    int started = 0;
-    {
-        const CliCancelOnInterrupt cancel(doc.GetZipNotification());
-        started = RunArchiveJob(
-            doc,
-            [&](CMcDoc& d) {
-                result = release.write(d);
-                return result.Ok() ? 0 : 1;
-            },
-            &view);
-    }
-    if (started < 0) throw CError("Cannot start the job");
+    CliRunReleaseJob(doc, args.Has("--progress"), [&](CMcDoc& d) { result = release.write(d); });
     if (result.error) {
         if (*result.error == kReleaseCancelled) throw CError(kReleaseCancelled);
         CliAboutFile(output, [&] { throw CError(*result.error); });

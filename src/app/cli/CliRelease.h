@@ -31,6 +31,15 @@ struct SCliRelease {
 // output or a failed job throws its reason as a CError that names the file.
 int CliRunRelease(CliContext& ctx, const SCliRelease& release);
 
+// Warns of each input a release leaves out because its file is missing (of
+// the checked inputs, or of all with allInputs); returns how many.
+std::size_t CliWarnMissingInputs(const CliContext& ctx, const CMcDoc& doc, const char* command, bool allInputs);
+
+// Runs job (a release writer) behind the terminal progress view, drawn even
+// when standard error is no terminal with progress; a signal cancels it
+// through the document's notification. Throws when it cannot be started.
+void CliRunReleaseJob(CMcDoc& doc, bool progress, const std::function<void(CMcDoc&)>& job);
+
 // The summary line of a finished release.
 std::string CliReleaseSummary(const std::string& output, const SMcReleaseResult& result);
 

@@ -15,6 +15,7 @@
 
 #include "Cli.h"
 #include "CliText.h"
+#include "archive/UzFile.h"
 #include "foundation/Error.h"
 #include "unreal/UnLevelInfo.h"
 #include "unreal/UnObjectFlags.h"
@@ -274,13 +275,27 @@ int RunInfo(CliContext& ctx) {
     for (const std::string& path : args.Positional()) {
         json document = {{"file", path}};
         try {
-            CUnUtils package(path);
+            // A redirect file (.uz, .uz2) shows the package inside.
+            const auto format = UzFormatOfName(path);
+            std::optional<SUzContents> redirect;
+            if (format) redirect = UzLoadFile(path);
+            CUnUtils package = redirect ? CUnUtils(path, redirect->data) : CUnUtils(path);
             if (asJson) {
+                if (redirect)
+                    document["redirect"] = {{"format", UzExtension(*format) + 1},
+                                            {"signature", redirect->signature},
+                                            {"name", redirect->name},
+                                            {"size", redirect->data.size()}};
                 for (const InfoView& view : kViews) view.json(document, package);
             } else {
                 // Names come from the package: no control character reaches the terminal.
                 std::ostringstream text;
                 text << "== " << path << "\n";
+                if (redirect) {
+                    text << "Redirect file: " << UzExtension(*format);
+                    if (redirect->signature) text << ", signature " << redirect->signature;
+                    text << ", holds " << redirect->name << " (" << redirect->data.size() << " bytes)\n";
+                }
                 for (const InfoView& view : kViews) view.text(text, package);
                 ctx.out << CliPrintableText(text.str());
             }
