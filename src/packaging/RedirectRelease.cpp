@@ -262,7 +262,7 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
             std::string names;
             for (const SMcRedirectFile& file : result.files)
                 if (!file.written) names += (names.empty() ? "" : ", ") + file.input;
-            throw CError(kRedirectNothingWritten, names, kRedirectNotSmaller);
+            throw CError(names, std::string(kRedirectNothingWritten) + ", not smaller than the package");
         }
         for (std::size_t i = 0; i < pending.size(); ++i)
             if (pending[i]) pending[i]->Commit(options.replace);

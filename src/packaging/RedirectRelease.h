@@ -56,7 +56,7 @@ struct SMcRedirectResult {
 };
 
 inline constexpr const char* kRedirectTask = "Compressing redirect files";
-// How the error of a job that fails on a skipped package starts.
+// In the error of a job that fails on a skipped package.
 inline constexpr const char* kRedirectNothingWritten = "Nothing written";
 inline constexpr const char* kRedirectNotSmaller = "Not smaller than the package (serve the package itself)";
 

@@ -74,7 +74,7 @@ int RunRedirect(CliContext& ctx) {
     if (result.error) {
         if (*result.error == kReleaseCancelled) throw CError(kReleaseCancelled);
         std::string message = *result.error;
-        if (message.starts_with(kRedirectNothingWritten)) message += " (--strict)";
+        if (message.find(kRedirectNothingWritten) != std::string::npos) message += " (--strict)";
         CliAboutFile(options.folder, [&] { throw CError(message); });
     }
     std::uint64_t in = 0;
@@ -101,7 +101,7 @@ int RunRedirect(CliContext& ctx) {
 
 CliRegistrar reg{
     {"redirect",
-     "PROJECT.mcp OUTDIR [--format auto|uz|uz2] [--signature 1234|5678] [--force] [--strict] [--progress]",
+     "PROJECT.mcp OUTDIR [--format F] [--signature N] [--force] [--strict]",
      "Write the compressed packages a game server's download redirect serves",
      "Compresses each checked input that is an Unreal package into OUTDIR (made\n"
      "when missing) as NAME.EXT.uz for package versions below 100 (Unreal,\n"
@@ -115,7 +115,7 @@ CliRegistrar reg{
      "new file.\n"
      "\n"
      "Options:\n"
-     "  --format FORMAT     auto (by package version), uz or uz2\n"
+     "  --format F          auto (by package version, the default), uz or uz2\n"
      "  --signature N       1234 (the games' ucc compress, the default) or 5678\n"
      "                      (the makers' own files); both load in every client\n"
      "  --force             replace existing files\n"

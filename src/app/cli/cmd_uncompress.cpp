@@ -30,7 +30,7 @@ int RunUncompress(CliContext& ctx) {
 }
 
 CliRegistrar reg{{"uncompress", "FILE.uz|FILE.uz2... [--out DIR] [--force]",
-                  "Restore the package of a redirect file (.uz, .uz2)",
+                  "Restore the package of a redirect file",
                   "Writes the package into DIR (made when missing; the current folder when\n"
                   "not given) under the name a .uz file stores, or a .uz2 file's own name\n"
                   "without \".uz2\".\n"
