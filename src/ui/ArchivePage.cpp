@@ -25,6 +25,7 @@
 #include "project/McDoc.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
+#include "ui/RedirectPage.h"
 #include "ui/UiControls.h"
 
 struct SArchiveSettings {
@@ -484,8 +485,10 @@ TMcArchivePage::TMcArchivePage(TMcDialog& window) : QWidget(&window), window_(wi
     zipPage_ = new TMcArchiveSettingsPage(window, kZipSettings, pages_);
     gzipPage_ = new TMcArchiveSettingsPage(window, kGZipSettings, pages_);
     umodPage_ = new TMcUmodPage(window, pages_);
+    redirectPage_ = new TMcRedirectPage(window, pages_);
     pages_->addTab(zipPage_, "Zip");
     pages_->addTab(gzipPage_, "GZip");
+    pages_->addTab(redirectPage_, "Redirect");
     pages_->addTab(umodPage_, "UMOD");
     // The UMOD page stays out of reach: its tab hidden, the page disabled.
     pages_->setTabVisible(pages_->indexOf(umodPage_), false);
@@ -510,4 +513,6 @@ void TMcArchivePage::Refresh() {
         gzipPage_->Refresh();
     else if (page == umodPage_)
         umodPage_->Refresh();
+    else if (page == redirectPage_)
+        redirectPage_->Refresh();
 }
