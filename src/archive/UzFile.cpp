@@ -270,18 +270,63 @@ SUzContents UzDecode(UzView file, const std::string& label, std::size_t limit) {
 
 // --- .uz2 ------------------------------------------------------------------
 
+namespace {
+
+// One zlib stream reset for each chunk: the bytes compress() and
+// uncompress() give, without setting up the state again for every chunk.
+class CZlibChunks {
+public:
+    explicit CZlibChunks(bool deflating, int level = kUz2Level) : deflating_(deflating) {
+        const int result = deflating ? deflateInit(&stream_, level) : inflateInit(&stream_);
+        if (result != Z_OK) throw CError(deflating ? "Uz2Encode" : "Uz2Decode", zError(result));
+    }
+    ~CZlibChunks() {
+        if (deflating_)
+            deflateEnd(&stream_);
+        else
+            inflateEnd(&stream_);
+    }
+    CZlibChunks(const CZlibChunks&) = delete;
+    CZlibChunks& operator=(const CZlibChunks&) = delete;
+
+    // Runs the stream over one chunk to its end; the zlib result, and how
+    // much was read and written.
+    int Run(const unsigned char* in, std::size_t inSize, unsigned char* out, std::size_t outSize, std::size_t& read,
+            std::size_t& written) {
+        if (deflating_ ? deflateReset(&stream_) : inflateReset(&stream_)) return Z_STREAM_ERROR;
+        // zlib never writes through this pointer when the space is 0.
+        unsigned char spare = 0;
+        stream_.next_in = const_cast<unsigned char*>(in);
+        stream_.avail_in = static_cast<uInt>(inSize);
+        stream_.next_out = outSize ? out : &spare;
+        stream_.avail_out = static_cast<uInt>(outSize);
+        const int result = deflating_ ? deflate(&stream_, Z_FINISH) : inflate(&stream_, Z_FINISH);
+        read = inSize - stream_.avail_in;
+        written = outSize - stream_.avail_out;
+        return result;
+    }
+
+private:
+    z_stream stream_{};
+    bool deflating_;
+};
+
+}  // namespace
+
 UzBytes Uz2Encode(UzView data, int level, const UzCheckpoint& checkpoint) {
     UzBytes out;
     out.reserve(data.size() / 2 + 64);
+    CZlibChunks zlib(true, level);
     for (std::size_t start = 0; start < data.size(); start += kUz2Chunk) {
         if (checkpoint) checkpoint();
         const std::size_t size = std::min(kUz2Chunk, data.size() - start);
-        uLongf packed = compressBound(static_cast<uLong>(size));
+        const std::size_t bound = compressBound(static_cast<uLong>(size));
         const std::size_t header = out.size();
-        out.resize(header + 8 + packed);
-        const int result = compress2(out.data() + header + 8, &packed, data.data() + start,
-                                     static_cast<uLong>(size), level);
-        if (result != Z_OK) throw CError("Uz2Encode", zError(result));
+        out.resize(header + 8 + bound);
+        std::size_t read = 0;
+        std::size_t packed = 0;
+        const int result = zlib.Run(data.data() + start, size, out.data() + header + 8, bound, read, packed);
+        if (result != Z_STREAM_END) throw CError("Uz2Encode", zError(result));
         HostToLe32(out.data() + header, static_cast<std::uint32_t>(packed));
         HostToLe32(out.data() + header + 4, static_cast<std::uint32_t>(size));
         out.resize(header + 8 + packed);
@@ -291,6 +336,7 @@ UzBytes Uz2Encode(UzView data, int level, const UzCheckpoint& checkpoint) {
 
 UzBytes Uz2Decode(UzView file, const std::string& label, std::size_t limit) {
     UzBytes out;
+    CZlibChunks zlib(false);
     std::size_t pos = 0;
     while (pos < file.size()) {
         if (file.size() - pos < 8) throw CError(label, "Unexpected end of file");
@@ -302,11 +348,13 @@ UzBytes Uz2Decode(UzView file, const std::string& label, std::size_t limit) {
         if (out.size() + size > limit) throw CError(label, "Decoded data larger than allowed");
         const std::size_t base = out.size();
         out.resize(base + size);
-        uLongf produced = size;
-        uLong consumed = packed;
-        const int result = uncompress2(out.data() + base, &produced, file.data() + pos, &consumed);
-        if (result != Z_OK || produced != size || consumed != packed)
-            throw CError(label, "Corrupt chunk", result != Z_OK ? zError(result) : "sizes differ");
+        std::size_t read = 0;
+        std::size_t produced = 0;
+        const int result = zlib.Run(file.data() + pos, packed, out.data() + base, size, read, produced);
+        if (result != Z_STREAM_END || produced != size || read != packed)
+            throw CError(label, "Corrupt chunk",
+                         result != Z_STREAM_END && result != Z_OK && result != Z_BUF_ERROR ? zError(result)
+                                                                                          : "sizes differ");
         pos += packed;
     }
     return out;

@@ -188,9 +188,19 @@ void UzMtfEncode(std::span<unsigned char> data) {
             b = 0;
             continue;
         }
-        const auto* at = static_cast<const unsigned char*>(std::memchr(list.data() + 1, value, 255));
-        const auto index = static_cast<std::size_t>(at - list.data());
-        std::memmove(list.data() + 1, list.data(), index);
+        // Most indices are small after the BWT: shift those by hand.
+        std::size_t index = 1;
+        unsigned char carry = list[0];
+        while (index < 16 && list[index] != value) std::swap(carry, list[index++]);
+        if (index == 16) {
+            const auto* at = static_cast<const unsigned char*>(std::memchr(list.data() + 16, value, 240));
+            const auto far = static_cast<std::size_t>(at - list.data());
+            std::memmove(list.data() + 17, list.data() + 16, far - 16);
+            list[16] = carry;
+            index = far;
+        } else {
+            list[index] = carry;
+        }
         list[0] = value;
         b = static_cast<unsigned char>(index);
     }
@@ -202,7 +212,11 @@ void UzMtfDecode(std::span<unsigned char> data) {
     for (auto& b : data) {
         const std::size_t index = b;
         const unsigned char value = list[index];
-        std::memmove(list.data() + 1, list.data(), index);
+        if (index < 16) {
+            for (std::size_t k = index; k > 0; --k) list[k] = list[k - 1];
+        } else {
+            std::memmove(list.data() + 1, list.data(), index);
+        }
         list[0] = value;
         b = value;
     }

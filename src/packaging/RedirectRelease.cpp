@@ -194,6 +194,13 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
         const unsigned threads =
             std::max(1u, std::min<unsigned>(options.threads ? options.threads : DeflateThreadCount(),
                                             static_cast<unsigned>(result.files.size())));
+        // The largest packages first, so that no core is left with a large
+        // one at the end while the others are idle.
+        std::vector<std::size_t> order(result.files.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return result.files[a].inputBytes > result.files[b].inputBytes;
+        });
         std::atomic<std::size_t> next{0};
         std::atomic<bool> stop{false};
         std::atomic<std::int32_t> filesDone{0};
@@ -206,8 +213,9 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
 
         const auto work = [&] {
             for (;;) {
-                const std::size_t index = next++;
-                if (index >= result.files.size() || stop || n.IsCancel()) return;
+                const std::size_t taken = next++;
+                if (taken >= order.size() || stop || n.IsCancel()) return;
+                const std::size_t index = order[taken];
                 SMcRedirectFile& file = result.files[index];
                 try {
                     const std::string name = file.output.substr(file.output.rfind('/') + 1);

@@ -138,11 +138,11 @@ TEST_F(RedirectReleaseTest, ExistingFilesAndClashingNames) {
     EXPECT_NE(result.error->find("Two packages"), std::string::npos) << *result.error;
 }
 
-// A cancel while the large package is compressed: nothing is left, not even
-// the small package's finished file.
+// A cancel while the second package is compressed: nothing is left, not
+// even the first package's finished file (the largest goes first).
 TEST_F(RedirectReleaseTest, CancelLeavesNoFile) {
-    AddInput(doc, dir / "in/Small.u", Package(69, TextBytes(3000, 9)));
-    AddInput(doc, dir / "in/Big.utx", Package(69, TextBytes(6 << 20, 10)));
+    AddInput(doc, dir / "in/Second.u", Package(69, TextBytes(3 << 20, 9)));
+    AddInput(doc, dir / "in/First.utx", Package(69, TextBytes(4 << 20, 10)));
     options.threads = 1;
     CZipNotification& n = doc.GetZipNotification();
     n.SetTask("");
