@@ -60,8 +60,8 @@ std::vector<fs::path> MakeTree(const fs::path& corpus, const fs::path& root, int
     fs::create_directories(root);
     for (int copy = 0; copy < copies; ++copy) {
         for (const fs::path& source : sources) {
-            const fs::path target = root / (source.stem().string() + "-" + std::to_string(copy) +
-                                            source.extension().string());
+            const fs::path target =
+                root / (source.stem().string() + "-" + std::to_string(copy) + source.extension().string());
             if (!fs::exists(target)) fs::copy_file(source, target);
             files.push_back(target);
         }
@@ -84,7 +84,8 @@ SRun InChild(const std::function<int()>& body) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "a contender failed (%d)\n", status);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "a contender failed (%d)\n", status);
     const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return {seconds, cpu, usage.ru_maxrss};
@@ -97,7 +98,8 @@ std::uint64_t FolderBytes(const fs::path& folder) {
 }
 
 struct SContender {
-    SContender(std::string l, std::function<int(const fs::path& out)> r) : label(std::move(l)), run(std::move(r)) {}
+    SContender(std::string l, std::function<int(const fs::path& out)> r)
+        : label(std::move(l)), run(std::move(r)) {}
     std::string label;
     std::function<int(const fs::path& out)> run;
     std::vector<double> seconds;
@@ -132,8 +134,8 @@ int main(int argc, char** argv) {
     std::uint64_t treeBytes = 0;
     for (const fs::path& f : files) treeBytes += fs::file_size(f);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("tree: %zu packages, %.1f MB; %u cores; %d runs\n", files.size(), double(treeBytes) / 1e6, cores,
-                runs);
+    std::printf("tree: %zu packages, %.1f MB; %u cores; %d runs\n", files.size(), double(treeBytes) / 1e6,
+                cores, runs);
 
     const auto ours = [&](std::optional<EUzFormat> format, unsigned threads) {
         return [&files, format, threads](const fs::path& out) {
@@ -160,7 +162,8 @@ int main(int argc, char** argv) {
         return [&files, command, ext](const fs::path& out) {
             std::string script;
             for (const fs::path& f : files)
-                script += command + " '" + f.string() + "' > '" + (out / (f.filename().string() + ext)).string() + "'\n";
+                script += command + " '" + f.string() + "' > '" +
+                          (out / (f.filename().string() + ext)).string() + "'\n";
             return std::system(script.c_str()) == 0 ? 0 : 1;
         };
     };
@@ -186,10 +189,12 @@ int main(int argc, char** argv) {
     }
     std::printf("%-24s %8s %8s %12s %8s %8s\n", "", "wall s", "cpu s", "bytes", "ratio", "peak MB");
     for (const SContender& c : contenders)
-        std::printf("%-24s %8.2f %8.2f %12llu %7.1f%% %8.1f\n", c.label.c_str(), Median(c.seconds), Median(c.cpuSeconds),
-                    static_cast<unsigned long long>(c.bytes), 100.0 * double(c.bytes) / double(treeBytes),
-                    double(c.peakKb) / 1024);
-    const auto ratio = [&](std::size_t a, std::size_t b) { return Median(contenders[a].seconds) / Median(contenders[b].seconds); };
+        std::printf("%-24s %8.2f %8.2f %12llu %7.1f%% %8.1f\n", c.label.c_str(), Median(c.seconds),
+                    Median(c.cpuSeconds), static_cast<unsigned long long>(c.bytes),
+                    100.0 * double(c.bytes) / double(treeBytes), double(c.peakKb) / 1024);
+    const auto ratio = [&](std::size_t a, std::size_t b) {
+        return Median(contenders[a].seconds) / Median(contenders[b].seconds);
+    };
     std::printf("goal .uz all cores / bzip2 -9 file by file: %.2f (at most 0.6)\n", ratio(1, 2));
     std::printf("goal .uz2 all cores / gzip -6 file by file: %.2f (at most 0.6)\n", ratio(4, 5));
     fs::remove_all(root / "out");

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <limits>
+#include <memory>
 
 #include "foundation/Error.h"
 #include "foundation/Text.h"
@@ -152,8 +152,10 @@ public:
     std::string Name() {
         const std::int32_t count = Index();
         if (count == 0) return {};
-        const std::size_t n = count < 0 ? 0u - static_cast<std::size_t>(count) : static_cast<std::size_t>(count);
-        if (count == std::numeric_limits<std::int32_t>::min() || n > kUzMaxName) Fail("Name length out of range");
+        const std::size_t n =
+            count < 0 ? 0u - static_cast<std::size_t>(count) : static_cast<std::size_t>(count);
+        if (count == std::numeric_limits<std::int32_t>::min() || n > kUzMaxName)
+            Fail("Name length out of range");
         std::string name;
         if (count > 0) {
             const unsigned char* p = Take(n);
@@ -205,7 +207,9 @@ std::optional<EUzFormat> UzFormatOfName(std::string_view path) {
     return std::nullopt;
 }
 
-const char* UzExtension(EUzFormat format) { return format == EUzFormat::Uz ? ".uz" : ".uz2"; }
+const char* UzExtension(EUzFormat format) {
+    return format == EUzFormat::Uz ? ".uz" : ".uz2";
+}
 
 // --- .uz -------------------------------------------------------------------
 
@@ -291,8 +295,8 @@ public:
 
     // Runs the stream over one chunk to its end; the zlib result, and how
     // much was read and written.
-    int Run(const unsigned char* in, std::size_t inSize, unsigned char* out, std::size_t outSize, std::size_t& read,
-            std::size_t& written) {
+    int Run(const unsigned char* in, std::size_t inSize, unsigned char* out, std::size_t outSize,
+            std::size_t& read, std::size_t& written) {
         if (deflating_ ? deflateReset(&stream_) : inflateReset(&stream_)) return Z_STREAM_ERROR;
         // zlib never writes through this pointer when the space is 0.
         unsigned char spare = 0;
@@ -343,7 +347,8 @@ UzBytes Uz2Decode(UzView file, const std::string& label, std::size_t limit) {
         const std::uint32_t packed = LeToHost32(file.data() + pos);
         const std::uint32_t size = LeToHost32(file.data() + pos + 4);
         pos += 8;
-        if (packed > kUz2MaxCompressedChunk || size > kUz2Chunk) throw CError(label, "Chunk size out of range");
+        if (packed > kUz2MaxCompressedChunk || size > kUz2Chunk)
+            throw CError(label, "Chunk size out of range");
         if (file.size() - pos < packed) throw CError(label, "Unexpected end of file");
         if (out.size() + size > limit) throw CError(label, "Decoded data larger than allowed");
         const std::size_t base = out.size();
@@ -354,7 +359,7 @@ UzBytes Uz2Decode(UzView file, const std::string& label, std::size_t limit) {
         if (result != Z_STREAM_END || produced != size || read != packed)
             throw CError(label, "Corrupt chunk",
                          result != Z_STREAM_END && result != Z_OK && result != Z_BUF_ERROR ? zError(result)
-                                                                                          : "sizes differ");
+                                                                                           : "sizes differ");
         pos += packed;
     }
     return out;

@@ -24,7 +24,9 @@ void PutI32(UzBytes& out, std::uint32_t value) {
     out.insert(out.end(), bytes, bytes + 4);
 }
 
-[[noreturn]] void Corrupt(const char* what) { throw CError(what); }
+[[noreturn]] void Corrupt(const char* what) {
+    throw CError(what);
+}
 
 void CheckLimit(std::size_t size, std::size_t limit) {
     if (size > limit) Corrupt("Decoded data larger than allowed");
@@ -437,7 +439,8 @@ UzBytes UzHuffmanDecode(UzView in, std::size_t limit) {
     for (std::uint32_t pattern = 0; pattern < table.size(); ++pattern) {
         int node = 0;
         unsigned length = 0;
-        while (nodes[node].value < 0 && length < kTableBits) node = nodes[node].child[(pattern >> length++) & 1];
+        while (nodes[node].value < 0 && length < kTableBits)
+            node = nodes[node].child[(pattern >> length++) & 1];
         table[pattern] = {static_cast<std::int16_t>(node), static_cast<std::uint8_t>(length)};
     }
 

@@ -48,7 +48,8 @@ std::optional<std::uint16_t> VersionOfFile(const std::string& path) {
 // unless committed.
 class CPendingFile {
 public:
-    CPendingFile(const std::string& folder, const std::string& name, const std::string& output) : output_(output) {
+    CPendingFile(const std::string& folder, const std::string& name, const std::string& output)
+        : output_(output) {
         std::string stem = name;
         if (stem.size() > kNameBytes) {
             std::size_t cut = kNameBytes;
@@ -149,7 +150,8 @@ std::vector<SMcRedirectFile> PlanRedirect(const CMcDoc& doc, const SMcRedirectOp
         file.inputBytes = in.size;
         for (const SMcRedirectFile& other : files)
             if (StrEqualNoCase(other.output, file.output))
-                throw CError(file.output, "Two packages of the project have this name: " + other.input + ", " + path);
+                throw CError(file.output,
+                             "Two packages of the project have this name: " + other.input + ", " + path);
         files.push_back(std::move(file));
     }
     return files;
@@ -180,7 +182,8 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
         std::uint64_t totalBytes = 0;
         for (const SMcRedirectFile& file : result.files) {
             struct stat st {};
-            if (!options.replace && ::lstat(file.output.c_str(), &st) == 0) throw CError(file.output, "File exists");
+            if (!options.replace && ::lstat(file.output.c_str(), &st) == 0)
+                throw CError(file.output, "File exists");
             totalBytes += file.inputBytes;
         }
         n.SetTotalFiles(static_cast<std::int32_t>(result.files.size()));
@@ -219,14 +222,16 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
                 SMcRedirectFile& file = result.files[index];
                 try {
                     const std::string name = file.output.substr(file.output.rfind('/') + 1);
-                    const std::string nameExt = name.substr(0, name.size() - std::strlen(UzExtension(file.format)));
+                    const std::string nameExt =
+                        name.substr(0, name.size() - std::strlen(UzExtension(file.format)));
                     n.SetFileName(nameExt);
                     const UzBytes data = UzReadFile(file.input);
                     file.inputBytes = data.size();
                     n.SetFileBytes(static_cast<std::int32_t>(data.size()));
-                    const UzBytes packed = file.format == EUzFormat::Uz
-                                               ? UzEncode(data, nameExt, options.signature, kUzBlockSize, checkpoint)
-                                               : Uz2Encode(data, kUz2Level, checkpoint);
+                    const UzBytes packed =
+                        file.format == EUzFormat::Uz
+                            ? UzEncode(data, nameExt, options.signature, kUzBlockSize, checkpoint)
+                            : Uz2Encode(data, kUz2Level, checkpoint);
                     file.outputBytes = packed.size();
                     if (packed.size() < data.size()) {
                         checkpoint();

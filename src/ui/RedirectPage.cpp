@@ -26,10 +26,11 @@
 
 TMcRedirectPage::TMcRedirectPage(TMcDialog& window, QWidget* parent) : QWidget(parent), window_(window) {
     setObjectName("RedirectTabSheet");
-    formatGroup_ = new TMcRadioGroup("ArchiveRedirectFormatRadioGroup", "Format",
-                                     {"By package version: .uz below 100, .uz2 from 100",
-                                      "Always .uz (Unreal, Unreal Tournament)", "Always .uz2 (UT2003, UT2004)"},
-                                     this);
+    formatGroup_ =
+        new TMcRadioGroup("ArchiveRedirectFormatRadioGroup", "Format",
+                          {"By package version: .uz below 100, .uz2 from 100",
+                           "Always .uz (Unreal, Unreal Tournament)", "Always .uz2 (UT2003, UT2004)"},
+                          this);
     signatureGroup_ = new TMcRadioGroup("ArchiveRedirectSignatureRadioGroup", "Signature of .uz files",
                                         {"1234, as the games' ucc compress writes",
                                          "5678, as the makers' own files (the UT installer needs it)"},
@@ -158,12 +159,14 @@ void TMcRedirectPage::ShowReport(const SMcRedirectResult& result) {
                          .arg(nameOf(file), -static_cast<int>(width))
                          .arg(file.inputBytes, 9)
                          .arg(file.outputBytes, 9)
-                         .arg(100.0 * static_cast<double>(file.outputBytes) / static_cast<double>(file.inputBytes), 4,
-                              'f', 1);
+                         .arg(100.0 * static_cast<double>(file.outputBytes) /
+                                  static_cast<double>(file.inputBytes),
+                              4, 'f', 1);
             in += file.inputBytes;
             out += file.outputBytes;
         }
-        if (result.files.empty()) lines << "No checked input is an Unreal package";
+        if (result.files.empty())
+            lines << "No checked input is an Unreal package";
         else
             lines << QString("%1 of %2 packages written, %3 -> %4 bytes")
                          .arg(result.files.size() - result.Skipped())

@@ -29,8 +29,8 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
     CommandResult Cli(const std::string& args) {
-        return RunCommand("cd " + ShellQuote(dir.Path().string()) + " && " + ShellQuote(CliPath().string()) + " " +
-                          args);
+        return RunCommand("cd " + ShellQuote(dir.Path().string()) + " && " + ShellQuote(CliPath().string()) +
+                          " " + args);
     }
 
     TempDir dir;
@@ -53,7 +53,8 @@ TEST_F(RedirectCommandsTest, WritesEachPackageAndRestoresIt) {
 
     r = Cli("info out/NewMod.u.uz");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("Redirect file: .uz, signature 5678, holds NewMod.u (" + size + " bytes)"), std::string::npos)
+    EXPECT_NE(r.out.find("Redirect file: .uz, signature 5678, holds NewMod.u (" + size + " bytes)"),
+              std::string::npos)
         << r.out;
 
     r = Cli("uncompress out/OldMod.u.uz out/NewMod.u.uz2 --out back");
@@ -73,7 +74,8 @@ TEST_F(RedirectCommandsTest, RefusalsAndReports) {
         {"redirect p.mcp out --format zip", 2, "--format takes auto, uz or uz2"},
         {"redirect p.mcp out --signature 1", 2, "--signature takes 1234 or 5678"},
         {"redirect p.mcp strict --strict", 1, "Nothing written"},
-        {"redirect p.mcp out", 0, "Noise.u: Not smaller than the package (serve the package itself); not written"},
+        {"redirect p.mcp out", 0,
+         "Noise.u: Not smaller than the package (serve the package itself); not written"},
         {"uncompress in/Bad.uz", 1, "in/Bad.uz: Unexpected end of file"},
         {"info in/Bad.uz", 1, "in/Bad.uz: Unexpected end of file"},
         {"uncompress in/Evil.uz", 1, "Stored name is not a plain file name"},

@@ -16,7 +16,9 @@ namespace {
 
 using testsupport::ReadFile;
 
-UzBytes Bytes(const std::string& text) { return UzBytes(text.begin(), text.end()); }
+UzBytes Bytes(const std::string& text) {
+    return UzBytes(text.begin(), text.end());
+}
 
 UzBytes Random(std::size_t size, unsigned seed, int spread = 256) {
     std::mt19937 rng(seed);
@@ -25,7 +27,9 @@ UzBytes Random(std::size_t size, unsigned seed, int spread = 256) {
     return out;
 }
 
-UzBytes Repeat(unsigned char b, std::size_t length) { return UzBytes(length, b); }
+UzBytes Repeat(unsigned char b, std::size_t length) {
+    return UzBytes(length, b);
+}
 
 UzBytes Concat(std::initializer_list<UzBytes> parts) {
     UzBytes out;
@@ -47,7 +51,8 @@ std::vector<SCase> Cases() {
         {"run of 5", Repeat(7, 5)},
         {"run of 255", Repeat(0, 255)},
         {"run of 256", Repeat(0xFF, 256)},
-        {"runs back to back", Concat({Repeat(1, 5), Repeat(2, 255), Repeat(2, 6), Repeat(1, 4), Repeat(0, 600)})},
+        {"runs back to back",
+         Concat({Repeat(1, 5), Repeat(2, 255), Repeat(2, 6), Repeat(1, 4), Repeat(0, 600)})},
         {"block of 0x40000", Random(kUzBlockSize, 1)},
         {"block of 0x40001", Random(kUzBlockSize + 1, 2)},
         {"two blocks and runs", Concat({Random(kUzBlockSize, 3, 4), Repeat(9, 70000), Random(1000, 4)})},
@@ -89,11 +94,11 @@ TEST(UzStages, RleIsTheGamesRunCoding) {
 TEST(UzFile, RoundTripsEveryCaseWithBothSignaturesAndNames) {
     const std::string names[] = {
         "Map.unr",
-        "Caf\xC3\xA9-\xC3\xBF.utx",           // Latin-1
-        "\xE5\x9C\xB0\xE5\x9B\xB3.unr",       // above 0xFF: UTF-16
-        "Emoji\xF0\x9F\x98\x80.u",            // outside the basic plane
-        std::string(70, 'n') + ".umx",        // a compact index of two bytes
-        "raw\xE9name.uax",                    // not UTF-8: one byte per character
+        "Caf\xC3\xA9-\xC3\xBF.utx",      // Latin-1
+        "\xE5\x9C\xB0\xE5\x9B\xB3.unr",  // above 0xFF: UTF-16
+        "Emoji\xF0\x9F\x98\x80.u",       // outside the basic plane
+        std::string(70, 'n') + ".umx",   // a compact index of two bytes
+        "raw\xE9name.uax",               // not UTF-8: one byte per character
     };
     for (const auto& c : Cases()) {
         for (std::int32_t signature : {kUzSignatureUt, kUzSignatureMakers}) {
@@ -115,7 +120,8 @@ TEST(UzFile, NamesAreEngineStrings) {
     const UzBytes latin = UzEncode({}, "\xC3\xA9.u", kUzSignatureUt);
     EXPECT_EQ(UzBytes(latin.begin() + 4, latin.begin() + 9), (UzBytes{4, 0xE9, '.', 'u', 0}));
     const UzBytes wide = UzEncode({}, "\xE5\x9C\xB0.u", kUzSignatureUt);
-    EXPECT_EQ(UzBytes(wide.begin() + 4, wide.begin() + 13), (UzBytes{0x84, 0x30, 0x57, '.', 0, 'u', 0, 0, 0}));
+    EXPECT_EQ(UzBytes(wide.begin() + 4, wide.begin() + 13),
+              (UzBytes{0x84, 0x30, 0x57, '.', 0, 'u', 0, 0, 0}));
     const UzBytes longName = UzEncode({}, std::string(63, 'a'), kUzSignatureUt);
     EXPECT_EQ(UzBytes(longName.begin() + 4, longName.begin() + 6), (UzBytes{0x40, 0x01}));
 }
@@ -132,7 +138,8 @@ TEST(UzFile, ReencodingTheGamesFilesGivesTheirBytes) {
     MODCRATE_REQUIRE_CORPUS(corpus);
     const SSample samples[] = {
         {"redirect/UTCredits.unr.uz", nullptr, 5678, "UTCredits.unr", 50284},
-        {"ut99/System/ZeroPingPlus103.u.uz", "ut99/System/ZeroPingPlus103.u", 1234, "ZeroPingPlus103.u", 56048},
+        {"ut99/System/ZeroPingPlus103.u.uz", "ut99/System/ZeroPingPlus103.u", 1234, "ZeroPingPlus103.u",
+         56048},
     };
     for (const auto& s : samples) {
         SCOPED_TRACE(s.uz);
@@ -171,12 +178,13 @@ UzBytes UzOfBwtStream(UzBytes bwt) {
 }
 
 UzBytes Header(std::int32_t signature, const UzBytes& name) {
-    return Concat({{static_cast<unsigned char>(signature), static_cast<unsigned char>(signature >> 8), 0, 0}, name});
+    return Concat(
+        {{static_cast<unsigned char>(signature), static_cast<unsigned char>(signature >> 8), 0, 0}, name});
 }
 
 UzBytes Le32(std::uint32_t v) {
-    return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v >> 16),
-            static_cast<unsigned char>(v >> 24)};
+    return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+            static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
 }
 
 TEST(UzFile, HostileFilesAreRefusedNamingTheFile) {
@@ -200,13 +208,17 @@ TEST(UzFile, HostileFilesAreRefusedNamingTheFile) {
         {"wide name without its NUL", Header(1234, {0x82, 'a', 0, 'b', 0}), "Name not terminated"},
         {"no stream", Header(1234, {2, 'a', 0}), "truncated"},
         {"stream cut in half", UzBytes(good.begin(), good.begin() + good.size() / 2), "truncated"},
-        {"total beyond the bits", Concat({Header(1234, {2, 'a', 0}), Le32(1000000), {0x01, 0x00, 0x00}}), "truncated"},
-        {"total beyond the limit", Concat({Header(1234, {2, 'a', 0}), Le32(0xFFFFFFF0), {0x00, 0x00}}), "larger"},
-        {"tree of endless inner nodes", Concat({Header(1234, {2, 'a', 0}), Le32(10), UzBytes(100, 0xFF)}), "tree"},
+        {"total beyond the bits", Concat({Header(1234, {2, 'a', 0}), Le32(1000000), {0x01, 0x00, 0x00}}),
+         "truncated"},
+        {"total beyond the limit", Concat({Header(1234, {2, 'a', 0}), Le32(0xFFFFFFF0), {0x00, 0x00}}),
+         "larger"},
+        {"tree of endless inner nodes", Concat({Header(1234, {2, 'a', 0}), Le32(10), UzBytes(100, 0xFF)}),
+         "tree"},
         {"block larger than the games'", withBwtHeader(kUzBlockSize + 1, 0, 0), "Block size"},
         {"block of nothing", UzOfBwtStream(Concat({Le32(0), Le32(0), Le32(0), {0}})), "Block size"},
         {"first row out of range", withBwtHeader(9, 10, 0), "Block index"},
-        {"rows that do not agree", withBwtHeader(9, LeToHost32(&bwtGood[4]) ^ 1, LeToHost32(&bwtGood[8])), "Block index"},
+        {"rows that do not agree", withBwtHeader(9, LeToHost32(&bwtGood[4]) ^ 1, LeToHost32(&bwtGood[8])),
+         "Block index"},
         {"block cut short", withBwtHeader(200, 0, 0), "Block truncated"},
         {"header cut short", UzOfBwtStream({1, 0, 0}), "Block header truncated"},
         {"run length below 5", UzOfBwtStream(UzBwtEncode(Bytes("aaaaa\x02"))), "Run length out of range"},

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
     std::string text;
-    for (int i = 0; i < 40; ++i) text += "Class Mutator extends Info; aaaaaaaaaaaa " + std::to_string(i * i) + "\n";
+    for (int i = 0; i < 40; ++i)
+        text += "Class Mutator extends Info; aaaaaaaaaaaa " + std::to_string(i * i) + "\n";
     const UzBytes data(text.begin(), text.end());
     Write(dir / "1234.uz", UzEncode(data, "Seed.u", kUzSignatureUt));
     Write(dir / "5678.uz", UzEncode(data, "Seed\xE5\x9C\xB0.u", kUzSignatureMakers));

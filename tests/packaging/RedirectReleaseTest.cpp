@@ -165,7 +165,8 @@ TEST_F(RedirectReleaseTest, TheGamesOwnFileForARealPackage) {
     AddInput(doc, dir / "in/ZeroPingPlus103.u", ReadFile(corpus / "ut99/System/ZeroPingPlus103.u"));
     const SMcRedirectResult result = Run();
     ASSERT_TRUE(result.Ok()) << *result.error;
-    EXPECT_TRUE(ReadFile(out / "ZeroPingPlus103.u.uz") == ReadFile(corpus / "ut99/System/ZeroPingPlus103.u.uz"));
+    EXPECT_TRUE(ReadFile(out / "ZeroPingPlus103.u.uz") ==
+                ReadFile(corpus / "ut99/System/ZeroPingPlus103.u.uz"));
 }
 
 TEST_F(RedirectReleaseTest, UncompressRestoresThePackageAndRefusesFoldersInNames) {

@@ -57,14 +57,15 @@ void CheckOutput(const CMcDoc& doc, const std::string& project, const std::strin
 
 }  // namespace
 
-std::size_t CliWarnMissingInputs(const CliContext& ctx, const CMcDoc& doc, const char* command, bool allInputs) {
+std::size_t CliWarnMissingInputs(const CliContext& ctx, const CMcDoc& doc, const char* command,
+                                 bool allInputs) {
     std::size_t missing = 0;
     for (const CMcInput& input : doc.GetInputs()) {
         if (!allInputs && !input.GetSelect()) continue;
         const auto status = CFileStatus::Query(input.GetName());
         if (status && status->IsRegular()) continue;
-        ctx.err << "modcrate-cli " << command << ": warning: " << CliPrintable(input.GetName())
-                << ": " << (status ? "Not a regular file" : "No such file") << "; left out\n";
+        ctx.err << "modcrate-cli " << command << ": warning: " << CliPrintable(input.GetName()) << ": "
+                << (status ? "Not a regular file" : "No such file") << "; left out\n";
         ++missing;
     }
     return missing;

@@ -33,7 +33,8 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release);
 
 // Warns of each input a release leaves out because its file is missing (of
 // the checked inputs, or of all with allInputs); returns how many.
-std::size_t CliWarnMissingInputs(const CliContext& ctx, const CMcDoc& doc, const char* command, bool allInputs);
+std::size_t CliWarnMissingInputs(const CliContext& ctx, const CMcDoc& doc, const char* command,
+                                 bool allInputs);
 
 // Runs job (a release writer) behind the terminal progress view, drawn even
 // when standard error is no terminal with progress; a signal cancels it

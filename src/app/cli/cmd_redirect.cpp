@@ -38,7 +38,8 @@ SMcRedirectOptions ParseOptions(const CliArgs& args) {
 
 std::string Ratio(std::uint64_t part, std::uint64_t whole) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f%%", whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+    std::snprintf(text, sizeof text, "%.1f%%",
+                  whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
     return text;
 }
 
@@ -55,7 +56,8 @@ int RunRedirect(CliContext& ctx) {
     const std::size_t missing = CliWarnMissingInputs(ctx, doc, "redirect", false);
     if (missing > 0 && args.Has("--strict"))
         throw CError(options.folder, "Nothing written: " + std::to_string(missing) +
-                                         (missing == 1 ? " input is" : " inputs are") + " missing (--strict)");
+                                         (missing == 1 ? " input is" : " inputs are") +
+                                         " missing (--strict)");
     // RELEASE CHECK: the release check of the zip, gzip and umod commands
     // (with --strict) belongs here, once it exists.
 
@@ -86,43 +88,41 @@ int RunRedirect(CliContext& ctx) {
                     << kRedirectNotSmaller << "; not written\n";
             continue;
         }
-        ctx.out << CliPrintable(file.output) << ": " << file.inputBytes << " bytes packed into " << file.outputBytes
-                << " bytes (" << Ratio(file.outputBytes, file.inputBytes) << ")\n";
+        ctx.out << CliPrintable(file.output) << ": " << file.inputBytes << " bytes packed into "
+                << file.outputBytes << " bytes (" << Ratio(file.outputBytes, file.inputBytes) << ")\n";
         in += file.inputBytes;
         out += file.outputBytes;
         ++written;
     }
-    ctx.out << CliPrintable(options.folder) << ": " << written << (written == 1 ? " file" : " files") << ", " << in
-            << " bytes packed into " << out << " bytes (" << Ratio(out, in) << ")";
+    ctx.out << CliPrintable(options.folder) << ": " << written << (written == 1 ? " file" : " files") << ", "
+            << in << " bytes packed into " << out << " bytes (" << Ratio(out, in) << ")";
     if (result.Skipped() > 0) ctx.out << ", " << result.Skipped() << " not worth compressing";
     ctx.out << "\n";
     return 0;
 }
 
-CliRegistrar reg{
-    {"redirect",
-     "PROJECT.mcp OUTDIR [--format F] [--signature N] [--force] [--strict]",
-     "Write the compressed packages a game server's download redirect serves",
-     "Compresses each checked input that is an Unreal package into OUTDIR (made\n"
-     "when missing) as NAME.EXT.uz for package versions below 100 (Unreal,\n"
-     "Unreal Tournament) or NAME.EXT.uz2 from 100 on (UT2003, UT2004), byte\n"
-     "for byte what the games' own compressor writes, on every core\n"
-     "(MODCRATE_THREADS sets the count). Each file is decoded again and\n"
-     "compared with its package before it is kept. A package whose compressed\n"
-     "form is not smaller is not written but reported: clients stop a download\n"
-     "at the package's size, so the server must offer the package itself.\n"
-     "Nothing is written unless every package succeeds; an interrupt leaves no\n"
-     "new file.\n"
-     "\n"
-     "Options:\n"
-     "  --format F          auto (by package version, the default), uz or uz2\n"
-     "  --signature N       1234 (the games' ucc compress, the default) or 5678\n"
-     "                      (the makers' own files); both load in every client\n"
-     "  --force             replace existing files\n"
-     "  --strict            fail, writing nothing, when an input is missing or a\n"
-     "                      package is not worth compressing\n"
-     "  --progress          draw the progress line even when standard error is\n"
-     "                      not a terminal\n",
-     RunRedirect}};
+CliRegistrar reg{{"redirect", "PROJECT.mcp OUTDIR [--format F] [--signature N] [--force] [--strict]",
+                  "Write the compressed packages a game server's download redirect serves",
+                  "Compresses each checked input that is an Unreal package into OUTDIR (made\n"
+                  "when missing) as NAME.EXT.uz for package versions below 100 (Unreal,\n"
+                  "Unreal Tournament) or NAME.EXT.uz2 from 100 on (UT2003, UT2004), byte\n"
+                  "for byte what the games' own compressor writes, on every core\n"
+                  "(MODCRATE_THREADS sets the count). Each file is decoded again and\n"
+                  "compared with its package before it is kept. A package whose compressed\n"
+                  "form is not smaller is not written but reported: clients stop a download\n"
+                  "at the package's size, so the server must offer the package itself.\n"
+                  "Nothing is written unless every package succeeds; an interrupt leaves no\n"
+                  "new file.\n"
+                  "\n"
+                  "Options:\n"
+                  "  --format F          auto (by package version, the default), uz or uz2\n"
+                  "  --signature N       1234 (the games' ucc compress, the default) or 5678\n"
+                  "                      (the makers' own files); both load in every client\n"
+                  "  --force             replace existing files\n"
+                  "  --strict            fail, writing nothing, when an input is missing or a\n"
+                  "                      package is not worth compressing\n"
+                  "  --progress          draw the progress line even when standard error is\n"
+                  "                      not a terminal\n",
+                  RunRedirect}};
 
 }  // namespace
