@@ -23,6 +23,7 @@
 #include "packaging/ZipRelease.h"
 #include "project/Job.h"
 #include "project/McDoc.h"
+#include "project/ReleaseCheck.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
 #include "ui/RedirectPage.h"
@@ -132,8 +133,13 @@ bool HasInputs(const CMcDoc& doc) {
 // name stays until the job has completely written its replacement (the save
 // dialog asked before it was chosen); a failed or cancelled job leaves it as
 // it was. A failure is shown; a cancel is not.
-void ReleaseArchive(TMcDialog& window, const std::string& mask, SMcReleaseResult (*job)(CMcDoc&)) {
+//
+// The release check runs first: its errors are listed in a query whose
+// default answer is not to write.
+void ReleaseArchive(TMcDialog& window, const std::string& mask, SMcReleaseResult (*job)(CMcDoc&),
+                    const SMcCheckOptions& check) {
     CMcDoc& doc = window.GetDoc();
+    if (!ReleaseCheckPasses(doc, check)) return;
     const auto path = AskSaveFile(mask, doc.GetMapInput().GetFile().GetBase());
     if (!path) return;
     doc.SetArchiveFile(*path);
@@ -201,6 +207,17 @@ QString FourDigits(int value) {
 }
 
 }  // namespace
+
+bool ReleaseCheckPasses(const CMcDoc& doc, const SMcCheckOptions& check) {
+    std::vector<std::string> problems;
+    try {
+        for (const SMcFinding& finding : CheckRelease(doc, check))
+            if (finding.severity == EMcSeverity::Error) problems.push_back(finding.text);
+    } catch (const CError& e) {
+        problems.push_back(e.GetMessage());
+    }
+    return problems.empty() || AskWriteRelease(problems);
+}
 
 std::optional<std::string> UmodSaveMask(const CMcDoc& doc) {
     bool ut2mod = false;
@@ -356,7 +373,10 @@ void TMcArchiveSettingsPage::MakeTextFromTemplate() {
 void TMcArchiveSettingsPage::SaveArchive() {
     const auto mask = settings_.mask(compressGroup_->ItemIndex());
     if (!mask) return;
-    ReleaseArchive(window_, *mask, settings_.job);
+    const CMcDoc& doc = window_.GetDoc();
+    SMcCheckOptions check;
+    check.entryName = [&](const CMcInput& input) { return MakeEntryName((doc.*settings_.getPathMode)(), input); };
+    ReleaseArchive(window_, *mask, settings_.job, check);
 }
 
 // ---- The UMOD page ----
@@ -470,7 +490,9 @@ void TMcUmodPage::Refresh() {
 void TMcUmodPage::SaveUmod() {
     const auto mask = UmodSaveMask(window_.GetDoc());
     if (!mask) return;
-    ReleaseArchive(window_, *mask, &WriteUmod);
+    SMcCheckOptions check;
+    check.allInputs = true;  // a UMOD package takes every input
+    ReleaseArchive(window_, *mask, &WriteUmod, check);
 }
 
 // ---- The tab ----

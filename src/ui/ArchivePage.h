@@ -111,6 +111,11 @@ private:
     TMcRedirectPage* redirectPage_;
 };
 
+struct SMcCheckOptions;
+// Runs the release check; with errors, lists them in a query whose default
+// answer is not to write. Whether the release may be written.
+bool ReleaseCheckPasses(const CMcDoc& doc, const SMcCheckOptions& check);
+
 // The file mask of the UMOD save dialog: by "UmodType" the package kind
 // (0: UT2MOD for a ".ut2" map, else UMOD; 1 UMOD; 2 UT2MOD; other UMOD),
 // then by "UmodArchive" ".zip", ".gz" or nothing appended; nothing for any

@@ -19,6 +19,8 @@
 #include "packaging/ReleaseJob.h"
 #include "project/Job.h"
 #include "project/McDoc.h"
+#include "project/ReleaseCheck.h"
+#include "ui/ArchivePage.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
 #include "ui/McFolderDialog.h"
@@ -113,6 +115,11 @@ void TMcRedirectPage::ChooseFolder() {
 }
 
 void TMcRedirectPage::SaveRedirect() {
+    // The release check of the other releases; the files of a redirect
+    // folder stand side by side under their own names.
+    SMcCheckOptions check;
+    check.entryName = [](const CMcInput& input) { return input.GetFile().GetNameExt(); };
+    if (!ReleaseCheckPasses(window_.GetDoc(), check)) return;
     if (folderEdit_->text().trimmed().isEmpty()) ChooseFolder();
     SMcRedirectOptions options = Options();
     if (options.folder.empty()) return;

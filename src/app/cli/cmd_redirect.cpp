@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "CliCheck.h"
 #include "CliInterrupts.h"
 #include "CliPaths.h"
 #include "CliProject.h"
@@ -53,13 +54,11 @@ int RunRedirect(CliContext& ctx) {
     const CliHoldInterrupts hold;
     CMcDoc doc;
     CliLoadProject(doc, ctx, project);
-    const std::size_t missing = CliWarnMissingInputs(ctx, doc, "redirect", false);
-    if (missing > 0 && args.Has("--strict"))
-        throw CError(options.folder, "Nothing written: " + std::to_string(missing) +
-                                         (missing == 1 ? " input is" : " inputs are") +
-                                         " missing (--strict)");
-    // RELEASE CHECK: the release check of the zip, gzip and umod commands
-    // (with --strict) belongs here, once it exists.
+    // The release check of the other releases; the files of a redirect
+    // folder stand side by side under their own names.
+    SMcCheckOptions check;
+    check.entryName = [](const CMcInput& input) { return input.GetFile().GetNameExt(); };
+    CliCheckRelease(ctx, "redirect", doc, check, options.folder, args.Has("--strict"));
 
     for (const SMcRedirectFile& file : PlanRedirect(doc, options)) {
         std::error_code exists;
@@ -111,6 +110,7 @@ CliRegistrar reg{{"redirect", "PROJECT.mcp OUTDIR [--format F] [--signature N] [
                   "compared with its package before it is kept. A package whose compressed\n"
                   "form is not smaller is not written but reported: clients stop a download\n"
                   "at the package's size, so the server must offer the package itself.\n"
+                  "The release check of the zip, gzip and umod commands runs first.\n"
                   "Nothing is written unless every package succeeds; an interrupt leaves no\n"
                   "new file.\n"
                   "\n"
@@ -119,8 +119,8 @@ CliRegistrar reg{{"redirect", "PROJECT.mcp OUTDIR [--format F] [--signature N] [
                   "  --signature N       1234 (the games' ucc compress, the default) or 5678\n"
                   "                      (the makers' own files); both load in every client\n"
                   "  --force             replace existing files\n"
-                  "  --strict            fail, writing nothing, when an input is missing or a\n"
-                  "                      package is not worth compressing\n"
+                  "  --strict            fail, writing nothing, when the release check finds\n"
+                  "                      an error or a package is not worth compressing\n"
                   "  --progress          draw the progress line even when standard error is\n"
                   "                      not a terminal\n",
                   RunRedirect}};
