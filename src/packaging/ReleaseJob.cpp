@@ -119,20 +119,13 @@ SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SM
         return result;
     }
     std::optional<CPendingOutput> pending;
-    try {
-        pending.emplace(outputPath);
-        body(n, result, pending->Path());
-        if (n.IsCancel()) result.error = kReleaseCancelled;
-        if (!result.error) pending->Commit();
-    } catch (const CError& e) {
-        result.error = e.GetMessage();
-    } catch (const std::bad_alloc&) {
-        result.error = "Out of memory";
-    } catch (const std::exception& e) {
-        result.error = e.what();
-    } catch (...) {
-        result.error = "unknown";
-    }
+    if (auto failure = ReleaseFailure([&] {
+            pending.emplace(outputPath);
+            body(n, result, pending->Path());
+            if (n.IsCancel()) result.error = kReleaseCancelled;
+            if (!result.error) pending->Commit();
+        }))
+        result.error = std::move(failure);
     if (result.error) {
         if (pending) result.error = pending->Translate(*result.error);
         result.outputBytes = 0;
@@ -140,6 +133,21 @@ SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SM
         result.outputBytes = status->GetSize();
     }
     return result;
+}
+
+std::optional<std::string> ReleaseFailure(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const CError& e) {
+        return e.GetMessage();
+    } catch (const std::bad_alloc&) {
+        return "Out of memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown";
+    }
+    return std::nullopt;
 }
 
 std::string RelativeEntryName(std::string name) {

@@ -54,6 +54,10 @@ using ReleaseBody = std::function<void(CZipNotification&, SMcReleaseResult&, con
 SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SMcReleaseStart& start,
                             const ReleaseBody& body);
 
+// Runs body; returns the message of whatever failure ends it ("Out of
+// memory" for a failed allocation), or nothing.
+std::optional<std::string> ReleaseFailure(const std::function<void()>& body);
+
 // An input that goes into a release, with its size.
 struct SMcReleaseInput {
     const CMcInput* input;

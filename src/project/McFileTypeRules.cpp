@@ -28,6 +28,7 @@
 
 #include "foundation/Text.h"
 #include "project/McFile.h"
+#include "project/McPackageFile.h"
 #include "unreal/UnFile.h"
 
 namespace {
@@ -71,7 +72,7 @@ bool IsExe(const std::string& path) {
 std::optional<int> PackageVersion(const std::string& path) {
     if (!IsRegularFile(path)) return std::nullopt;
     try {
-        CUnFile file(path);
+        const CUnFile file = OpenPackageFile(path);
         return static_cast<int>(file.GetVersion());
     } catch (...) {
         return std::nullopt;

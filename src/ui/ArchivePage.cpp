@@ -26,6 +26,7 @@
 #include "project/ReleaseCheck.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
+#include "ui/RedirectPage.h"
 #include "ui/UiControls.h"
 
 struct SArchiveSettings {
@@ -138,16 +139,7 @@ bool HasInputs(const CMcDoc& doc) {
 void ReleaseArchive(TMcDialog& window, const std::string& mask, SMcReleaseResult (*job)(CMcDoc&),
                     const SMcCheckOptions& check) {
     CMcDoc& doc = window.GetDoc();
-    std::vector<std::string> problems;
-    try {
-        for (const SMcFinding& finding : CheckRelease(doc, check))
-            if (finding.severity == EMcSeverity::Error) problems.push_back(finding.text);
-    } catch (const CError& e) {
-        problems.push_back(e.GetMessage());
-    } catch (const std::exception& e) {
-        problems.push_back(e.what());
-    }
-    if (!problems.empty() && !AskWriteRelease(problems)) return;
+    if (!ReleaseCheckPasses(doc, check)) return;
     const auto path = AskSaveFile(mask, doc.GetMapInput().GetFile().GetBase());
     if (!path) return;
     doc.SetArchiveFile(*path);
@@ -215,6 +207,19 @@ QString FourDigits(int value) {
 }
 
 }  // namespace
+
+bool ReleaseCheckPasses(const CMcDoc& doc, const SMcCheckOptions& check) {
+    std::vector<std::string> problems;
+    try {
+        for (const SMcFinding& finding : CheckRelease(doc, check))
+            if (finding.severity == EMcSeverity::Error) problems.push_back(finding.text);
+    } catch (const CError& e) {
+        problems.push_back(e.GetMessage());
+    } catch (const std::exception& e) {
+        problems.push_back(e.what());
+    }
+    return problems.empty() || AskWriteRelease(problems);
+}
 
 std::optional<std::string> UmodSaveMask(const CMcDoc& doc) {
     bool ut2mod = false;
@@ -506,8 +511,10 @@ TMcArchivePage::TMcArchivePage(TMcDialog& window) : QWidget(&window), window_(wi
     zipPage_ = new TMcArchiveSettingsPage(window, kZipSettings, pages_);
     gzipPage_ = new TMcArchiveSettingsPage(window, kGZipSettings, pages_);
     umodPage_ = new TMcUmodPage(window, pages_);
+    redirectPage_ = new TMcRedirectPage(window, pages_);
     pages_->addTab(zipPage_, "Zip");
     pages_->addTab(gzipPage_, "GZip");
+    pages_->addTab(redirectPage_, "Redirect");
     pages_->addTab(umodPage_, "UMOD");
     // The UMOD page stays out of reach: its tab hidden, the page disabled.
     pages_->setTabVisible(pages_->indexOf(umodPage_), false);
@@ -532,4 +539,6 @@ void TMcArchivePage::Refresh() {
         gzipPage_->Refresh();
     else if (page == umodPage_)
         umodPage_->Refresh();
+    else if (page == redirectPage_)
+        redirectPage_->Refresh();
 }

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 // The Archive page of the main window: the project file's name above a page
 // control with the Zip, GZip and UMOD pages, which edit the settings of the
-// release archives and write them.
+// release archives and write them, and the Redirect page (RedirectPage.h).
 //
 // The UMOD page is built with all its controls and handlers, but its tab is
 // hidden and the page disabled for the program's whole run.
@@ -26,6 +26,7 @@ class QToolButton;
 class TMcDialog;
 class TMcPanel;
 class TMcRadioGroup;
+class TMcRedirectPage;
 
 // The texts, object names and document settings of one of the two archive
 // settings pages (Zip or GZip); see ArchivePage.cpp.
@@ -98,6 +99,7 @@ public:
     TMcArchiveSettingsPage& GetZipPage() { return *zipPage_; }
     TMcArchiveSettingsPage& GetGZipPage() { return *gzipPage_; }
     TMcUmodPage& GetUmodPage() { return *umodPage_; }
+    TMcRedirectPage& GetRedirectPage() { return *redirectPage_; }
 
 private:
     TMcDialog& window_;
@@ -106,7 +108,13 @@ private:
     TMcArchiveSettingsPage* zipPage_;
     TMcArchiveSettingsPage* gzipPage_;
     TMcUmodPage* umodPage_;
+    TMcRedirectPage* redirectPage_;
 };
+
+struct SMcCheckOptions;
+// Runs the release check; with errors, lists them in a query whose default
+// answer is not to write. Whether the release may be written.
+bool ReleaseCheckPasses(const CMcDoc& doc, const SMcCheckOptions& check);
 
 // The file mask of the UMOD save dialog: by "UmodType" the package kind
 // (0: UT2MOD for a ".ut2" map, else UMOD; 1 UMOD; 2 UT2MOD; other UMOD),

@@ -10,6 +10,7 @@
 
 #include "foundation/Text.h"
 #include "project/McInput.h"
+#include "project/McPackageFile.h"
 #include "ui/McDialog.h"
 #include "ui/UiControls.h"
 #include "unreal/UnLevelInfo.h"
@@ -63,7 +64,7 @@ void TMcShotPane::Empty() {
 void TMcShotPane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneScreenshot()) return Empty();
     try {
-        CUnUtils package(input.GetFile().GetPath());
+        CUnUtils package = OpenPackage(input.GetFile().GetPath());
         const CUnLevelInfo level(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
                                  package.GetImportTable());
         const int count = level.GetScreenshotCount();
@@ -110,7 +111,7 @@ void TMcTexturesPane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneTextures()) return Empty();
     bool listed = false;
     try {
-        CUnUtils package(input.GetFile().GetPath());
+        CUnUtils package = OpenPackage(input.GetFile().GetPath());
         const unr_actor_tl textures = package.GetActors("Texture");
         if (textures.empty()) return Empty();
         QStringList lines;

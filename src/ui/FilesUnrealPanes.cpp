@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "project/McInput.h"
+#include "project/McPackageFile.h"
 #include "ui/McDialog.h"
 #include "ui/UiControls.h"
 #include "unreal/UnLevelInfo.h"
@@ -104,7 +105,7 @@ void TMcPackagePane::Empty() {
 void TMcPackagePane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneUnreal()) return Empty();
     try {
-        const CUnFile file(input.GetFile().GetPath());
+        const CUnFile file = OpenPackageFile(input.GetFile().GetPath());
         EnablePanels(panels_, true);
         ShowWord(panels_[0], file.GetVersion());
         ShowWord(panels_[1], file.GetLicenseeMode());
@@ -145,7 +146,7 @@ void TMcNamesPane::Empty() {
 void TMcNamesPane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneUnreal()) return Empty();
     try {
-        CUnFile file(input.GetFile().GetPath());
+        CUnFile file = OpenPackageFile(input.GetFile().GetPath());
         const CUnNameTable names(file);
         if (names.GetCount() == 0) return Empty();
         QStringList lines;
@@ -182,7 +183,7 @@ void TMcExportsPane::Empty() {
 void TMcExportsPane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneUnreal()) return Empty();
     try {
-        const CUnUtils package(input.GetFile().GetPath());
+        const CUnUtils package = OpenPackage(input.GetFile().GetPath());
         const CUnExportTable& exports = package.GetExportTable();
         if (exports.GetCount() == 0) return Empty();
         list_->setEnabled(true);
@@ -219,7 +220,7 @@ void TMcImportsPane::Empty() {
 void TMcImportsPane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneUnreal()) return Empty();
     try {
-        const CUnUtils package(input.GetFile().GetPath());
+        const CUnUtils package = OpenPackage(input.GetFile().GetPath());
         const CUnImportTable& imports = package.GetImportTable();
         if (imports.GetCount() == 0) return Empty();
         const CUnNameTable& names = package.GetNameTable();
@@ -282,7 +283,7 @@ void TMcLevelPane::Empty() {
 void TMcLevelPane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneLevel()) return Empty();
     try {
-        CUnUtils package(input.GetFile().GetPath());
+        CUnUtils package = OpenPackage(input.GetFile().GetPath());
         const CUnLevelInfo level(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
                                  package.GetImportTable());
         EnablePanels(panels_, true);

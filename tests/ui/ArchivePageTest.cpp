@@ -391,8 +391,8 @@ TEST_F(ArchivePageTest, UmodMaskFollowsTypeMapAndArchiving) {
 
 TEST_F(ArchivePageTest, UmodPageIsHiddenAndDisabled) {
     auto* pages = Control<QTabWidget>("ArchivePageControl");
-    ASSERT_EQ(pages->count(), 3);
-    EXPECT_FALSE(pages->isTabVisible(2));
+    ASSERT_EQ(pages->count(), 4);
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(Control<QWidget>("UmodTabSheet"))));
     EXPECT_FALSE(Control<QWidget>("UmodTabSheet")->isEnabled());
     EXPECT_EQ(pages->currentIndex(), 0);
 }

@@ -68,6 +68,23 @@ void RefuseIrregularInputs(const CMcDoc& doc, const SCliRelease& release) {
 
 }  // namespace
 
+void CliRunReleaseJob(CMcDoc& doc, bool progress, const std::function<void(CMcDoc&)>& job) {
+    CliCheckInterrupt();
+    CTerminalProgress view = CTerminalProgress::ForStandardError(progress);
+    int started = 0;
+    {
+        const CliCancelOnInterrupt cancel(doc.GetZipNotification());
+        started = RunArchiveJob(
+            doc,
+            [&](CMcDoc& d) {
+                job(d);
+                return 0;
+            },
+            &view);
+    }
+    if (started < 0) throw CError("Cannot start the job");
+}
+
 int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     const CliArgs args(ctx.args, {"--force", "--progress", "--strict"});
     args.Expect(2, 2);
@@ -88,21 +105,8 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
         check.entryName = [&](const CMcInput& input) { return release.entryName(doc, input); };
     CliCheckRelease(ctx, release.command, doc, check, output, args.Has("--strict"));
 
-    CliCheckInterrupt();
     SMcReleaseResult result;
-    CTerminalProgress view = CTerminalProgress::ForStandardError(args.Has("--progress"));
-    int started = 0;
-    {
-        const CliCancelOnInterrupt cancel(doc.GetZipNotification());
-        started = RunArchiveJob(
-            doc,
-            [&](CMcDoc& d) {
-                result = release.write(d);
-                return result.Ok() ? 0 : 1;
-            },
-            &view);
-    }
-    if (started < 0) throw CError("Cannot start the job");
+    CliRunReleaseJob(doc, args.Has("--progress"), [&](CMcDoc& d) { result = release.write(d); });
     if (result.error) {
         if (*result.error == kReleaseCancelled) throw CError(kReleaseCancelled);
         CliAboutFile(output, [&] { throw CError(*result.error); });

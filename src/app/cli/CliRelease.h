@@ -35,6 +35,11 @@ struct SCliRelease {
 // output or a failed job throws its reason as a CError that names the file.
 int CliRunRelease(CliContext& ctx, const SCliRelease& release);
 
+// Runs job (a release writer) behind the terminal progress view, drawn even
+// when standard error is no terminal with progress; a signal cancels it
+// through the document's notification. Throws when it cannot be started.
+void CliRunReleaseJob(CMcDoc& doc, bool progress, const std::function<void(CMcDoc&)>& job);
+
 // The summary line of a finished release.
 std::string CliReleaseSummary(const std::string& output, const SMcReleaseResult& result);
 

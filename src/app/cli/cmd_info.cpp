@@ -18,6 +18,7 @@
 
 #include "Cli.h"
 #include "CliText.h"
+#include "archive/UzFile.h"
 #include "foundation/Error.h"
 #include "unreal/UnLevelInfo.h"
 #include "unreal/UnObjectFlags.h"
@@ -373,6 +374,13 @@ constexpr InfoView kViews[] = {
     {"packages", PackagesText, PackagesJson}, {"level", LevelText, LevelJson},
 };
 
+json RedirectJson(EUzFormat format, const SUzContents& redirect) {
+    return {{"format", UzExtension(format) + 1},
+            {"signature", redirect.signature},
+            {"name", redirect.name},
+            {"size", redirect.data.size()}};
+}
+
 int RunInfo(CliContext& ctx) {
     CliArgs args(ctx.args, {"--json"});
     args.Expect(1);
@@ -385,10 +393,14 @@ int RunInfo(CliContext& ctx) {
     std::ostream text(&printable);
     if (asJson) json.BeginDocuments();
     for (const std::string& path : args.Positional()) {
+        const auto format = UzFormatOfName(path);
+        std::optional<SUzContents> redirect;  // outlives the package read from its bytes
         std::unique_ptr<CUnUtils> package;
         std::string error;
         try {
-            package = std::make_unique<CUnUtils>(path);
+            // A redirect file (.uz, .uz2) shows the package inside.
+            if (format) redirect = UzLoadFile(path);
+            package = redirect ? std::make_unique<CUnUtils>(path, redirect->data) : std::make_unique<CUnUtils>(path);
         } catch (const CError& e) {
             error = e.GetMessage();
         } catch (const std::bad_alloc&) {
@@ -416,17 +428,28 @@ int RunInfo(CliContext& ctx) {
                       [](const InfoView* a, const InfoView* b) { return std::strcmp(a->key, b->key) < 0; });
             json.BeginObject();
             bool fileDone = false;
+            bool redirectDone = false;
             for (const InfoView* view : views) {
                 if (!fileDone && std::strcmp(view->key, "file") > 0) {
                     json.Member("file", path);
                     fileDone = true;
                 }
+                if (redirect && !redirectDone && std::strcmp(view->key, "redirect") > 0) {
+                    json.Member("redirect", RedirectJson(*format, *redirect));
+                    redirectDone = true;
+                }
                 view->json(json, *package);
             }
+            if (redirect && !redirectDone) json.Member("redirect", RedirectJson(*format, *redirect));
             json.EndObject();
         } else {
             // Names come from the package: no control character reaches the terminal.
             text << "== " << path << "\n";
+            if (redirect) {
+                text << "Redirect file: " << UzExtension(*format);
+                if (redirect->signature) text << ", signature " << redirect->signature;
+                text << ", holds " << redirect->name << " (" << redirect->data.size() << " bytes)\n";
+            }
             for (const InfoView& view : kViews) view.text(text, *package);
             text.flush();
         }

@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
+#include "packaging/RedirectRelease.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "archive/ChunkDeflate.h"
+#include "archive/ZipNotification.h"
+#include "foundation/Error.h"
+#include "foundation/Text.h"
+#include "packaging/ReleaseJob.h"
+#include "project/McDoc.h"
+
+namespace {
+
+constexpr std::uint32_t kPackageSignature = 0x9E2A83C1u;
+constexpr std::uint16_t kFirstUz2Version = 100;
+
+struct SFileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, SFileCloser>;
+
+std::optional<std::uint16_t> VersionOfFile(const std::string& path) {
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw CError(path, std::strerror(errno));
+    std::array<unsigned char, 6> head{};
+    const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
+    return RedirectPackageVersion(head.data(), got);
+}
+
+// A compressed file waiting in the output folder under a temporary name
+// (".NAME.XXXXXX", created exclusively) until the job commits it; deleted
+// unless committed.
+class CPendingFile {
+public:
+    CPendingFile(const std::string& folder, const std::string& name, const std::string& output)
+        : output_(output) {
+        std::string stem = name;
+        if (stem.size() > kNameBytes) {
+            std::size_t cut = kNameBytes;
+            while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+            stem.resize(cut);
+        }
+        std::string pattern = folder + "/." + stem + ".XXXXXX";
+        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0) throw CError(output_, std::strerror(errno));
+        path_ = std::move(pattern);
+        fd_ = fd;
+    }
+    ~CPendingFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    CPendingFile(const CPendingFile&) = delete;
+    CPendingFile& operator=(const CPendingFile&) = delete;
+
+    void Write(const UzBytes& bytes, mode_t mode) {
+        const unsigned char* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t put = ::write(fd_, p, left);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) throw CError(output_, std::strerror(put < 0 ? errno : ENOSPC));
+            p += put;
+            left -= static_cast<std::size_t>(put);
+        }
+        ::fchmod(fd_, mode);
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) throw CError(output_, std::strerror(errno));
+    }
+
+    // Gives the file its name; an existing file there is replaced only
+    // when allowed.
+    void Commit(bool replace) {
+        if (replace) {
+            if (::rename(path_.c_str(), output_.c_str()) != 0) throw CError(output_, std::strerror(errno));
+        } else if (::link(path_.c_str(), output_.c_str()) == 0) {
+            ::unlink(path_.c_str());
+        } else if (errno == EEXIST) {
+            throw CError(output_, "File exists");
+        } else {
+            // A file system without hard links.
+            struct stat st {};
+            if (::lstat(output_.c_str(), &st) == 0) throw CError(output_, "File exists");
+            if (::rename(path_.c_str(), output_.c_str()) != 0) throw CError(output_, std::strerror(errno));
+        }
+        path_.clear();
+    }
+
+private:
+    static constexpr std::size_t kNameBytes = 40;
+    std::string output_;
+    std::string path_;
+    int fd_ = -1;
+};
+
+class CCancelled {};
+
+struct SDoneGuard {
+    CZipNotification& n;
+    ~SDoneGuard() { n.SetDone(true); }
+};
+
+}  // namespace
+
+std::size_t SMcRedirectResult::Skipped() const {
+    return static_cast<std::size_t>(
+        std::count_if(files.begin(), files.end(), [](const SMcRedirectFile& f) { return !f.written; }));
+}
+
+std::optional<std::uint16_t> RedirectPackageVersion(const unsigned char* head, std::size_t size) {
+    if (size < 6 || LeToHost32(head) != kPackageSignature) return std::nullopt;
+    return LeToHost16(head + 4);
+}
+
+EUzFormat RedirectFormatOf(std::uint16_t packageVersion) {
+    return packageVersion < kFirstUz2Version ? EUzFormat::Uz : EUzFormat::Uz2;
+}
+
+std::string RedirectFileName(const std::string& nameExt, EUzFormat format) {
+    return nameExt + UzExtension(format);
+}
+
+std::vector<SMcRedirectFile> PlanRedirect(const CMcDoc& doc, const SMcRedirectOptions& options) {
+    std::vector<SMcRedirectFile> files;
+    for (const SMcReleaseInput& in : ReleaseInputs(doc, true)) {
+        const std::string& path = in.input->GetFile().GetPath();
+        const auto version = VersionOfFile(path);
+        if (!version) continue;
+        SMcRedirectFile file;
+        file.input = path;
+        file.format = options.format.value_or(RedirectFormatOf(*version));
+        file.output = options.folder + "/" + RedirectFileName(in.input->GetFile().GetNameExt(), file.format);
+        file.inputBytes = in.size;
+        for (const SMcRedirectFile& other : files)
+            if (StrEqualNoCase(other.output, file.output))
+                throw CError(file.output,
+                             "Two packages of the project have this name: " + other.input + ", " + path);
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) {
+    CZipNotification& n = doc.GetZipNotification();
+    SDoneGuard done{n};
+    n.SetCancel(false);
+    n.SetDone(false);
+    n.SetTotalFiles(0);
+    n.SetFilesDone(0);
+    n.SetFileBytes(0);
+    n.SetFileBytesDone(0);
+    n.SetTotalBytes(0);
+    n.SetTotalBytesDone(0);
+    n.SetFileName("");
+    n.SetTask(kRedirectTask);
+
+    SMcRedirectResult result;
+    std::vector<std::unique_ptr<CPendingFile>> pending;
+    result.error = ReleaseFailure([&] {
+        if (options.folder.empty()) throw CError("No folder given");
+        struct stat folder {};
+        if (::stat(options.folder.c_str(), &folder) != 0) throw CError(options.folder, std::strerror(errno));
+        if (!S_ISDIR(folder.st_mode)) throw CError(options.folder, std::strerror(ENOTDIR));
+        result.files = PlanRedirect(doc, options);
+        std::uint64_t totalBytes = 0;
+        for (const SMcRedirectFile& file : result.files) {
+            struct stat st {};
+            if (!options.replace && ::lstat(file.output.c_str(), &st) == 0)
+                throw CError(file.output, "File exists");
+            totalBytes += file.inputBytes;
+        }
+        n.SetTotalFiles(static_cast<std::int32_t>(result.files.size()));
+        n.SetTotalBytes(static_cast<std::uint32_t>(totalBytes));
+        pending.resize(result.files.size());
+        // Readable as any file the user writes (mkostemp makes 0600).
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        const mode_t mode = 0666 & ~mask;
+
+        const unsigned threads =
+            std::max(1u, std::min<unsigned>(options.threads ? options.threads : DeflateThreadCount(),
+                                            static_cast<unsigned>(result.files.size())));
+        // The largest packages first, so that no core is left with a large
+        // one at the end while the others are idle.
+        std::vector<std::size_t> order(result.files.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return result.files[a].inputBytes > result.files[b].inputBytes;
+        });
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> stop{false};
+        std::atomic<std::int32_t> filesDone{0};
+        std::atomic<std::uint64_t> bytesDone{0};
+        std::mutex errorLock;
+        std::optional<std::string> firstError;
+        const auto checkpoint = [&] {
+            if (stop || n.IsCancel()) throw CCancelled();
+        };
+
+        const auto work = [&] {
+            for (;;) {
+                const std::size_t taken = next++;
+                if (taken >= order.size() || stop || n.IsCancel()) return;
+                const std::size_t index = order[taken];
+                SMcRedirectFile& file = result.files[index];
+                try {
+                    const std::string name = file.output.substr(file.output.rfind('/') + 1);
+                    const std::string nameExt =
+                        name.substr(0, name.size() - std::strlen(UzExtension(file.format)));
+                    n.SetFileName(nameExt);
+                    const UzBytes data = UzReadFile(file.input);
+                    file.inputBytes = data.size();
+                    n.SetFileBytes(static_cast<std::int32_t>(data.size()));
+                    const UzBytes packed =
+                        file.format == EUzFormat::Uz
+                            ? UzEncode(data, nameExt, options.signature, kUzBlockSize, checkpoint)
+                            : Uz2Encode(data, kUz2Level, checkpoint);
+                    file.outputBytes = packed.size();
+                    if (packed.size() < data.size()) {
+                        checkpoint();
+                        // Decoded again, it must give the package back.
+                        const bool same = file.format == EUzFormat::Uz
+                                              ? UzDecode(packed, file.output, data.size()).data == data
+                                              : Uz2Decode(packed, file.output, data.size()) == data;
+                        if (!same) throw CError(file.output, "Decoded again, it differs from the package");
+                        checkpoint();
+                        auto written = std::make_unique<CPendingFile>(options.folder, name, file.output);
+                        written->Write(packed, mode);
+                        pending[index] = std::move(written);
+                        file.written = true;
+                    }
+                    n.SetFilesDone(++filesDone);
+                    n.SetTotalBytesDone(static_cast<std::uint32_t>(bytesDone += data.size()));
+                } catch (const CCancelled&) {
+                    return;
+                } catch (const CError& e) {
+                    const std::lock_guard lock(errorLock);
+                    if (!firstError) firstError = e.GetMessage();
+                    stop = true;
+                    return;
+                } catch (const std::bad_alloc&) {
+                    const std::lock_guard lock(errorLock);
+                    if (!firstError) firstError = file.input + " : Out of memory";
+                    stop = true;
+                    return;
+                }
+            }
+        };
+        if (threads == 1) {
+            work();
+        } else {
+            std::vector<std::jthread> pool;
+            for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+        }
+        if (firstError) throw CError(*firstError);
+        if (n.IsCancel()) throw CError(kReleaseCancelled);
+        if (options.failOnSkipped && result.Skipped() > 0) {
+            std::string names;
+            for (const SMcRedirectFile& file : result.files)
+                if (!file.written) names += (names.empty() ? "" : ", ") + file.input;
+            throw CError(names, std::string(kRedirectNothingWritten) + ", not smaller than the package");
+        }
+        for (std::size_t i = 0; i < pending.size(); ++i)
+            if (pending[i]) pending[i]->Commit(options.replace);
+    });
+    pending.clear();
+    return result;
+}
+
+std::string UncompressRedirect(const std::string& path, const std::string& folder, bool replace) {
+    const SUzContents contents = UzLoadFile(path);
+    const std::string& name = contents.name;
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+        throw CError(path, "Stored name is not a plain file name", name);
+    const std::string output = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    struct stat st {};
+    if (!replace && ::lstat(output.c_str(), &st) == 0) throw CError(output, "File exists");
+    CPendingFile file(folder.empty() ? "." : folder, name, output);
+    file.Write(contents.data, [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666 & ~mask;
+    }());
+    file.Commit(replace);
+    return output;
+}

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
+// The redirect job: the compressed copies of a project's packages that a
+// game server's download redirect hands to clients, one per checked input
+// that is an Unreal package, written into a folder as NAME.EXT.uz
+// (package versions below 100, the engine-1 games) or NAME.EXT.uz2.
+//
+// The packages are compressed in parallel (DeflateThreadCount threads).
+// Each compressed file is decoded again and compared with its package
+// before it is kept, in a temporary file created exclusively in the
+// folder. Only when every package is done do the temporary files take
+// their names, so a job that fails or is cancelled leaves no new file and
+// every older one as it was. A compressed file that is not smaller than its
+// package is not written (the games' clients stop a download at the
+// package's size, so it could never arrive) and is reported instead.
+// Progress and cancel go through the document's CZipNotification, whose
+// done flag is set on every way out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/UzFile.h"
+
+class CMcDoc;
+
+struct SMcRedirectOptions {
+    std::string folder;
+    // Nothing: .uz below package version 100, .uz2 from 100 on.
+    std::optional<EUzFormat> format;
+    std::int32_t signature = kUzSignatureUt;  // of .uz files
+    bool replace = false;                     // whether existing files may be replaced
+    unsigned threads = 0;                     // 0: DeflateThreadCount()
+    bool failOnSkipped = false;               // a package not worth compressing fails the job
+};
+
+struct SMcRedirectFile {
+    std::string input;   // the package
+    std::string output;  // the compressed file, written or not
+    EUzFormat format = EUzFormat::Uz;
+    std::uint64_t inputBytes = 0;
+    std::uint64_t outputBytes = 0;  // the compressed size
+    bool written = false;           // false: not smaller than the package
+};
+
+struct SMcRedirectResult {
+    // Why the job failed: an error message or "Cancelled"; nothing on success.
+    std::optional<std::string> error;
+    // The packages in project order.
+    std::vector<SMcRedirectFile> files;
+
+    bool Ok() const { return !error; }
+    std::size_t Skipped() const;
+};
+
+inline constexpr const char* kRedirectTask = "Compressing redirect files";
+// In the error of a job that fails on a skipped package.
+inline constexpr const char* kRedirectNothingWritten = "Nothing written";
+inline constexpr const char* kRedirectNotSmaller = "Not smaller than the package (serve the package itself)";
+
+// The package version of a file that starts with these bytes; nothing when
+// they are not the start of an Unreal package.
+std::optional<std::uint16_t> RedirectPackageVersion(const unsigned char* head, std::size_t size);
+EUzFormat RedirectFormatOf(std::uint16_t packageVersion);
+// NAME.EXT.uz or NAME.EXT.uz2.
+std::string RedirectFileName(const std::string& nameExt, EUzFormat format);
+
+// The files the job would write for the document's checked inputs, in
+// project order, with their package sizes; nothing is written.
+std::vector<SMcRedirectFile> PlanRedirect(const CMcDoc& doc, const SMcRedirectOptions& options);
+
+SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options);
+
+// Restores the package of a .uz or .uz2 file into folder, under the name a
+// .uz stores or, for a .uz2, the file's own name without ".uz2"; a stored
+// name with a folder in it is refused. An existing file is replaced only
+// when allowed. Returns the path written. Errors name the file.
+std::string UncompressRedirect(const std::string& path, const std::string& folder, bool replace);

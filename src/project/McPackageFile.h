@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
+// The Unreal package an input's file holds: the file itself, or the package
+// inside a redirect file (.uz, .uz2). A redirect file is decoded once and
+// kept while its size and time stay the same, as the panes of one input
+// open its package many times; errors name the file.
+#pragma once
+
+#include <string>
+
+#include "unreal/UnFile.h"
+#include "unreal/UnUtils.h"
+
+CUnFile OpenPackageFile(const std::string& path);
+CUnUtils OpenPackage(const std::string& path);

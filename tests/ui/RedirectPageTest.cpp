@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
+// The Redirect page of the Archive tab: what its controls choose, the files
+// it writes, its report, and its picture for the README.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "GeneratedBytes.h"
+#include "TestSupport.h"
+#include "UiTestKit.h"
+#include "archive/UzFile.h"
+#include "ui/ProgressDialogs.h"
+#include "ui/RedirectPage.h"
+#include "ui/UiControls.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::WriteFile;
+
+std::string Package(std::uint16_t version, const std::string& body) {
+    std::string bytes = "\xC1\x83\x2A\x9E";
+    bytes += static_cast<char>(version & 0xFF);
+    bytes += static_cast<char>(version >> 8);
+    return bytes + std::string(2, '\0') + body;
+}
+
+class RedirectPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = MakeWindow((dir / "bin" / "modcrate").string());
+        for (const char* suffix : {".unr", ".ut2", ".utx", ".txt"}) {
+            CMcFileType type;
+            type.SetName(suffix + 1);
+            type.SetRules(std::string("Suffix ") + suffix);
+            type.SetTargetDir("Maps");
+            type.SetSelect(true);
+            Doc().AddFileType(type);
+        }
+        Find<QTabWidget>(window.get(), "MainPageControl")->setCurrentIndex(2);
+        Find<QTabWidget>(window.get(), "ArchivePageControl")->setCurrentIndex(2);
+        fs::create_directories(out);
+    }
+    CMcDoc& Doc() { return window->GetDoc(); }
+    template <class T>
+    T* Control(const char* name) {
+        return Find<T>(window.get(), name);
+    }
+    void AddInput(const std::string& name, const std::string& bytes) {
+        const fs::path path = dir / "project" / name;
+        WriteFile(path, bytes);
+        Doc().AddInput(path.string());
+        window->Populate();
+    }
+    void Choose(const char* group, int item) {
+        Control<TMcRadioGroup>(group)->Item(item)->click();
+        window->Populate();
+    }
+    QString Report() { return Control<QPlainTextEdit>("ArchiveRedirectReportMemo")->toPlainText(); }
+
+    testsupport::TempDir dir;
+    fs::path out = dir / "redirect";
+    CDialogScript script;
+    std::unique_ptr<TMcDialog> window;
+};
+
+TEST_F(RedirectPageTest, WritesThePackagesAndReportsWhatItDid) {
+    EXPECT_FALSE(Control<QPushButton>("ArchiveRedirectSaveButton")->isEnabled());
+    AddInput("DM-Old.unr", Package(69, testsupport::TextBytes(30000, 1)));
+    AddInput("DM-New.ut2", Package(128, testsupport::TextBytes(30000, 2)));
+    AddInput("Noise.utx", Package(69, testsupport::NoiseBytes(3000, 3)));
+    AddInput("Readme.txt", testsupport::TextBytes(3000, 4));
+    ASSERT_TRUE(Control<QPushButton>("ArchiveRedirectSaveButton")->isEnabled());
+
+    // Only .uz files carry a signature.
+    Choose("ArchiveRedirectFormatRadioGroup", 2);
+    EXPECT_FALSE(Control<TMcRadioGroup>("ArchiveRedirectSignatureRadioGroup")->isEnabled());
+    Choose("ArchiveRedirectFormatRadioGroup", 0);
+    EXPECT_TRUE(Control<TMcRadioGroup>("ArchiveRedirectSignatureRadioGroup")->isEnabled());
+    Choose("ArchiveRedirectSignatureRadioGroup", 1);
+
+    Control<QLineEdit>("ArchiveRedirectFolderEdit")->setText(PathToQ(out.string()));
+    Control<QPushButton>("ArchiveRedirectSaveButton")->click();
+    EXPECT_TRUE(script.errors.empty());
+    EXPECT_TRUE(fs::exists(out / "DM-New.ut2.uz2"));
+    EXPECT_FALSE(fs::exists(out / "Noise.utx.uz"));
+    EXPECT_FALSE(fs::exists(out / "Readme.txt.uz"));
+    EXPECT_EQ(UzLoadFile((out / "DM-Old.unr.uz").string()).signature, kUzSignatureMakers);
+    EXPECT_TRUE(Report().contains("Noise.utx.uz: Not smaller than the package")) << Report().toStdString();
+    EXPECT_TRUE(Report().contains("2 of 3 packages written")) << Report().toStdString();
+
+    // Again: the files exist, and only the check box lets the page replace them.
+    Control<QPushButton>("ArchiveRedirectSaveButton")->click();
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_TRUE(script.errors[0].contains("File exists")) << script.errors[0].toStdString();
+    Control<QCheckBox>("ArchiveRedirectReplaceCheckBox")->setChecked(true);
+    Control<QPushButton>("ArchiveRedirectSaveButton")->click();
+    EXPECT_EQ(script.errors.size(), 1u);
+}
+
+// ---- Screenshot (only with MODCRATE_SHOTS_DIR) ----
+
+TEST_F(RedirectPageTest, Screenshot) {
+    const char* shots = std::getenv("MODCRATE_SHOTS_DIR");
+    if (!shots || !*shots) GTEST_SKIP() << "MODCRATE_SHOTS_DIR is not set";
+    Doc().SetProjectFile((dir / "DM-Foo.mcp").string());
+    AddInput("DM-Foo.unr", Package(69, testsupport::TextBytes(1400000, 1)));
+    AddInput("FooTextures.utx", Package(69, testsupport::TextBytes(300000, 2)));
+    AddInput("FooShot.utx", Package(69, testsupport::NoiseBytes(20000, 3)));
+    Control<QLineEdit>("ArchiveRedirectFolderEdit")->setText(PathToQ(out.string()));
+    Control<QPushButton>("ArchiveRedirectSaveButton")->click();
+    Control<QLineEdit>("ArchiveRedirectFolderEdit")->setText("/srv/www/redirect/ut");
+    window->show();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    const fs::path file = fs::path(shots) / "archive-redirect.png";
+    EXPECT_TRUE(window->grab().save(QString::fromStdString(file.string())));
+}
+
+}  // namespace
