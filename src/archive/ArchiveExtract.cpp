@@ -46,7 +46,9 @@ public:
     CExtractor(const std::string& archive, const fs::path& root, const ArchiveProgressFn& progress,
                const SArchiveLimits& limits)
         : archive_(archive), root_(root), progress_(progress), limits_(limits) {
-        const std::uint64_t size = fs::file_size(archive);
+        std::error_code ec;
+        const std::uint64_t size = fs::file_size(archive, ec);
+        if (ec) throw CError(archive, ec.message());
         const std::uint64_t most = std::numeric_limits<std::uint64_t>::max() / std::max<std::uint64_t>(limits.ratio, 1);
         budget_ = std::max(size > most ? std::numeric_limits<std::uint64_t>::max() : size * limits.ratio, limits.floor);
         archiveSize_ = size;
