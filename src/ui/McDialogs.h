@@ -45,6 +45,18 @@ void ShowFileError(const std::string& path, const QString& reason);
 // dialog, shows a failure, and refreshes the window.
 void AddInputs(TMcDialog& window, const std::vector<std::string>& paths);
 
+// The masks of the archives Import archive opens.
+inline constexpr const char* kImportArchiveMask = "*.zip;*.7z;*.rar;*.tar;*.gz;*.tgz;*.bz2;*.xz;*.umod;*.ut2mod";
+// Unpacks the archive into a folder named after its release, beside the
+// project file (or beside the archive when the project has none), once the
+// user confirms it; adds the files to the window's document behind the
+// Working progress dialog, shows what was refused, and refreshes the
+// window. newProject: the document becomes a project file of that name in
+// the folder (not yet saved).
+void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool newProject);
+// The Import archive button: asks for the archive, then ImportArchiveFile.
+void AskImportArchive(TMcDialog& window);
+
 // Stand-ins for the dialogs, for tests: each set member answers its
 // wrapper instead of the dialog. ShowError's stand-in receives the text.
 struct SMcDialogAnswers {
