@@ -110,8 +110,9 @@ std::string InspectionText(const SMcInspection& r) {
             << "  Enter Text: " << e.level->enterText << "\n"
             << "  Screenshots: " << e.level->screenshots << "\n";
     }
-    out << "Release check: " << (r.findings.empty() ? "passed" : std::to_string(r.findings.size()) + " problems")
-        << "\n";
+    const std::size_t problems = r.findings.size();
+    out << "Release check: "
+        << (problems == 0 ? "passed" : std::to_string(problems) + (problems == 1 ? " problem" : " problems")) << "\n";
     for (const SMcInspectFinding& f : r.findings) {
         out << "  " << f.message;
         if (f.kind == "missing-package" && !f.entries.empty()) {
