@@ -82,7 +82,10 @@ private:
         item.container = container;
         item.kind = entry.kind;
         item.size = entry.size.value_or(0);
-        const SArchivePath where = ArchiveEntryPath(entry.name);
+        // A UMOD's files go where the package would have gone.
+        const SArchivePath where = ArchiveEntryPath(prefix_.empty() ? entry.name : prefix_ + "/" + entry.name);
+        if (entry.kind == EArchiveEntryKind::Directory && where.path.empty() && entry.name.find_first_of("/\\") != 0)
+            return;  // "./": the folder itself
         std::string refusal = where.refusal;
         if (refusal.empty()) refusal = KindRefusal(entry);
         if (refusal.empty() && entry.encrypted) refusal = "Encrypted";
@@ -92,8 +95,6 @@ private:
             refusal = Clash(path, entry.kind == EArchiveEntryKind::Directory);
         }
         if (!refusal.empty()) {
-            if (where.path.empty() && where.refusal.empty() && entry.kind == EArchiveEntryKind::Directory)
-                return;  // "./": the folder itself
             item.refused = true;
             item.note = refusal;
             report_.items.push_back(std::move(item));
@@ -157,12 +158,10 @@ private:
         item.path.clear();
         item.note = "UMOD package, its files unpacked";
         report_.items.push_back(item);
-        const std::string parent = fs::path(path).parent_path().generic_string();
+        prefix_ = fs::path(path).parent_path().generic_string();
         SArchiveEntry inner;
-        while (umod->NextEntry(inner)) {
-            if (!parent.empty()) inner.name = parent + "/" + inner.name;
-            Take(*umod, inner, path, false);
-        }
+        while (umod->NextEntry(inner)) Take(*umod, inner, path, false);
+        prefix_.clear();
     }
 
     void WriteSpool(const CArchiveSpool& spool, const std::string& path) {
@@ -289,6 +288,7 @@ private:
     std::uint64_t budget_ = 0;
     std::uint64_t unpacked_ = 0;
     bool openedUmod_ = false;
+    std::string prefix_;  // folder of the UMOD package being unpacked
     std::vector<unsigned char> buffer_ = std::vector<unsigned char>(kPiece);
     std::set<std::string> files_;                  // lower-case paths of the files unpacked
     std::map<std::string, std::string> folders_;  // lower-case path -> spelling of each folder made
@@ -328,6 +328,7 @@ SArchivePath ArchiveEntryPath(const std::string& name) {
         if (end == std::string::npos) break;
         start = end + 1;
     }
+    if (result.path.empty()) result.refusal = "Empty name";
     return result;
 }
 

@@ -185,8 +185,17 @@ TEST(ArchiveRead, OpensUmodInsideZipAndGzip) {
     // Held in a temporary file when larger than the memory limit: the same.
     SArchiveLimits small;
     small.memory = 16;
-    ExtractArchive((dir / "Foo.umod.zip").string(), (dir / "spilled").string(), nullptr, small);
+    ExtractArchive((dir / "Foo.umod.zip").string(), (dir / "spilled").string(), {}, small);
     EXPECT_EQ(FilesUnder(dir / "spilled"), AsMap(tree));
+
+    // A package in a folder of the archive unpacks into that folder.
+    CZip deeper;
+    deeper.AddMemory(CZipFlags(9), umod.data(), umod.size(), "Extra/Foo.umod");
+    deeper.Save((dir / "deeper.zip").string(), nullptr);
+    const SArchiveReport report = ExtractArchive((dir / "deeper.zip").string(), (dir / "deeper").string());
+    EXPECT_EQ(report.items[1].name, "System/Manifest.ini");
+    EXPECT_EQ(report.items[1].path, "Extra/System/Manifest.ini");
+    EXPECT_EQ(FilesUnder(dir / "deeper").count("Extra/Maps/DM-Foo.unr"), 1u);
 }
 
 // The real UMOD of the corpus, made by the games' own tools, gives the files
@@ -234,6 +243,7 @@ TEST(ArchiveRead, RefusesHostileEntries) {
         {{"pipe", "", AE_IFIFO}, "Pipe"},
         {{"OK.TXT", "second"}, "Duplicate name"},
         {{"ok.txt/inner", "x"}, "A file of that name"},
+        {{".", "x"}, "Empty name"},
     };
     std::vector<RawEntry> entries = {{"ok.txt", "fine"}, {"./Maps/DM-Ok.unr", "map"}};
     for (const auto& c : cases) entries.push_back(c.entry);
