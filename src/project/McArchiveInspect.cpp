@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "project/McArchiveInspect.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,8 +65,8 @@ void ReadPackage(SMcInspectEntry& entry, const std::string& path, bool wantLevel
 // The packages the archive's files import that the archive lacks. A
 // package is looked for in the user's game folders only to say that the
 // user has it: the release must not count on it.
-void CheckRelease(CMcDoc& doc, const std::map<std::string, std::string>& names,
-                  std::vector<SMcInspectFinding>& findings) {
+void CheckArchiveRelease(CMcDoc& doc, const std::map<std::string, std::string>& names,
+                         std::vector<SMcInspectFinding>& findings) {
     const auto nameOf = [&](const std::string& path) {
         auto it = names.find(path);
         return it != names.end() ? it->second : path;
@@ -79,26 +80,33 @@ void CheckRelease(CMcDoc& doc, const std::map<std::string, std::string>& names,
 
     for (const SMcMissingPackage& missing : bare.missing) {
         SMcInspectFinding finding;
-        finding.kind = "missing-package";
-        finding.subject = missing.name;
+        finding.severity = "error";
+        finding.kind = "missingPackage";
+        finding.package = missing.name;
         for (const std::string& importer : missing.importers) finding.entries.push_back(nameOf(importer));
-        finding.userHasIt = std::none_of(withUser.missing.begin(), withUser.missing.end(),
-                                         [&](const SMcMissingPackage& m) { return StrEqualNoCase(m.name, missing.name); });
-        finding.message = "Package " + missing.name + " is missing" +
-                          (finding.userHasIt ? " (the user has it)" : "");
+        finding.userHasIt = std::none_of(withUser.missing.begin(), withUser.missing.end(), [&](const SMcMissingPackage& m) {
+            return StrEqualNoCase(m.name, missing.name);
+        });
+        finding.message = "Package " + missing.name + " is missing" + (finding.userHasIt ? " (the user has it)" : "");
         findings.push_back(std::move(finding));
     }
     for (const SMcUnreadableInput& input : bare.unreadable) {
         SMcInspectFinding finding;
-        finding.kind = "unreadable-package";
-        finding.subject = nameOf(input.path);
-        finding.entries = {finding.subject};
+        finding.severity = "error";
+        finding.kind = "badPackage";
+        finding.entries = {nameOf(input.path)};
         finding.message = input.reason;
         findings.push_back(std::move(finding));
     }
 }
 
 }  // namespace
+
+bool SMcInspection::HasErrors() const {
+    return error.has_value() || std::any_of(findings.begin(), findings.end(), [](const SMcInspectFinding& f) {
+               return f.severity == "error";
+           });
+}
 
 SMcInspection InspectArchive(const std::string& archive, const std::string& exePath) {
     SMcInspection result;
@@ -118,8 +126,8 @@ SMcInspection InspectArchive(const std::string& archive, const std::string& exeP
             entry.item = item;
             if (item.refused) {
                 SMcInspectFinding finding;
-                finding.kind = "refused-entry";
-                finding.subject = item.name;
+                finding.severity = "error";
+                finding.kind = "refusedEntry";
                 finding.entries = {item.name};
                 finding.message = item.note;
                 result.findings.push_back(std::move(finding));
@@ -133,7 +141,7 @@ SMcInspection InspectArchive(const std::string& archive, const std::string& exeP
             }
             result.entries.push_back(std::move(entry));
         }
-        CheckRelease(doc, names, result.findings);
+        CheckArchiveRelease(doc, names, result.findings);
     } catch (const CError& e) {
         result.error = e.GetMessage();
     } catch (const std::exception& e) {

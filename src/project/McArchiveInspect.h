@@ -38,14 +38,15 @@ struct SMcInspectEntry {
     std::optional<SMcInspectLevel> level;  // for a file whose type shows the level
 };
 
-// One fault of the release.
+// One finding of the release check, or an entry refused on unpacking.
 struct SMcInspectFinding {
-    std::string kind;                  // "missing-package", "unreadable-package", "refused-entry"
-    std::string subject;               // the package name or the entry's path
-    std::vector<std::string> entries;  // the entries concerned (importers of a missing package)
-    std::string message;
-    bool userHasIt = false;  // a missing package that sits in the user's game folders
-    std::string userPath;    // where
+    std::string severity;              // "error", "warning", "note"
+    std::string kind;                  // "missingPackage", "badPackage", "refusedEntry", ...
+    std::string package;               // the imported package it is about, if any
+    std::vector<std::string> entries;  // the release paths (or stored names) it concerns
+    std::string location;              // where that package was found, if anywhere
+    std::string message;               // one line for the user
+    bool userHasIt = false;            // a missing package that sits in the user's game folders
 };
 
 struct SMcInspection {
@@ -55,8 +56,9 @@ struct SMcInspection {
     std::vector<SMcInspectEntry> entries;
     std::vector<SMcInspectFinding> findings;
 
-    // Whether inspect should fail: an error, a refused entry or a finding.
-    bool HasErrors() const { return error.has_value() || !findings.empty(); }
+    // Whether inspect should fail: the archive unreadable, or a finding
+    // of severity "error" (refused entries are errors).
+    bool HasErrors() const;
 };
 
 // Never throws for a fault of the archive (it goes into error); exePath

@@ -102,19 +102,21 @@ TEST_F(CliArchiveCommandsTest, InspectListsEntriesPackagesAndWhatTheReleaseLacks
     EXPECT_EQ(a["check"]["passed"], false);
     const json& findings = a["check"]["findings"];
     ASSERT_EQ(findings.size(), 2u) << findings.dump();
-    EXPECT_EQ(findings[0]["subject"], "B");
+    EXPECT_EQ(findings[0]["severity"], "error");
+    EXPECT_EQ(findings[0]["kind"], "missingPackage");
+    EXPECT_EQ(findings[0]["package"], "B");
     EXPECT_EQ(findings[0]["userHasIt"], true);
     EXPECT_EQ(findings[0]["entries"], json({"Maps/DM-T.unr"}));
-    EXPECT_EQ(findings[1]["subject"], "Lost");
+    EXPECT_EQ(findings[1]["package"], "Lost");
     EXPECT_EQ(findings[1]["userHasIt"], false);
     EXPECT_NE(top["archives"][1]["error"].get<std::string>().find("nothing.zip"), std::string::npos);
     EXPECT_TRUE(top["archives"][1]["entries"].empty());
 
     r = Cli("inspect release.zip");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find("Release check: 2 problems\n"
-                         "  Package B is missing (the user has it), imported by Maps/DM-T.unr\n"
-                         "  Package Lost is missing, imported by Maps/DM-T.unr\n"),
+    EXPECT_NE(r.out.find("Release check: 2 errors\n"
+                         "  error: Package B is missing (the user has it), imported by Maps/DM-T.unr\n"
+                         "  error: Package Lost is missing, imported by Maps/DM-T.unr\n"),
               std::string::npos)
         << r.out;
 }

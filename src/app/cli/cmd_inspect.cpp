@@ -56,9 +56,11 @@ json InspectionJson(const SMcInspection& r) {
                             {"screenshots", e.level->screenshots}});
     }
     for (const SMcInspectFinding& f : r.findings)
-        findings.push_back({{"kind", f.kind},
-                            {"subject", Utf8(f.subject)},
+        findings.push_back({{"severity", f.severity},
+                            {"kind", f.kind},
+                            {"package", OrNull(Utf8(f.package))},
                             {"entries", f.entries},
+                            {"location", OrNull(f.location)},
                             {"message", Utf8(f.message)},
                             {"userHasIt", f.userHasIt}});
     return {{"archive", r.archive},
@@ -110,16 +112,16 @@ std::string InspectionText(const SMcInspection& r) {
             << "  Enter Text: " << e.level->enterText << "\n"
             << "  Screenshots: " << e.level->screenshots << "\n";
     }
-    const std::size_t problems = r.findings.size();
+    const auto errors = std::count_if(r.findings.begin(), r.findings.end(),
+                                      [](const SMcInspectFinding& f) { return f.severity == "error"; });
     out << "Release check: "
-        << (problems == 0 ? "passed" : std::to_string(problems) + (problems == 1 ? " problem" : " problems")) << "\n";
+        << (errors == 0 ? std::string("passed") : std::to_string(errors) + (errors == 1 ? " error" : " errors"))
+        << "\n";
     for (const SMcInspectFinding& f : r.findings) {
-        out << "  " << f.message;
-        if (f.kind == "missing-package" && !f.entries.empty()) {
-            out << ", imported by ";
+        out << "  " << f.severity << ": " << f.message;
+        if (!f.entries.empty()) {
+            out << (f.kind == "missingPackage" ? ", imported by " : ": ");
             for (std::size_t i = 0; i < f.entries.size(); ++i) out << (i ? ", " : "") << f.entries[i];
-        } else if (f.kind != "missing-package") {
-            out << ": " << f.subject;
         }
         out << "\n";
     }
@@ -177,7 +179,8 @@ CliRegistrar reg{
      "Options:\n"
      "  --json  print {\"schemaVersion\": 1, \"archives\": [...]} with one object\n"
      "          per ARCHIVE: archive, format, error, entries, packages, maps\n"
-     "          and check (passed, findings); absent values are null\n",
+     "          and check (passed, findings with severity, kind, package,\n"
+     "          entries, location, message, userHasIt); absent values are null\n",
      RunInspect}};
 
 }  // namespace
