@@ -17,6 +17,7 @@
 #include "ui/McAskDisposalDialog.h"
 #include "ui/McDialog.h"
 #include "ui/McFileDialogs.h"
+#include "ui/McImportDialog.h"
 #include "ui/McReadmePreviewDialog.h"
 #include "ui/UiControls.h"
 
@@ -153,6 +154,14 @@ void AddInputs(TMcDialog& window, const std::vector<std::string>& paths) {
     window.Populate();
 }
 
+std::optional<std::string> AskImportFolder(const std::string& archive, const std::string& proposed) {
+    if (g_answers && g_answers->askImportFolder) return g_answers->askImportFolder(archive, proposed);
+    TMcImportDialog dialog(PathToQ(std::filesystem::path(archive).filename().string()), PathToQ(proposed),
+                           DialogParent());
+    if (dialog.exec() != QDialog::Accepted || dialog.Folder().isEmpty()) return std::nullopt;
+    return PathFromQ(dialog.Folder());
+}
+
 void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool newProject) {
     namespace fs = std::filesystem;
     CMcDoc& doc = window.GetDoc();
@@ -160,8 +169,9 @@ void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool newPr
     const fs::path base = !newProject && !projectDir.empty() ? fs::path(projectDir)
                                                              : fs::absolute(archive).parent_path();
     const std::string name = ArchiveReleaseName(archive);
-    const std::string dir = (base / name).lexically_normal().string();
-    if (!AskDisposal("Unpack " + fs::path(archive).filename().string() + " into " + dir + " ?")) return;
+    const std::optional<std::string> chosen = AskImportFolder(archive, (base / name).lexically_normal().string());
+    if (!chosen) return;
+    const std::string dir = fs::absolute(*chosen).lexically_normal().string();
     try {
         SMcImportResult result;
         RunJob(
@@ -171,7 +181,7 @@ void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool newPr
                 return 0;
             },
             kImportJobTitle, &window.GetDocProgressView());
-        if (newProject) doc.SetProjectFile((fs::path(dir) / (name + ".mcp")).string());
+        if (newProject) doc.SetProjectFile((fs::path(dir) / (fs::path(dir).filename().string() + ".mcp")).string());
         QStringList problems;
         for (const SArchiveItem& item : result.report.items)
             if (item.refused) problems << ToQ(item.name + ": " + item.note);

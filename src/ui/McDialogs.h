@@ -45,11 +45,14 @@ void ShowFileError(const std::string& path, const QString& reason);
 // dialog, shows a failure, and refreshes the window.
 void AddInputs(TMcDialog& window, const std::vector<std::string>& paths);
 
+// The folder to unpack the archive into, proposed and editable; nothing
+// when cancelled.
+std::optional<std::string> AskImportFolder(const std::string& archive, const std::string& proposed);
 // The masks of the archives Import archive opens.
 inline constexpr const char* kImportArchiveMask = "*.zip;*.7z;*.rar;*.tar;*.gz;*.tgz;*.bz2;*.xz;*.umod;*.ut2mod";
-// Unpacks the archive into a folder named after its release, beside the
-// project file (or beside the archive when the project has none), once the
-// user confirms it; adds the files to the window's document behind the
+// Unpacks the archive into the folder the user confirms (proposed: one named
+// after the release, beside the project file, or beside the archive when
+// the project has none or is new); adds the files to the window's document behind the
 // Working progress dialog, shows what was refused, and refreshes the
 // window. newProject: the document becomes a project file of that name in
 // the folder (not yet saved).
@@ -67,6 +70,8 @@ struct SMcDialogAnswers {
     std::function<void(TMcDialog& window)> addFiles;
     std::function<void(const std::string& text)> showReadme;
     std::function<void(const QString& text)> showError;
+    std::function<std::optional<std::string>(const std::string& archive, const std::string& proposed)>
+        askImportFolder;
 };
 // Installs stand-ins (nullptr removes them). The caller keeps them alive.
 void SetDialogAnswers(const SMcDialogAnswers* answers);

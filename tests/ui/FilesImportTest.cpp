@@ -4,12 +4,15 @@
 // on the program's command line.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QToolButton>
 #include <filesystem>
 
 #include "FilesTestKit.h"
 #include "ProjectFixtures.h"
 #include "archive/Zip.h"
+#include "ui/McImportDialog.h"
+#include "ui/UiControls.h"
 
 using namespace filestest;
 using namespace testsupport;
@@ -41,14 +44,20 @@ TEST(FilesImport, ButtonUnpacksBesideTheArchiveAndAddsTheFiles) {
     EXPECT_EQ(button->text(), "Import archive");
     ASSERT_TRUE(button->isEnabled());
 
-    // Declined: nothing happens.
-    files.script.disposalAnswer = false;
-    button->click();
+    // The folder proposed beside the archive; cancelled, nothing happens.
     const std::string dir = (files.dir / "rel").string();
-    ASSERT_EQ(files.script.questions, std::vector<std::string>{"Unpack rel.zip into " + dir + " ?"});
+    std::vector<std::string> proposals;
+    std::optional<std::string> answer;
+    files.script.answers.askImportFolder = [&](const std::string& archive, const std::string& proposed) {
+        EXPECT_EQ(archive, zipPath);
+        proposals.push_back(proposed);
+        return answer;
+    };
+    button->click();
+    EXPECT_EQ(proposals, std::vector<std::string>{dir});
     EXPECT_FALSE(std::filesystem::exists(dir));
 
-    files.script.disposalAnswer = true;
+    answer = dir;
     button->click();
     EXPECT_TRUE(files.script.errors.empty());
     EXPECT_EQ(InputPaths(files.Doc()), (std::vector<std::string>{dir + "/Maps/DM-A.unr", dir + "/Help/A.txt"}));
@@ -62,12 +71,30 @@ TEST(FilesImport, ButtonUnpacksBesideTheArchiveAndAddsTheFiles) {
     EXPECT_EQ(files.Doc().GetInputs().size(), 2u);
 }
 
+// Shown for the README's pictures when MODCRATE_SHOTS_DIR names a folder.
+TEST(FilesImport, FolderQueryShowsTheWholePath) {
+    TestApp();
+    const std::string folder = "/home/mapper/releases/downloaded/CTF-SomeVeryLongMapName-Final";
+    TMcImportDialog dialog("CTF-SomeVeryLongMapName-Final.umod.zip", PathToQ(folder));
+    dialog.show();
+    TestApp().processEvents();
+    auto* edit = Find<QLineEdit>(&dialog, "ImportFolderEdit");
+    EXPECT_EQ(edit->text().toStdString(), folder);
+    EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()));
+    const QString out = qEnvironmentVariable("MODCRATE_SHOTS_DIR");
+    if (!out.isEmpty()) dialog.grab().save(out + "/import-folder.png");
+}
+
 TEST(FilesImport, ArchiveOnTheCommandLineMakesANewProject) {
     FilesWindow files;
     files.Doc().AddFileType(AllPanesType());
     const std::string zipPath = WriteRelease(files);
+    // The user names another folder than the one proposed.
+    files.script.answers.askImportFolder = [&](const std::string&, const std::string&) {
+        return std::optional<std::string>((files.dir / "Mine").string());
+    };
     ImportArchiveFile(*files.window, zipPath, true);
-    EXPECT_EQ(files.Doc().GetProjectFile().GetPath(), (files.dir / "rel" / "rel.mcp").string());
+    EXPECT_EQ(files.Doc().GetProjectFile().GetPath(), (files.dir / "Mine" / "Mine.mcp").string());
     EXPECT_EQ(files.Doc().GetInputs().size(), 2u);
     EXPECT_TRUE(files.Doc().IsModified());
 }
