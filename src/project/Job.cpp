@@ -62,6 +62,8 @@ int RunOnWorker(SetFinished setFinished, IsFinished isFinished, const std::funct
 
 void CJobPoller::Pause() { std::this_thread::sleep_for(kJobPollInterval); }
 
+void CDocJobPoller::Cancel() { doc_.RequestCancel(); }
+
 bool CDocJobPoller::IsFinished() {
     doc_.LockProgress();
     const bool finished = doc_.IsFinished();
@@ -98,6 +100,8 @@ void CArchiveJobPoller::Cancel() { notification_.SetCancel(true); }
 
 int RunJob(CMcDoc& doc, const McDocJob& job, const std::string& title, IDocProgressView* view) {
     auto setFinished = [&doc](bool finished) {
+        // A new job starts without the cancel request of an earlier one.
+        if (!finished) doc.ClearCancel();
         doc.LockProgress();
         doc.SetFinished(finished);
         doc.UnlockProgress();

@@ -68,6 +68,9 @@ public:
     // The progress text, position and total, read together under the
     // document's progress lock.
     SMcDocProgress Read();
+    // The view's cancel request: the job stops at its next look (the view
+    // still waits until IsFinished).
+    void Cancel();
 
 private:
     CMcDoc& doc_;

@@ -2,9 +2,7 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "project/McDependencies.h"
 
-#include <filesystem>
 #include <map>
-#include <set>
 
 #include "foundation/Error.h"
 #include "foundation/Text.h"
@@ -12,69 +10,77 @@
 #include "project/McDoc.h"
 #include "unreal/UnUtils.h"
 
-namespace {
-
-// The suffixes of a type's suffix text, as the package search reads them:
-// each runs from a "." to the next ".", blank, control byte or the end.
-std::vector<std::string> Suffixes(const std::string& text) {
-    std::vector<std::string> suffixes;
-    std::size_t pos = text.find('.');
-    while (pos != std::string::npos) {
-        std::size_t end = pos + 1;
-        while (end < text.size() && text[end] != '.' && static_cast<unsigned char>(text[end]) > 32) ++end;
-        suffixes.push_back(StrLowerCopy(text.substr(pos, end - pos)));
-        pos = text.find('.', pos + 1);
+CMcPackageResolver::CMcPackageResolver(const CMcDoc& doc, bool allInputs,
+                                       const std::vector<std::string>& installedFolders) {
+    for (const CMcInput& input : doc.GetInputs()) {
+        const bool inRelease = allInputs || input.GetSelect();
+        auto [it, added] = inputs_.try_emplace(StrLowerCopy(CPathParts(input.GetName()).GetBase()),
+                                               SInput{input.GetName(), inRelease});
+        // An input in the release answers for its name before one left out.
+        if (!added && inRelease && !it->second.inRelease) it->second = {input.GetName(), true};
     }
-    return suffixes;
+    for (const CMcString& deny : doc.GetDenyList())
+        if (deny.GetSelect()) denied_.insert(StrLowerCopy(deny.Get()));
+    for (const CMcString& path : doc.GetPaths())
+        if (path.GetSelect()) searchPaths_.emplace_back(path.Get());
+    for (const std::string& folder : installedFolders) installed_.emplace_back(folder);
 }
 
-// The lower-case names of the files in the selected search paths.
-std::set<std::string> SearchPathFiles(const CMcDoc& doc) {
-    namespace fs = std::filesystem;
-    std::set<std::string> names;
-    for (const CMcString& path : doc.GetPaths()) {
-        if (!path.GetSelect()) continue;
-        std::error_code ec;
-        for (fs::directory_iterator it(path.Get(), ec), end; !ec && it != end; it.increment(ec))
-            names.insert(StrLowerCopy(it->path().filename().string()));
+std::optional<std::string> CMcPackageResolver::FindIn(const std::vector<CMcFolderIndex>& folders,
+                                                      const std::string& package,
+                                                      const std::vector<std::string>& suffixes) {
+    if (!IsPlainPackageName(package)) return std::nullopt;
+    for (const CMcFolderIndex& folder : folders)
+        for (const std::string& suffix : suffixes)
+            if (auto path = folder.Find(package + suffix)) return path;
+    return std::nullopt;
+}
+
+SMcImport CMcPackageResolver::Resolve(const std::string& package, const std::vector<std::string>& suffixes) const {
+    SMcImport result{package, EMcImportState::Missing, {}};
+    const std::string lower = StrLowerCopy(package);
+    if (auto it = inputs_.find(lower); it != inputs_.end()) {
+        result.state = it->second.inRelease ? EMcImportState::InRelease : EMcImportState::Unchecked;
+        result.path = it->second.path;
+    } else if (denied_.contains(lower)) {
+        result.state = EMcImportState::GameOwn;
+    } else if (auto found = FindIn(searchPaths_, package, suffixes)) {
+        result.state = EMcImportState::Found;
+        result.path = *found;
+    } else if (auto installed = FindIn(installed_, package, suffixes)) {
+        result.state = EMcImportState::Installed;
+        result.path = *installed;
     }
+    return result;
+}
+
+std::vector<std::string> ReadImportedPackages(const std::string& path) {
+    std::vector<std::string> names;
+    for (const unr_package_s& package : CUnUtils(path).GetPackages()) names.emplace_back(package.name);
     return names;
 }
 
-}  // namespace
-
 SMcDependencyReport FindMissingPackages(const CMcDoc& doc) {
-    std::set<std::string> known;  // lower-case base names of inputs and active deny entries
-    for (const CMcInput& input : doc.GetInputs())
-        known.insert(StrLowerCopy(CPathParts(input.GetName()).GetBase()));
-    for (const CMcString& deny : doc.GetDenyList())
-        if (deny.GetSelect()) known.insert(StrLowerCopy(deny.Get()));
-    const std::set<std::string> searchable = SearchPathFiles(doc);
-
+    const CMcPackageResolver resolver(doc);
     SMcDependencyReport report;
     std::map<std::string, std::size_t> index;  // lower-case name -> entry of report.missing
     for (const CMcInput& input : doc.GetInputs()) {
         const CMcFileType& type = input.GetFileType();
         if (!input.GetSelect() || !type.GetAutoSearch()) continue;
-        unr_package_tl packages;
+        std::vector<std::string> packages;
         try {
-            packages = CUnUtils(input.GetName()).GetPackages();
+            packages = ReadImportedPackages(input.GetName());
         } catch (const CError& e) {
             report.unreadable.push_back({input.GetName(), e.GetMessage()});
             continue;
         }
-        const std::vector<std::string> suffixes = Suffixes(type.GetSuffixes());
-        for (const unr_package_s& package : packages) {
-            const std::string name = StrLowerCopy(package.name);
-            if (known.count(name)) continue;
-            bool found = false;
-            for (const std::string& suffix : suffixes) found = found || searchable.count(name + suffix);
-            if (found) continue;
-            auto [it, added] = index.emplace(name, report.missing.size());
-            if (added) report.missing.push_back({package.name, {}});
+        const std::vector<std::string> suffixes = SplitSuffixes(type.GetSuffixes());
+        for (const std::string& package : packages) {
+            if (resolver.Resolve(package, suffixes).state != EMcImportState::Missing) continue;
+            auto [it, added] = index.emplace(StrLowerCopy(package), report.missing.size());
+            if (added) report.missing.push_back({package, {}});
             std::vector<std::string>& importers = report.missing[it->second].importers;
-            if (importers.empty() || importers.back() != input.GetName())
-                importers.push_back(input.GetName());
+            if (importers.empty() || importers.back() != input.GetName()) importers.push_back(input.GetName());
         }
     }
     return report;

@@ -1,13 +1,68 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-// The dependency report of a project: the packages its inputs import that
-// the release would lack and that no player can be assumed to have.
+// Where the packages that the inputs import come from: the release itself,
+// the games (the active deny list), the selected search paths, or nowhere.
+// The dependency report lists those that come from nowhere.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "project/McFolderIndex.h"
+
 class CMcDoc;
+class CMcInput;
+
+// Where an imported package was found.
+enum class EMcImportState {
+    InRelease,  // an input of the release has its base name
+    Unchecked,  // an input has its base name, but the release leaves it out
+    GameOwn,    // an active deny entry: every player has it
+    Found,      // a file in a selected search path, not in the release
+    Installed,  // a file in one of the extra folders of the check (see CMcPackageResolver)
+    Missing,    // none of these
+};
+
+struct SMcImport {
+    std::string package;  // as the importer spells it
+    EMcImportState state = EMcImportState::Missing;
+    std::string path;     // the input or the file found; empty for GameOwn and Missing
+};
+
+// Looks up imported package names. Names compare ignoring case; the
+// folders are listed once, when the resolver is made.
+class CMcPackageResolver {
+public:
+    // allInputs: every input is in the release (UMOD), not only the checked
+    // ones. installedFolders: folders looked at after the search paths, for
+    // packages the user has but the release does not carry (Installed).
+    explicit CMcPackageResolver(const CMcDoc& doc, bool allInputs = false,
+                                const std::vector<std::string>& installedFolders = {});
+
+    // Where the package comes from; suffixes are those of the importer's
+    // file type (a search path holds the package as name + suffix).
+    SMcImport Resolve(const std::string& package, const std::vector<std::string>& suffixes) const;
+
+private:
+    struct SInput {
+        std::string path;
+        bool inRelease;
+    };
+    static std::optional<std::string> FindIn(const std::vector<CMcFolderIndex>& folders, const std::string& package,
+                                             const std::vector<std::string>& suffixes);
+
+    std::unordered_map<std::string, SInput> inputs_;  // lower-case base name -> input
+    std::unordered_set<std::string> denied_;          // lower-case active deny entries
+    std::vector<CMcFolderIndex> searchPaths_;
+    std::vector<CMcFolderIndex> installed_;
+};
+
+// The names of the packages a file imports, in the order of their first
+// import; throws the reader's CError when the file is not a readable package.
+std::vector<std::string> ReadImportedPackages(const std::string& path);
 
 struct SMcMissingPackage {
     std::string name;                    // as the first importer spells it

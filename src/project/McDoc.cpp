@@ -5,6 +5,7 @@
 #include "project/McDoc.h"
 
 #include "foundation/Text.h"
+#include "platform/CanonicalPath.h"
 
 #include <algorithm>
 #include <utility>
@@ -71,6 +72,9 @@ void CMcDoc::Reset() {
     fileTypes_.clear();
     inputs_.clear();
     inputPaths_.clear();
+    inputFiles_.clear();
+    searchedInputs_ = 0;
+    cancelRequested_ = false;
     zipPathMode_ = 0;
     zipCompressMode_ = 0;
     zipComment_ = CMcMemo();
@@ -102,18 +106,27 @@ void CMcDoc::Reset() {
 
 void CMcDoc::SetProjectFile(std::string_view path) {
     projectFile_.Set(path);
-    Touch();
+    TouchSetting();
 }
 
 void CMcDoc::SetArchiveFile(std::string_view path) {
     archiveFile_.Set(path);
-    Touch();
+    TouchSetting();
 }
 
 // ---- Search paths ----
 
 void CMcDoc::AddPath(std::string_view path) {
+    if (GetSamePath(path)) return;
     if (AddEntry(paths_, path)) Touch();
+}
+
+std::optional<std::string> CMcDoc::GetSamePath(std::string_view path) const {
+    if (auto it = FindEntry(paths_, path); it != paths_.end()) return it->Get();
+    const std::string key = CanonicalKey(path);
+    for (const CMcString& entry : paths_)
+        if (CanonicalKey(entry.Get()) == key) return entry.Get();
+    return std::nullopt;
 }
 void CMcDoc::RemovePath(std::string_view path) {
     if (RemoveEntry(paths_, std::string(path))) Touch();
@@ -149,7 +162,11 @@ bool CMcDoc::GetDenySelect(std::string_view name) const { return GetEntrySelect(
 void CMcDoc::SetInputSelect(std::string_view path, bool select) {
     for (CMcInput& input : inputs_)
         if (input.IsSameInput(path)) input.SetSelect(select);
-    Touch();
+    // A checked input may import what the search has not looked for yet.
+    if (select)
+        Touch();
+    else
+        TouchSetting();
 }
 
 // ---- Settings: each setter marks the document modified ----
@@ -157,12 +174,12 @@ void CMcDoc::SetInputSelect(std::string_view path, bool select) {
 #define MC_SETTER(Name, Type, member) \
     void CMcDoc::Set##Name(Type value) {  \
         member = value;                   \
-        Touch();                          \
+        TouchSetting();                   \
     }
 #define MC_TEXT_SETTER(Name, member)          \
     void CMcDoc::Set##Name(std::string_view value) { \
         member.Set(value);                    \
-        Touch();                              \
+        TouchSetting();                       \
     }
 
 MC_SETTER(ZipPathMode, int, zipPathMode_)

@@ -10,10 +10,14 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "archive/ZipNotification.h"
 #include "foundation/CpuMutex.h"
@@ -56,7 +60,12 @@ public:
     void SetArchiveFile(std::string_view path);
 
     // ---- Search paths (comparisons ignore case) ----
+    // Appends the path unless it is listed, also under another spelling of
+    // the same folder (links resolved).
     void AddPath(std::string_view path);
+    // The listed path that names the same folder as path (ignoring case, or
+    // once links are resolved), if any.
+    std::optional<std::string> GetSamePath(std::string_view path) const;
     void RemovePath(std::string_view path);
     bool HasPath(std::string_view path) const;
     void SetPathSelect(std::string_view path, bool select);
@@ -99,11 +108,26 @@ public:
     CMcInput GetMapInput() const;
     // Whether the path's base name is a selected deny entry.
     bool IsDenied(std::string_view path) const;
-    // Adds the file when it is new, not denied and recognised by a type.
+    // Adds the file when it is new, not denied and recognised by a type. A
+    // file is new when no input names it, also under another spelling
+    // (links resolved: a Wine prefix's "dosdevices/c:" and "drive_c").
     void AddInput(const std::string& path);
+    // The input that path would duplicate: one with that path ignoring
+    // case, or one naming the same file once links are resolved.
+    std::optional<std::string> GetSameInput(std::string_view path) const;
     void RemoveInput(std::string_view path);
-    // The automatic package search (the body of a job).
+    // The automatic package search (the body of a job). It starts at the
+    // first input that no earlier search has seen since the search paths,
+    // the deny list, the file types or the inputs last changed otherwise
+    // than by adding; so adding files searches only from them. Progress
+    // counts the imports looked up in each selected search path. A cancel
+    // request stops it; what it added until then stays.
     void SearchPackages();
+    // Asks a running document job to stop (the search looks between two
+    // imports); RunJob clears the request before a job starts.
+    void RequestCancel() { cancelRequested_ = true; }
+    bool IsCancelRequested() const { return cancelRequested_.load(); }
+    void ClearCancel() { cancelRequested_ = false; }
     const CMcInput_l& GetInputs() const { return inputs_; }
     // Sets the check mark of every input with that path and marks the
     // document modified (McDoc.cpp).
@@ -179,11 +203,22 @@ public:
     CZipNotification& GetZipNotification() { return zipNotification_; }
 
 private:
-    void Touch() { modified_ = true; }
+    // A change of what the package search depends on: it searches every
+    // input again next time.
+    void Touch() {
+        modified_ = true;
+        searchedInputs_ = 0;
+    }
+    // A change of a setting or of an added input: the search's past work stands.
+    void TouchSetting() { modified_ = true; }
     // Removes the inputs of the type named and every input sharing a path with them.
     void RemoveInputsOfType(const std::string& name);
     // Rebuilds the index of input paths from the list.
     void IndexInputs();
+    // The times and sizes of the selected search paths and of the first
+    // inputs: a search goes on from where the last one ended only while
+    // they stay the same.
+    std::vector<std::pair<std::int64_t, std::int64_t>> SearchStamps(std::size_t inputs) const;
 
     bool modified_ = false;
     CMcFile projectFile_;
@@ -194,6 +229,12 @@ private:
     // Beside the list: the lower-case path of every input, once per input,
     // so that HasInput does not walk the list.
     std::unordered_multiset<std::string> inputPaths_;
+    // The lower-case canonical path of every input -> the input's path.
+    std::unordered_multimap<std::string, std::string> inputFiles_;
+    // Inputs [0, searchedInputs_) have been searched (see SearchPackages).
+    std::size_t searchedInputs_ = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> searchStamps_;
+    std::atomic<bool> cancelRequested_{false};
     int zipPathMode_ = 0;
     int zipCompressMode_ = 0;
     CMcMemo zipComment_;

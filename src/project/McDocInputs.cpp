@@ -4,15 +4,18 @@
 // compared ignoring case.
 #include "project/McDoc.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <dirent.h>
-#include <map>
+#include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/Text.h"
-#include "platform/FileStatus.h"
+#include "platform/CanonicalPath.h"
 #include "platform/PathParts.h"
-#include "unreal/UnUtils.h"
+#include "project/McDependencies.h"
+#include "project/McFolderIndex.h"
 
 bool CMcDoc::HasInput(std::string_view path) const {
     return inputPaths_.contains(StrLowerCopy(path));
@@ -20,7 +23,19 @@ bool CMcDoc::HasInput(std::string_view path) const {
 
 void CMcDoc::IndexInputs() {
     inputPaths_.clear();
-    for (const CMcInput& in : inputs_) inputPaths_.insert(StrLowerCopy(in.GetFile().GetPath()));
+    inputFiles_.clear();
+    for (const CMcInput& in : inputs_) {
+        inputPaths_.insert(StrLowerCopy(in.GetFile().GetPath()));
+        inputFiles_.emplace(CanonicalKey(in.GetFile().GetPath()), in.GetFile().GetPath());
+    }
+    searchedInputs_ = 0;
+}
+
+std::optional<std::string> CMcDoc::GetSameInput(std::string_view path) const {
+    if (HasInput(path)) return GetInput(path).GetName();
+    const auto same = inputFiles_.find(CanonicalKey(path));
+    if (same == inputFiles_.end()) return std::nullopt;
+    return same->second;
 }
 
 CMcInput CMcDoc::GetInput(std::string_view path) const {
@@ -44,11 +59,15 @@ bool CMcDoc::IsDenied(std::string_view path) const {
 
 void CMcDoc::AddInput(const std::string& path) {
     if (HasInput(path) || IsDenied(path)) return;
+    std::string key = CanonicalKey(path);
+    if (inputFiles_.contains(key)) return;
     std::optional<CMcFileType> type = DetectFileType(path);
     if (!type) return;
     inputs_.emplace_back(path, *type, true);
     inputPaths_.insert(StrLowerCopy(path));
-    Touch();
+    inputFiles_.emplace(std::move(key), path);
+    // What earlier searches did still stands; the search goes on from here.
+    TouchSetting();
 }
 
 void CMcDoc::RemoveInput(std::string_view pathView) {
@@ -57,6 +76,7 @@ void CMcDoc::RemoveInput(std::string_view pathView) {
     if (!HasInput(path)) return;
     std::erase_if(inputs_, [&](const CMcInput& in) { return in.IsSameInput(path); });
     inputPaths_.erase(StrLowerCopy(path));
+    std::erase_if(inputFiles_, [&](const auto& entry) { return StrEqualNoCase(entry.second, path); });
     Touch();
 }
 
@@ -64,89 +84,37 @@ namespace {
 
 // The names of the packages a file imports; none when it cannot be read.
 std::vector<std::string> ImportedPackages(const std::string& path) {
-    std::vector<std::string> names;
     try {
-        CUnUtils utils(path);
-        for (const unr_package_s& package : utils.GetPackages()) names.emplace_back(package.name);
+        return ReadImportedPackages(path);
     } catch (...) {
-        names.clear();
+        return {};
     }
-    return names;
 }
 
-// A package name comes from a downloaded file: the file name made from it
-// must name a file inside the search path.
-bool IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+// How often the search publishes its progress: every so many lookups.
+constexpr int kProgressStep = 256;
+
+// When a file or folder last changed, and its size; -1 when it is gone.
+std::pair<std::int64_t, std::int64_t> Stamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {-1, -1};
+    return {static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(st.st_size)};
 }
-
-// The suffixes of a type's suffix text: each runs from a "." up to the next
-// ".", a blank or control byte, or the end; text before the first "." and
-// between a suffix's end and the next "." is skipped. '.u.utx' gives '.u'
-// and '.utx'; 'u,.utx' gives '.utx'.
-std::vector<std::string> SplitSuffixes(const std::string& text) {
-    std::vector<std::string> suffixes;
-    auto isStop = [](char c) {
-        const signed char s = static_cast<signed char>(c);
-        return c == '.' || (s >= 0 && s <= 32);
-    };
-    std::size_t pos = text.find('.');
-    while (pos < text.size() && text[pos] == '.') {
-        std::size_t end = pos + 1;
-        while (end < text.size() && !isStop(text[end])) ++end;
-        suffixes.push_back(text.substr(pos, end - pos));
-        pos = text.find('.', pos + 1);
-    }
-    return suffixes;
-}
-
-// Packages are named by games made for a system whose file names ignore
-// case, so a file "Foo.utx" must be found for the name "foo". The folders
-// are listed once per search, when a name is first missed there.
-class CFolderIndex {
-public:
-    // The path of the file in folder whose name equals name ignoring case,
-    // or nothing.
-    std::optional<std::string> Find(const std::string& folder, const std::string& name) {
-        auto it = folders_.find(folder);
-        if (it == folders_.end()) it = folders_.emplace(folder, List(folder)).first;
-        auto hit = it->second.find(StrLowerCopy(name));
-        if (hit == it->second.end()) return std::nullopt;
-        return Join(folder, hit->second);
-    }
-
-    static std::string Join(const std::string& folder, const std::string& name) {
-        if (!folder.empty() && folder.back() == '/') return folder + name;
-        return folder + "/" + name;
-    }
-
-private:
-    using Names = std::map<std::string, std::string>;  // lower-case name -> real name
-
-    static Names List(const std::string& folder) {
-        std::vector<std::string> entries;
-        if (DIR* dir = ::opendir(folder.c_str())) {
-            while (const dirent* e = ::readdir(dir)) entries.emplace_back(e->d_name);
-            ::closedir(dir);
-        }
-        // Of names that differ only in case, the first in byte order wins.
-        std::sort(entries.begin(), entries.end());
-        Names names;
-        for (const std::string& e : entries) names.emplace(StrLowerCopy(e), e);
-        return names;
-    }
-
-    std::map<std::string, Names> folders_;
-};
 
 }  // namespace
 
+std::vector<std::pair<std::int64_t, std::int64_t>> CMcDoc::SearchStamps(std::size_t inputs) const {
+    // A file added to or removed from a search path changes the folder's
+    // time; an input rewritten may import other packages now.
+    std::vector<std::pair<std::int64_t, std::int64_t>> stamps;
+    for (const CMcString& path : paths_)
+        if (path.GetSelect()) stamps.push_back(Stamp(path.Get()));
+    for (std::size_t i = 0; i < inputs && i < inputs_.size(); ++i) stamps.push_back(Stamp(inputs_[i].GetName()));
+    return stamps;
+}
+
 void CMcDoc::SearchPackages() {
-    auto underLock = [this](auto&& change) {
-        CCpuLock lock(progressLock_);
-        change();
-    };
     // Ends the job on every way out, a failure included.
     struct SFinish {
         CMcDoc& doc;
@@ -156,17 +124,38 @@ void CMcDoc::SearchPackages() {
             doc.finished_ = true;
         }
     };
-    underLock([&] {
-        progressTotal_ = static_cast<int>(inputs_.size());
+    {
+        CCpuLock lock(progressLock_);
+        progressTotal_ = 0;
         progressPosition_ = 0;
         finished_ = false;
-    });
+    }
     SFinish finish{*this};
 
-    CFolderIndex folders;
+    // Each selected search path is listed once, when first needed.
+    std::vector<std::optional<CMcFolderIndex>> folders(paths_.size());
+    std::unordered_set<std::string> denied;  // lower-case active deny entries
+    for (const CMcString& deny : denyList_)
+        if (deny.GetSelect()) denied.insert(StrLowerCopy(deny.Get()));
+    int selectedPaths = 0;
+    for (const CMcString& searchPath : paths_) selectedPaths += searchPath.GetSelect() ? 1 : 0;
+
+    std::string key;  // lower-case file name looked up
+    int looked = 0;   // lookups since the progress was last published
+    auto publish = [&](const std::string& text) {
+        CCpuLock lock(progressLock_);
+        progressPosition_ += looked;
+        progressText_ = text;
+        looked = 0;
+    };
+
     // The list grows while it is walked: added packages are searched in turn.
-    for (std::size_t i = 0; i < inputs_.size(); ++i) {
-        underLock([&] { ++progressPosition_; });
+    // Inputs before the first unsearched one were searched before, unless a
+    // search path or one of them changed on disk since.
+    if (searchedInputs_ > 0 && SearchStamps(searchedInputs_) != searchStamps_) searchedInputs_ = 0;
+    std::size_t i = std::min(searchedInputs_, inputs_.size());
+    for (; i < inputs_.size(); ++i) {
+        if (IsCancelRequested()) break;
         // A copy: adding inputs moves the list's elements.
         const CMcInput input = inputs_[i];
         if (!input.GetSelect()) continue;
@@ -174,27 +163,49 @@ void CMcDoc::SearchPackages() {
         if (!type.GetAutoSearch()) continue;
         const std::vector<std::string> packages = ImportedPackages(input.GetName());
         if (packages.empty()) continue;
+        {
+            CCpuLock lock(progressLock_);
+            progressTotal_ += static_cast<int>(std::min<std::size_t>(packages.size() * selectedPaths, INT32_MAX / 2));
+        }
         const std::vector<std::string> suffixes = SplitSuffixes(type.GetSuffixes());
+        std::vector<std::string> lowerSuffixes;
+        for (const std::string& suffix : suffixes) lowerSuffixes.push_back(StrLowerCopy(suffix));
+        std::vector<std::string> lowerPackages;
+        lowerPackages.reserve(packages.size());
+        for (const std::string& package : packages) lowerPackages.push_back(StrLowerCopy(package));
 
-        for (const CMcString& searchPath : paths_) {
-            if (!searchPath.GetSelect()) continue;
-            for (const std::string& package : packages) {
-                const std::string stem = CFolderIndex::Join(searchPath.Get(), package);
-                underLock([&] { progressText_ = stem; });
-                for (const std::string& suffix : suffixes) {
-                    if (!IsPlainName(package + suffix)) continue;
-                    std::string candidate = stem + suffix;
-                    underLock([&] { progressText_ = candidate; });
-                    if (!CFileStatus::Query(candidate)) {
-                        std::optional<std::string> real = folders.Find(searchPath.Get(), package + suffix);
-                        if (!real) continue;
-                        candidate = *real;
-                    }
+        for (std::size_t p = 0; p < paths_.size() && !IsCancelRequested(); ++p) {
+            if (!paths_[p].GetSelect()) continue;
+            if (!folders[p]) folders[p].emplace(paths_[p].Get());
+            const CMcFolderIndex& folder = *folders[p];
+            for (std::size_t k = 0; k < packages.size(); ++k) {
+                if (++looked == kProgressStep) {
+                    publish(packages[k]);
+                    if (IsCancelRequested()) break;
+                }
+                const std::string& package = packages[k];
+                // A denied name is never added, and a name from a downloaded
+                // file must name a file inside the search path.
+                if (denied.contains(lowerPackages[k]) || !IsPlainPackageName(package)) continue;
+                for (std::size_t s = 0; s < suffixes.size(); ++s) {
+                    // Most names are in no folder: the key is made in place.
+                    key.assign(lowerPackages[k]).append(lowerSuffixes[s]);
+                    if (!folder.HasLower(key)) continue;
+                    const std::optional<std::string> file = folder.Find(package + suffixes[s], key);
+                    if (!file) continue;
                     const std::size_t before = inputs_.size();
-                    AddInput(candidate);
-                    if (inputs_.size() > before) break;
+                    AddInput(*file);
+                    if (inputs_.size() > before) {
+                        publish(*file);
+                        break;
+                    }
                 }
             }
         }
+        // A cancelled search leaves the input it was at to the next one.
+        if (IsCancelRequested()) break;
     }
+    publish({});
+    searchedInputs_ = i;
+    searchStamps_ = SearchStamps(i);
 }

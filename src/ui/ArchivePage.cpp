@@ -23,6 +23,7 @@
 #include "packaging/ZipRelease.h"
 #include "project/Job.h"
 #include "project/McDoc.h"
+#include "project/ReleaseCheck.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
 #include "ui/UiControls.h"
@@ -131,8 +132,20 @@ bool HasInputs(const CMcDoc& doc) {
 // name stays until the job has completely written its replacement (the save
 // dialog asked before it was chosen); a failed or cancelled job leaves it as
 // it was. A failure is shown; a cancel is not.
-void ReleaseArchive(TMcDialog& window, const std::string& mask, SMcReleaseResult (*job)(CMcDoc&)) {
+//
+// The release check runs first: its errors are listed in a query whose
+// default answer is not to write.
+void ReleaseArchive(TMcDialog& window, const std::string& mask, SMcReleaseResult (*job)(CMcDoc&),
+                    const SMcCheckOptions& check) {
     CMcDoc& doc = window.GetDoc();
+    std::vector<std::string> problems;
+    try {
+        for (const SMcFinding& finding : CheckRelease(doc, check))
+            if (finding.severity == EMcSeverity::Error) problems.push_back(finding.text);
+    } catch (const CError& e) {
+        problems.push_back(e.GetMessage());
+    }
+    if (!problems.empty() && !AskWriteRelease(problems)) return;
     const auto path = AskSaveFile(mask, doc.GetMapInput().GetFile().GetBase());
     if (!path) return;
     doc.SetArchiveFile(*path);
@@ -355,7 +368,10 @@ void TMcArchiveSettingsPage::MakeTextFromTemplate() {
 void TMcArchiveSettingsPage::SaveArchive() {
     const auto mask = settings_.mask(compressGroup_->ItemIndex());
     if (!mask) return;
-    ReleaseArchive(window_, *mask, settings_.job);
+    const CMcDoc& doc = window_.GetDoc();
+    SMcCheckOptions check;
+    check.entryName = [&](const CMcInput& input) { return MakeEntryName((doc.*settings_.getPathMode)(), input); };
+    ReleaseArchive(window_, *mask, settings_.job, check);
 }
 
 // ---- The UMOD page ----
@@ -469,7 +485,9 @@ void TMcUmodPage::Refresh() {
 void TMcUmodPage::SaveUmod() {
     const auto mask = UmodSaveMask(window_.GetDoc());
     if (!mask) return;
-    ReleaseArchive(window_, *mask, &WriteUmod);
+    SMcCheckOptions check;
+    check.allInputs = true;  // a UMOD package takes every input
+    ReleaseArchive(window_, *mask, &WriteUmod, check);
 }
 
 // ---- The tab ----

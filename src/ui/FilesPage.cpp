@@ -6,12 +6,16 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/FileStatus.h"
+#include "ui/FilesDependenciesPane.h"
 #include "ui/FilesFilePanes.h"
 #include "ui/FilesImagePanes.h"
 #include "ui/FilesUnrealPanes.h"
@@ -21,6 +25,21 @@
 // ---- Input list ----
 
 namespace {
+
+// Marks the line of an input whose file is gone: its text (the path, by
+// which the line finds its input) is shown followed by " (missing)".
+constexpr int kMissingRole = Qt::UserRole + 1;
+
+class CMissingMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(kMissingRole).toBool()) option->text += " (missing)";
+    }
+};
 
 QStringList LocalFiles(const QMimeData* data) {
     QStringList paths;
@@ -35,6 +54,7 @@ QStringList LocalFiles(const QMimeData* data) {
 TMcInputList::TMcInputList(const QString& objectName, QWidget* parent) : TMcCheckList(objectName, parent) {
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
+    setItemDelegate(new CMissingMarkDelegate(this));
     viewport()->setAcceptDrops(true);
 }
 
@@ -87,6 +107,7 @@ TMcFilesPage::TMcFilesPage(TMcDialog& window) : QWidget(&window), window_(window
     panes_->addTab(new TMcTextPane(window), "Text");
     panes_->addTab(new TMcHtmlPane(window), "HTML");
     panes_->addTab(new TMcFilePane(window), "File");
+    panes_->addTab(new TMcDependenciesPane(window), "Dependencies");
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName("FilesSplitter");
     splitter->setChildrenCollapsible(false);
@@ -124,6 +145,7 @@ CMcInput TMcFilesPage::GetSelectedInput() const {
 void TMcFilesPage::Refresh() {
     CMcDoc& doc = window_.GetDoc();
     SyncCheckList(inputs_, doc.GetInputs(), EMcRowText::Path);
+    MarkMissingInputs();
     const bool chosen = inputs_->currentItem() != nullptr;
     deleteButton_->setEnabled(chosen);
     panes_->setEnabled(chosen);
@@ -131,6 +153,26 @@ void TMcFilesPage::Refresh() {
     importButton_->setEnabled(!doc.GetFileTypes().empty());
     ShowText(projectPanel_, PathToQ(doc.GetProjectFile().GetNameExt()));
     if (auto* pane = qobject_cast<TMcFilesPane*>(panes_->currentWidget())) pane->Refresh(GetSelectedInput());
+}
+
+bool TMcFilesPage::IsMarkedMissing(const QListWidgetItem* line) {
+    return line && line->data(kMissingRole).toBool();
+}
+
+void TMcFilesPage::MarkMissingInputs() {
+    const CMcInput_l& inputs = window_.GetDoc().GetInputs();
+    const QColor present = inputs_->palette().color(QPalette::Text);
+    const QColor missing = inputs_->palette().color(QPalette::Disabled, QPalette::Text);
+    // A changed line is no tick of the user's.
+    const QSignalBlocker block(inputs_);
+    for (int row = 0; row < inputs_->count() && row < static_cast<int>(inputs.size()); ++row) {
+        const auto status = CFileStatus::Query(inputs[row].GetName());
+        const bool gone = !status || !status->IsRegular();
+        QListWidgetItem* item = inputs_->item(row);
+        if (item->data(kMissingRole).toBool() == gone && item->data(kMissingRole).isValid()) continue;
+        item->setData(kMissingRole, gone);
+        item->setForeground(gone ? missing : present);
+    }
 }
 
 void TMcFilesPage::Ticked() {

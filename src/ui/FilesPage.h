@@ -10,6 +10,7 @@
 #include "project/McInput.h"
 #include "ui/UiControls.h"
 
+class QListWidgetItem;
 class QTabWidget;
 class QToolButton;
 class TMcDialog;
@@ -45,11 +46,15 @@ public:
     // The input of the chosen line; an input whose type shows no pane when
     // no line is chosen.
     CMcInput GetSelectedInput() const;
+    // Whether the line is marked as the line of an input whose file is missing.
+    static bool IsMarkedMissing(const QListWidgetItem* line);
     // Adds files as the Add files dialog does: denied names are skipped,
     // each other file is added, the package search runs, then a refresh.
     void AddDroppedFiles(const QStringList& paths);
 
 private:
+    // Greys the lines of inputs whose file is missing and says so.
+    void MarkMissingInputs();
     void Ticked();
     void DeleteInput();
 

@@ -3,6 +3,7 @@
 #include "ui/McAskDisposalDialog.h"
 
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,8 +25,13 @@ TMcPanel* BoldPanel(const QString& objectName, const QString& text, QWidget* par
 }  // namespace
 
 TMcAskDisposalDialog::TMcAskDisposalDialog(const QString& question, QWidget* parent)
-    : TMcFormDialog("Modcrate - Query", QSize(310, 106), false, parent) {
-    TMcPanel* warning = BoldPanel("WarningPanel", "You are about to loose changes !", this);
+    : TMcAskDisposalDialog("You are about to loose changes !", {}, question, parent) {}
+
+TMcAskDisposalDialog::TMcAskDisposalDialog(const QString& warningText, const QStringList& problems,
+                                           const QString& question, QWidget* parent)
+    : TMcFormDialog("Modcrate - Query", problems.isEmpty() ? QSize(310, 106) : QSize(560, 260), !problems.isEmpty(),
+                    parent) {
+    TMcPanel* warning = BoldPanel("WarningPanel", warningText, this);
     warning->setAutoFillBackground(true);
     QPalette colours = warning->palette();
     colours.setColor(QPalette::Window, Qt::yellow);
@@ -52,8 +58,18 @@ TMcAskDisposalDialog::TMcAskDisposalDialog(const QString& question, QWidget* par
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(warning);
+    if (!problems.isEmpty()) {
+        auto* list = new QListWidget(this);
+        list->setObjectName("ProblemsListBox");
+        list->addItems(problems);
+        list->setWordWrap(true);
+        list->setSpacing(2);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        list->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(list, 1);
+    }
     layout->addWidget(message);
-    layout->addStretch();
+    if (problems.isEmpty()) layout->addStretch();
     layout->addLayout(buttons);
     cancel->setFocus();
 }

@@ -3,7 +3,13 @@
 // The query before changes are lost: a warning, the question, and Cancel
 // as the default button, so that Return answers Cancel and only a click on
 // OK confirms.
+//
+// The same query asks before a release with problems is written: the
+// warning "This release has problems:", the list of problems below it
+// (ProblemsListBox), then the question.
 #pragma once
+
+#include <QStringList>
 
 #include "ui/McFormDialog.h"
 
@@ -13,4 +19,6 @@ class TMcAskDisposalDialog : public TMcFormDialog {
     Q_OBJECT
 public:
     explicit TMcAskDisposalDialog(const QString& question, QWidget* parent = nullptr);
+    TMcAskDisposalDialog(const QString& warning, const QStringList& problems, const QString& question,
+                         QWidget* parent = nullptr);
 };

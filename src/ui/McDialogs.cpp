@@ -53,6 +53,14 @@ bool AskDisposal(const std::string& question) {
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool AskWriteRelease(const std::vector<std::string>& problems) {
+    if (g_answers && g_answers->askWriteRelease) return g_answers->askWriteRelease(problems);
+    QStringList lines;
+    for (const std::string& problem : problems) lines.push_back(PathToQ(problem));
+    TMcAskDisposalDialog dialog("This release has problems:", lines, "Write it anyway ?", DialogParent());
+    return dialog.exec() == QDialog::Accepted;
+}
+
 std::optional<std::string> AskOpenFile(const std::string& mask) {
     if (g_answers && g_answers->askOpenFile) return g_answers->askOpenFile(mask);
     TMcOpenDialog dialog(DialogParent());
@@ -144,7 +152,15 @@ void ShowFileError(const std::string& path, const QString& reason) {
 void AddInputs(TMcDialog& window, const std::vector<std::string>& paths) {
     CMcDoc& doc = window.GetDoc();
     try {
-        for (const std::string& path : paths) doc.AddInput(path);
+        QStringList refused;  // files already in the project under another name
+        for (const std::string& path : paths) {
+            const auto same = doc.HasInput(path) ? std::nullopt : doc.GetSameInput(path);
+            if (same)
+                refused.push_back(PathToQ(path) + ": the same file as the input " + PathToQ(*same));
+            else
+                doc.AddInput(path);
+        }
+        if (!refused.isEmpty()) ShowError(refused.join("\n"));
         RunJob(doc, SearchPackagesJob, kSearchJobTitle, &window.GetDocProgressView());
     } catch (const CError& e) {
         ShowError(ToQ(e.GetMessage()));

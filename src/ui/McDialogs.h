@@ -22,6 +22,9 @@ class TMcDialog;
 
 // "Erase document anyway ?" and the other questions: true on OK.
 bool AskDisposal(const std::string& question);
+// Before a release with problems is written: "This release has problems:",
+// the list, then "Write it anyway ?"; true on OK (Cancel is the default).
+bool AskWriteRelease(const std::vector<std::string>& problems);
 // The chosen file's full path, or nothing when cancelled.
 std::optional<std::string> AskOpenFile(const std::string& mask);
 // The path in the file name edit, or nothing when cancelled.
@@ -64,6 +67,7 @@ void AskImportArchive(TMcDialog& window);
 // wrapper instead of the dialog. ShowError's stand-in receives the text.
 struct SMcDialogAnswers {
     std::function<bool(const std::string& question)> askDisposal;
+    std::function<bool(const std::vector<std::string>& problems)> askWriteRelease;
     std::function<std::optional<std::string>(const std::string& mask)> askOpenFile;
     std::function<std::optional<std::string>(const std::string& mask, const std::string& defaultName)>
         askSaveFile;

@@ -57,18 +57,32 @@ QString FormatCount(std::uint32_t value) {
 // ---- Working ... ----
 
 TMcDocProgressDialog::TMcDocProgressDialog(const QString& title, CDocJobPoller& poller, QWidget* parent)
-    : TMcFormDialog("Working ...", QSize(400, 123), false, parent),
+    : TMcFormDialog("Working ...", QSize(400, 150), false, parent),
       poller_(poller),
       message_(BoldPanel("DocMessagePanel", this, Qt::AlignRight | Qt::AlignVCenter)),
-      bar_(MakeBar(this)) {
+      bar_(MakeBar(this)),
+      cancel_(new QPushButton("Cancel", this)) {
     QLabel* top = BoldPanel("TopMessagePanel", this, Qt::AlignLeft | Qt::AlignVCenter);
     top->setText(title);
+    cancel_->setObjectName("CancelButton");
+    connect(cancel_, &QPushButton::clicked, this, &TMcDocProgressDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
     layout->addWidget(message_);
     layout->addStretch();
     layout->addWidget(bar_);
+    layout->addLayout(buttons);
     timer_ = StartPolling(this, [this] { Poll(); });
+}
+
+void TMcDocProgressDialog::reject() {
+    // What the job did until now stays; the next poll closes the dialog
+    // once it has stopped.
+    poller_.Cancel();
+    cancel_->setEnabled(false);
 }
 
 void TMcDocProgressDialog::Poll() {

@@ -28,14 +28,15 @@ public:
     void Poll();
 
 protected:
-    // The job cannot be cancelled: Escape and the window manager's close
-    // do nothing.
-    void reject() override {}
+    // Escape and the window manager's close ask the job to stop, as Cancel
+    // does; the dialog closes once the job has ended.
+    void reject() override;
 
 private:
     CDocJobPoller& poller_;
     QLabel* message_;
     QProgressBar* bar_;
+    QPushButton* cancel_;
     QTimer* timer_;
 };
 

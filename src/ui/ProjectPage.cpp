@@ -105,6 +105,10 @@ TMcPathsPage::TMcPathsPage(TMcDialog& window) : QWidget(&window), window_(window
         CMcDoc& doc = window_.GetDoc();
         const std::string path = PathFromQ(pathPanel_->text());
         if (path.empty() || doc.HasPath(path)) return;
+        if (const auto same = doc.GetSamePath(path)) {
+            ShowFileError(path, "The same folder as the search path " + PathToQ(*same));
+            return;
+        }
         doc.AddPath(path);
         doc.SetPathSelect(path, true);
         doc.AddGameFolder(path);

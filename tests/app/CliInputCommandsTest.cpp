@@ -145,6 +145,66 @@ TEST_F(CliInputCommandsTest, DepsListsTheImportedPackagesTheReleaseLacks) {
                          P("Game/System/A.u") + ": Not an Unreal package\n");
 }
 
+TEST_F(CliInputCommandsTest, OneFileOrFolderUnderAnotherSpellingIsRefusedNamingTheFirst) {
+    WriteImportingPackage(dir / "drive_c/Maps/DM-T.unr", {});
+    fs::create_directories(dir / "dosdevices");
+    fs::create_directory_symlink("../drive_c", dir / "dosdevices/c:");
+    ASSERT_EQ(Cli("add --new p.mcp dosdevices/c:/Maps/DM-T.unr").exitCode, 0);
+    CommandResult r = Cli("add p.mcp drive_c/Maps/DM-T.unr");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "modcrate-cli add: drive_c/Maps/DM-T.unr: the same file as the input " +
+                         P("dosdevices/c:/Maps/DM-T.unr") + "\n");
+    ASSERT_EQ(Cli("paths p.mcp add drive_c/Maps").exitCode, 0);
+    r = Cli("paths p.mcp add dosdevices/c:/Maps");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "modcrate-cli paths: dosdevices/c:/Maps: the same folder as the search path " +
+                         P("drive_c/Maps") + "\n");
+}
+
+// The map imports a denied package (Engine), one nowhere (Lost) and one the
+// search path holds but the project no longer (Found); a texture package
+// nothing imports ships too.
+TEST_F(CliInputCommandsTest, LintPrintsTheReleaseCheckErrorsFirst) {
+    WriteImportingPackage(dir / "Maps/DM-L.unr", {"Engine", "Lost", "Found"});
+    WriteImportingPackage(dir / "Game/System/Found.u", {});
+    WriteImportingPackage(dir / "Tex/Spare.utx", {});
+    ASSERT_EQ(Cli("paths --new p.mcp add Game").exitCode, 0);
+    ASSERT_EQ(Cli("add p.mcp Maps/DM-L.unr Tex/Spare.utx").exitCode, 0);
+    ASSERT_EQ(Cli("remove p.mcp Game/System/Found.u").exitCode, 0);
+
+    const std::string map = P("Maps/DM-L.unr");
+    CommandResult r = Cli("lint p.mcp");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.out, "error: Lost: not found; imported by " + map + "\n" +  //
+                         "warning: Found: found as " + P("Game/System/Found.u") +
+                         " but not in the release; imported by " + map + "\n" +  //
+                         "warning: " + P("Tex/Spare.utx") +
+                         ": no map or package of the release imports it; it ships for nothing\n");
+    EXPECT_EQ(r.err, "");
+
+    r = Cli("lint p.mcp --json");
+    EXPECT_EQ(r.exitCode, 1);
+    const auto report = nlohmann::json::parse(r.out);
+    EXPECT_EQ(report["schemaVersion"], 1);
+    EXPECT_EQ(report["errors"], 1);
+    EXPECT_EQ(report["warnings"], 2);
+    ASSERT_EQ(report["findings"].size(), 3u);
+    const auto& lost = report["findings"][0];
+    EXPECT_EQ(lost["severity"], "error");
+    EXPECT_EQ(lost["kind"], "missingPackage");
+    EXPECT_EQ(lost["package"], "Lost");
+    EXPECT_TRUE(lost["location"].is_null());
+    EXPECT_EQ(lost["files"], std::vector<std::string>{map});
+    EXPECT_EQ(report["findings"][1]["location"], P("Game/System/Found.u"));
+    EXPECT_TRUE(report["findings"][2]["package"].is_null());
+
+    // Warnings alone do not fail.
+    WriteImportingPackage(dir / "Game/System/Lost.u", {});
+    r = Cli("lint p.mcp");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("warning: ", 0), 0u) << r.out;
+}
+
 TEST_F(CliInputCommandsTest, PathsEditsTheSearchPaths) {
     fs::create_directories(dir / "Game/Maps");
     fs::create_directories(dir / "Other");

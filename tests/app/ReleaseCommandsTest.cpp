@@ -360,27 +360,39 @@ TEST_F(ReleaseCommandsTest, ForceKeepsTheOldArchiveWhenTheJobFails) {
     EXPECT_EQ(HiddenFiles(dir.Path()), std::vector<std::string>{});
 }
 
-TEST_F(ReleaseCommandsTest, InputsLeftOutAreWarnedOfAndStrictWritesNothing) {
+TEST_F(ReleaseCommandsTest, TheReleaseCheckRunsFirstAndStrictRefusesAnError) {
     MakeSmallProject(100);
     WriteFile(dir / "in" / "Gone.ogg", "y");
     ASSERT_EQ(Cli("add p.mcp in/Gone.ogg").exitCode, 0);
     fs::remove(dir / "in" / "Gone.ogg");
-    const std::string warning =
-        "warning: " + (dir / "in" / "Gone.ogg").string() + ": No such file; left out\n";
+    const std::string finding = "error: " + (dir / "in" / "Gone.ogg").string() + ": No such file; left out\n";
     CommandResult r = Cli("zip p.mcp a.zip");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "modcrate-cli zip: " + warning);
+    EXPECT_EQ(r.err, "modcrate-cli zip: " + finding);
     r = Cli("gzip p.mcp b.tar --strict");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "modcrate-cli gzip: " + warning + "modcrate-cli gzip: " + (dir / "b.tar").string() +
-                         ": Not written: 1 input is missing (--strict)\n");
+    EXPECT_EQ(r.err, "modcrate-cli gzip: " + finding + "modcrate-cli gzip: " + (dir / "b.tar").string() +
+                         ": Not written: the release check found 1 error (--strict)\n");
     EXPECT_FALSE(fs::exists(dir / "b.tar"));
     // A UMOD package takes the unchecked inputs too.
     ASSERT_EQ(Cli("uncheck p.mcp in/Gone.ogg").exitCode, 0);
     EXPECT_EQ(Cli("zip p.mcp c.zip --strict").exitCode, 0);
     r = Cli("umod p.mcp d.umod --strict");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("modcrate-cli umod: " + warning), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("modcrate-cli umod: " + finding), std::string::npos) << r.err;
+
+    // Two inputs that the ZIP's path names make one entry: with full path
+    // names they stay apart.
+    ASSERT_EQ(Cli("remove p.mcp in/Gone.ogg").exitCode, 0);
+    WriteFile(dir / "other" / "Song.ogg", "z");
+    WriteFile(dir / "in" / "song.OGG", "z");
+    ASSERT_EQ(Cli("add p.mcp other/Song.ogg in/song.OGG").exitCode, 0);
+    r = Cli("zip p.mcp e.zip --strict");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("become the same entry"), std::string::npos) << r.err;
+    ASSERT_EQ(Cli("set p.mcp ZipSettings.PathMode=1").exitCode, 0);
+    r = Cli("zip p.mcp e.zip --strict");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 // The signal comes once the archive is being written; the job ends through

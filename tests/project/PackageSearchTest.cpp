@@ -3,6 +3,9 @@
 // Adding inputs and the automatic search for the packages they import.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include "ProjectFixtures.h"
 #include "TestSupport.h"
 #include "project/McDoc.h"
@@ -44,9 +47,12 @@ TEST_F(PackageSearchTest, FindsImportsAndTheirImports) {
     EXPECT_EQ(InputPaths(doc), (std::vector<std::string>{P("Maps/DM-Test.unr"), P("P/A.utx"), P("Q/B.u"),
                                                          P("P/C.utx")}));
     EXPECT_EQ(doc.GetInputs()[2].GetFileType().GetName(), "Code");
+    // The progress counts imports looked up in each search path: three of
+    // the map and one of B.u, in P and in Q; the total grows as packages
+    // are read.
     doc.LockProgress();
-    EXPECT_EQ(doc.GetProgressTotal(), 1);
-    EXPECT_EQ(doc.GetProgressPosition(), 4);  // passes the total as inputs are added
+    EXPECT_EQ(doc.GetProgressTotal(), 8);
+    EXPECT_EQ(doc.GetProgressPosition(), 8);
     EXPECT_EQ(doc.GetProgressText(), "");
     doc.UnlockProgress();
 }
@@ -167,6 +173,119 @@ TEST_F(PackageSearchTest, AddInputRefusesDuplicatesDeniedAndUnknownFiles) {
     EXPECT_TRUE(doc.HasInput(upper));
     EXPECT_EQ(doc.GetInput(upper).GetName(), P("System/Engine.u"));
     EXPECT_FALSE(doc.GetInput("/elsewhere").GetSelect());
+}
+
+TEST_F(PackageSearchTest, OneFileUnderTwoSpellingsIsOneInput) {
+    // A Wine prefix reaches drive C as dosdevices/c: (a link) and drive_c.
+    WriteImportingPackage(dir / "prefix/drive_c/UT/Maps/DM-Test.unr", {});
+    fs::create_directories(dir / "prefix/dosdevices");
+    fs::create_directory_symlink("../drive_c", dir / "prefix/dosdevices/c:");
+    const std::string viaLink = P("prefix/dosdevices/c:/UT/Maps/DM-Test.unr");
+    const std::string direct = P("prefix/drive_c/UT/Maps/DM-Test.unr");
+    doc.AddInput(viaLink);
+    EXPECT_EQ(doc.GetSameInput(direct), viaLink);
+    EXPECT_EQ(doc.GetSameInput(P("prefix/DOSDEVICES/c:/UT/Maps/dm-test.unr")), viaLink);
+    doc.AddInput(direct);
+    EXPECT_EQ(InputPaths(doc), std::vector<std::string>{viaLink});
+    doc.RemoveInput(viaLink);
+    EXPECT_EQ(doc.GetSameInput(direct), std::nullopt);
+    doc.AddInput(direct);
+    EXPECT_EQ(InputPaths(doc), std::vector<std::string>{direct});
+
+    // Search paths too.
+    doc.AddPath(P("prefix/dosdevices/c:/UT/Maps"));
+    EXPECT_EQ(doc.GetSamePath(P("prefix/drive_c/UT/Maps/")), P("prefix/dosdevices/c:/UT/Maps"));
+    doc.AddPath(P("prefix/drive_c/UT/Maps"));
+    EXPECT_FALSE(doc.HasPath(P("prefix/drive_c/UT/Maps")));
+}
+
+TEST_F(PackageSearchTest, AddingSearchesFromTheNewInputsWhileNothingElseChanged) {
+    WriteImportingPackage(dir / "Maps/DM-A.unr", {"A", "Later"});
+    WriteImportingPackage(dir / "Maps/DM-B.unr", {"B"});
+    WriteImportingPackage(dir / "P/A.utx", {});
+    WriteImportingPackage(dir / "P/B.utx", {});
+    auto total = [&] {
+        doc.LockProgress();
+        const int t = doc.GetProgressTotal();
+        doc.UnlockProgress();
+        return t;
+    };
+    doc.AddInput(P("Maps/DM-A.unr"));
+    Search();
+    EXPECT_EQ(total(), 4);  // two imports in two paths
+    doc.AddInput(P("Maps/DM-B.unr"));
+    Search();
+    EXPECT_EQ(total(), 2);  // only DM-B's import
+    EXPECT_EQ(InputPaths(doc), (std::vector<std::string>{P("Maps/DM-A.unr"), P("P/A.utx"), P("Maps/DM-B.unr"),
+                                                         P("P/B.utx")}));
+    // A file that appears in a search path is found for the earlier inputs
+    // too, as a search of every input finds it.
+    WriteImportingPackage(dir / "Q/Later.u", {});
+    Search();
+    EXPECT_EQ(InputPaths(doc).back(), P("Q/Later.u"));
+    // So does a change of the search paths, the deny list or the types, or
+    // an input removed or checked again.
+    for (const std::function<void()>& change : std::vector<std::function<void()>>{
+             [&] { doc.MovePathDown(P("P")); }, [&] { doc.AddDeny("x"); },
+             [&] { doc.MoveFileTypeDown("Maps"); }, [&] { doc.RemoveInput(P("P/B.utx")); },
+             [&] { doc.SetInputSelect(P("Maps/DM-A.unr"), true); }}) {
+        Search();
+        EXPECT_EQ(total(), 0);
+        change();
+        Search();
+        EXPECT_EQ(total(), 6) << "the maps' three imports in P and Q";
+        EXPECT_EQ(doc.GetInputs().size(), 5u);
+    }
+}
+
+TEST_F(PackageSearchTest, CancelStopsTheSearchAndKeepsWhatItAdded) {
+    // The first import is found at once in the first search path; the last
+    // one only in the last search path, after a million lookups.
+    PackageBuilder b(69);
+    b.ImportPackage("First");
+    for (int i = 0; i < 100000; ++i) b.ImportPackage("Nothing" + std::to_string(i));
+    b.ImportPackage("Last");
+    fs::create_directories(dir / "Maps");
+    b.WriteTo(dir / "Maps/DM-Big.unr");
+    WriteImportingPackage(dir / "P/First.u", {});
+    WriteImportingPackage(dir / "R7/Last.u", {});
+    // Many lookups: six suffixes in ten search paths.
+    doc.ReplaceFileType("Maps", SelectedType("Maps", "IsUnreal & Suffix .unr", true, ".u.utx.usx.ukx.uax.umx"));
+    for (int i = 0; i < 8; ++i) {
+        fs::create_directories(dir / ("R" + std::to_string(i)));
+        doc.AddPath(P("R" + std::to_string(i)));
+        doc.SetPathSelect(P("R" + std::to_string(i)), true);
+    }
+    doc.AddInput(P("Maps/DM-Big.unr"));
+
+    // A request made before the search starts stops it before any lookup.
+    doc.RequestCancel();
+    Search();
+    EXPECT_EQ(doc.GetInputs().size(), 1u);
+
+    doc.ClearCancel();
+    std::thread worker([&] { doc.SearchPackages(); });
+    // Once the search has published progress (First is added then), cancel.
+    for (bool cancelled = false; !cancelled;) {
+        doc.LockProgress();
+        if (doc.GetProgressPosition() > 0) {
+            doc.RequestCancel();
+            cancelled = true;
+        }
+        doc.UnlockProgress();
+    }
+    worker.join();
+    EXPECT_TRUE(doc.IsFinished());
+    ASSERT_GE(doc.GetInputs().size(), 2u);
+    EXPECT_EQ(doc.GetInputs()[1].GetName(), P("P/First.u"));
+    // A machine that kept this thread waiting may let the search end first.
+    if (doc.GetInputs().size() > 2) GTEST_SKIP() << "the search ended before the cancel arrived";
+    EXPECT_EQ(InputPaths(doc), (std::vector<std::string>{P("Maps/DM-Big.unr"), P("P/First.u")}));
+
+    // The next search takes up the interrupted input again.
+    doc.ClearCancel();
+    Search();
+    EXPECT_EQ(InputPaths(doc).back(), P("R7/Last.u"));
 }
 
 TEST_F(PackageSearchTest, MapInputIsTheFirstWithTheLevelPane) {

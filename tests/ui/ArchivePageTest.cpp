@@ -317,6 +317,41 @@ TEST_F(ArchivePageTest, SaveButtonsOfferTheirMaskAndTheMapsName) {
     EXPECT_TRUE(asked.empty());
 }
 
+TEST_F(ArchivePageTest, ReleaseWithProblemsAsksBeforeTheSaveDialog) {
+    Doc().AddFileType(Type("Music", ".ogg", "Music", false));
+    Doc().AddFileType(Type("Help", ".txt", "Help", false));
+    AddInput("Readme.txt", "read me");
+    const fs::path music = AddInput("Song.ogg", "music");
+    fs::remove(music);
+    const std::vector<std::string> problems{music.string() + ": No such file; left out"};
+    // The query's default, Cancel, writes nothing and asks for no name.
+    script.writeReleaseAnswer = false;
+    for (const SPageNames* page : {&kZip, &kGZip}) {
+        ShowPage(*page);
+        asked.clear();
+        script.releaseProblems.clear();
+        Control<QPushButton>(page->saveButton)->click();
+        EXPECT_EQ(script.releaseProblems, std::vector<std::vector<std::string>>{problems});
+        EXPECT_TRUE(asked.empty());
+    }
+    script.releaseProblems.clear();
+    window->GetArchivePage().GetUmodPage().SaveUmod();
+    EXPECT_EQ(script.releaseProblems.size(), 1u);
+    EXPECT_TRUE(asked.empty());
+    // OK goes on to the save dialog.
+    script.writeReleaseAnswer = true;
+    ShowPage(kZip);
+    Control<QPushButton>(kZip.saveButton)->click();
+    EXPECT_EQ(asked.size(), 1u);
+    // A release without errors asks nothing.
+    Doc().RemoveInput(music.string());
+    script.releaseProblems.clear();
+    asked.clear();
+    Control<QPushButton>(kZip.saveButton)->click();
+    EXPECT_TRUE(script.releaseProblems.empty());
+    EXPECT_EQ(asked.size(), 1u);
+}
+
 TEST_F(ArchivePageTest, UmodMaskFollowsTypeMapAndArchiving) {
     const struct {
         int type;

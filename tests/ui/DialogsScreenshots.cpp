@@ -48,6 +48,15 @@ TEST(ScreenshotDialogs, EachDialog) {
     TMcAskDisposalDialog query("Exit Modcrate anyway ?");
     Shoot(query, shots, "dialog-query.png");
 
+    TMcAskDisposalDialog problems(
+        "This release has problems:",
+        {"/home/jane/.wine/drive_c/UT2004/Textures/2PP.utx: No such file; left out",
+         "2PP_Sounds: not found; imported by /home/jane/.wine/drive_c/UT2004/Maps/DM-2PP.ut2",
+         "Maps/DM-2PP.ut2: /home/jane/maps/DM-2PP.ut2 and /home/jane/.wine/drive_c/UT2004/Maps/DM-2PP.ut2 "
+         "become the same entry"},
+        "Write it anyway ?");
+    Shoot(problems, shots, "dialog-release-problems.png");
+
     TMcOpenDialog open;
     open.SetMask("*.mcp;*.unr");
     open.DirectoryList()->SetDirectory(maps);

@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <filesystem>
 
@@ -128,6 +129,68 @@ TEST(FilesPage, DroppedFilesAreAddedExceptDeniedOnesAndPackagesSearched) {
     ASSERT_EQ(files.Doc().GetInputs().size(), 1u);
     EXPECT_EQ(files.Doc().GetInputs()[0].GetName(), kept);
     EXPECT_EQ(files.inputs->count(), 1);
+}
+
+TEST(FilesPage, AMissingInputsLineIsGreyedAndSaysSo) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    const std::string a = files.Write("a.u", TablesPackage());
+    files.Add({a});
+    EXPECT_FALSE(TMcFilesPage::IsMarkedMissing(files.inputs->item(0)));
+    std::filesystem::remove(a);
+    files.window->Populate();
+    QListWidgetItem* line = files.inputs->item(0);
+    EXPECT_TRUE(TMcFilesPage::IsMarkedMissing(line));
+    EXPECT_EQ(line->text(), QString::fromStdString(a));  // the line still finds its input
+    EXPECT_EQ(line->foreground().color(), files.inputs->palette().color(QPalette::Disabled, QPalette::Text));
+    files.Choose(0);
+    EXPECT_EQ(files.page->GetSelectedInput().GetName(), a);
+    files.Write("a.u", TablesPackage());
+    files.window->Populate();
+    EXPECT_FALSE(TMcFilesPage::IsMarkedMissing(files.inputs->item(0)));
+}
+
+TEST(FilesPage, DependenciesPaneListsImportsWithWhereTheyComeFromAndTheFindings) {
+    FilesWindow files;
+    CMcFileType maps = PaneType("Maps", {EMcPane::Unreal});
+    maps.SetRules("Suffix .unr");
+    maps.SetAutoSearch(true);
+    maps.SetSuffixes(".u.utx");
+    files.Doc().AddFileType(maps);
+    CMcFileType textures = PaneType("Textures", {}, "Textures");
+    textures.SetRules("Suffix .utx");
+    files.Doc().AddFileType(textures);
+    files.Doc().AddDeny("core");
+    files.Doc().SetDenySelect("core", true);
+    testsupport::PackageBuilder map(128);
+    for (const char* name : {"Core", "Walls", "Found", "Gone"}) map.ImportPackage(name);
+    const std::string mapPath = files.Write("Maps/DM-A.unr", map.Build());
+    const std::string walls = files.Write("Textures/Walls.utx", TexturesPackage({"Brick"}));
+    const std::string found = files.Write("Search/Found.utx", TexturesPackage({"Grass"}));
+    files.Doc().AddPath((files.dir / "Search").string());
+    files.Doc().SetPathSelect((files.dir / "Search").string(), true);
+    files.Add({mapPath, walls});
+    files.Choose(0);
+    files.Show("Dependencies");
+    auto* imports = files.Control<QTreeWidget>("FilesDependenciesListView");
+    const std::vector<QStringList> expected{{"Core", "the game's own", ""},
+                                            {"Walls", "in the release", QString::fromStdString(walls)},
+                                            {"Found", "found, not in the release", QString::fromStdString(found)},
+                                            {"Gone", "missing", ""}};
+    ASSERT_EQ(imports->topLevelItemCount(), static_cast<int>(expected.size()));
+    for (int row = 0; row < imports->topLevelItemCount(); ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(imports->topLevelItem(row)->text(column), expected[row][column]) << row << " " << column;
+    auto* findings = files.Control<QListWidget>("FilesFindingsListBox");
+    ASSERT_EQ(findings->count(), 2);
+    EXPECT_EQ(findings->item(0)->text(), QString::fromStdString("error: Gone: not found; imported by " + mapPath));
+    EXPECT_TRUE(findings->item(1)->text().startsWith("warning: Found: found as ")) << findings->item(1)->text().toStdString();
+
+    // A texture package imports nothing that is searched; the map uses it.
+    files.Choose(1);
+    EXPECT_EQ(imports->topLevelItemCount(), 0);
+    ASSERT_EQ(findings->count(), 1);
+    EXPECT_EQ(findings->item(0)->text(), "Nothing found");
 }
 
 TEST(FilesPage, PackagePaneShowsTheHeader) {

@@ -119,6 +119,27 @@ TEST(DocProgressDialog, ShowsTitleTextAndPositionWhileTheJobRuns) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST(DocProgressDialog, CancelAsksTheJobToStopAndWaitsForIt) {
+    TestApp();
+    CMcDoc doc;
+    doc.RequestCancel();  // left over from an earlier job: RunJob clears it
+    std::atomic<bool> stale{true};
+    WhenModalReady([](QWidget* modal) { return Find<QPushButton>(modal, "CancelButton")->isEnabled(); },
+                   [](QWidget* modal) { Find<QPushButton>(modal, "CancelButton")->click(); });
+    CMcDocProgressView view;
+    RunJob(
+        doc,
+        [&stale](CMcDoc& d) {
+            stale = d.IsCancelRequested();
+            while (!d.IsCancelRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return 0;
+        },
+        kSearchJobTitle, &view);
+    EXPECT_FALSE(stale);
+    EXPECT_TRUE(doc.IsCancelRequested());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST(DocProgressDialog, PositionBeyondTheTotalIsShownAtTheEnd) {
     TestApp();
     CMcDoc doc;

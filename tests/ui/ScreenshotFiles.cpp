@@ -48,3 +48,33 @@ TEST(ScreenshotFiles, Panes) {
     files.Show("Exports");
     shoot("files-unreal-exports-package.png");
 }
+
+// The Dependencies pane on a real map with the default project's file types
+// and deny list: the map's imports from the game (the game's own) and from
+// nowhere (missing), and the errors they make.
+TEST(ScreenshotFiles, Dependencies) {
+    const QString out = qEnvironmentVariable("MODCRATE_SHOTS_DIR");
+    if (out.isEmpty()) GTEST_SKIP() << "MODCRATE_SHOTS_DIR is not set";
+    MODCRATE_REQUIRE_CORPUS(corpus);
+    const std::filesystem::path game = corpus / "ut99";
+    const std::filesystem::path map = game / "Maps" / "SCR-CityStreet.unr";
+    if (!std::filesystem::exists(map)) GTEST_SKIP() << "no map";
+    QDir().mkpath(out);
+
+    FilesWindow files;
+    files.Doc().LoadProject((testsupport::SourceDir() / "data" / "modcrate.mcp").string());
+    files.Doc().SetProjectFile("/home/mapper/SCR-CityStreet.mcp");
+    for (const char* folder : {"Textures", "System", "Music", "Sounds"}) {
+        files.Doc().AddPath((game / folder).string());
+        files.Doc().SetPathSelect((game / folder).string(), true);
+    }
+    files.Add({map.string(), (game / "Maps" / "CTF-Face.unr").string()});
+    files.window->resize(760, 600);
+    files.window->show();
+    files.Choose(0);
+    files.Show("Dependencies");
+    TestApp().processEvents();
+    files.window->Populate();
+    TestApp().processEvents();
+    files.window->grab().save(out + "/files-dependencies.png");
+}

@@ -22,6 +22,10 @@ CDialogScript::CDialogScript() {
         questions.push_back(q);
         return disposalAnswer;
     };
+    answers.askWriteRelease = [this](const std::vector<std::string>& problems) {
+        releaseProblems.push_back(problems);
+        return writeReleaseAnswer;
+    };
     answers.showError = [this](const QString& text) { errors.push_back(text); };
     SetDialogAnswers(&answers);
 }

@@ -39,6 +39,8 @@ public:
     std::vector<std::string> questions;  // AskDisposal's questions
     std::vector<QString> errors;         // ShowError's texts
     bool disposalAnswer = true;
+    std::vector<std::vector<std::string>> releaseProblems;  // AskWriteRelease's lists
+    bool writeReleaseAnswer = true;
 };
 
 // A window whose executable path points into a scratch folder, so that no

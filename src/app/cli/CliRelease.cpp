@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "CliCheck.h"
 #include "CliInterrupts.h"
 #include "CliPaths.h"
 #include "CliProject.h"
@@ -15,7 +16,6 @@
 #include "TerminalProgress.h"
 #include "foundation/Error.h"
 #include "foundation/Text.h"
-#include "platform/FileStatus.h"
 #include "project/Job.h"
 #include "project/McDoc.h"
 
@@ -55,21 +55,6 @@ void CheckOutput(const CMcDoc& doc, const std::string& project, const std::strin
     if (!force) throw CError(output, "File exists (use --force to replace it)");
 }
 
-// Warns of each input the release leaves out because its file is missing;
-// returns how many.
-std::size_t WarnMissingInputs(const CliContext& ctx, const CMcDoc& doc, const SCliRelease& release) {
-    std::size_t missing = 0;
-    for (const CMcInput& input : doc.GetInputs()) {
-        if (!release.allInputs && !input.GetSelect()) continue;
-        const auto status = CFileStatus::Query(input.GetName());
-        if (status && status->IsRegular()) continue;
-        ctx.err << "modcrate-cli " << release.command << ": warning: " << CliPrintable(input.GetName())
-                << ": " << (status ? "Not a regular file" : "No such file") << "; left out\n";
-        ++missing;
-    }
-    return missing;
-}
-
 }  // namespace
 
 int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
@@ -83,12 +68,12 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     CMcDoc doc;
     CliLoadProject(doc, ctx, project);
     CheckOutput(doc, project, output, args.Has("--force"));
-    const std::size_t missing = WarnMissingInputs(ctx, doc, release);
-    if (missing > 0 && args.Has("--strict"))
-        throw CError(output, "Not written: " + std::to_string(missing) +
-                                 (missing == 1 ? " input is" : " inputs are") + " missing (--strict)");
     doc.SetArchiveFile(output);
     if (release.prepare) release.prepare(doc, output);
+    SMcCheckOptions check;
+    check.allInputs = release.allInputs;
+    if (release.entryName) check.entryName = [&](const CMcInput& input) { return release.entryName(doc, input); };
+    CliCheckRelease(ctx, release.command, doc, check, output, args.Has("--strict"));
 
     CliCheckInterrupt();
     SMcReleaseResult result;

@@ -13,6 +13,7 @@
 #include "packaging/ReleaseJob.h"
 
 class CMcDoc;
+class CMcInput;
 
 struct SCliRelease {
     const char* command;
@@ -24,6 +25,9 @@ struct SCliRelease {
     // for OUT.tar, the UMOD container by suffix, ...); never saved.
     std::function<void(CMcDoc&, const std::string& output)> prepare;
     std::function<SMcReleaseResult(CMcDoc&)> write;
+    // The archive entry name of an input, for the release check; nullptr:
+    // the type's target directory and the file name.
+    std::function<std::string(const CMcDoc&, const CMcInput&)> entryName = nullptr;
 };
 
 // Runs "modcrate-cli <cmd> PROJECT.mcp OUT [--force] [--strict]
@@ -38,12 +42,13 @@ std::string CliReleaseSummary(const std::string& output, const SMcReleaseResult&
 inline constexpr const char* kCliReleaseOptions =
     "The output is written to a temporary file beside it and takes its name\n"
     "only when complete: a failure or an interrupt (SIGINT, SIGTERM, SIGHUP)\n"
-    "leaves no partial output and an older file as it was. An input whose file\n"
-    "is missing is left out with a warning.\n"
+    "leaves no partial output and an older file as it was. The release check\n"
+    "(see lint) runs first and prints its findings; an input whose file is\n"
+    "missing is left out.\n"
     "\n"
     "Options:\n"
     "  --force     replace an existing file (never a folder, a device, the\n"
     "              project file or one of its inputs)\n"
-    "  --strict    fail, writing nothing, when an input is missing\n"
+    "  --strict    fail, writing nothing, when the release check finds an error\n"
     "  --progress  draw the progress line even when standard error is not a\n"
     "              terminal\n";

@@ -3,7 +3,9 @@
 // modcrate-cli add: adds files to a project and searches for the packages
 // they need.
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "Cli.h"
 #include "CliDependencies.h"
@@ -17,12 +19,13 @@
 namespace {
 
 // Why AddInput would refuse the file, or nothing when it would take it.
-const char* RefusalOf(const CMcDoc& doc, const std::string& path) {
+std::optional<std::string> RefusalOf(const CMcDoc& doc, const std::string& path) {
     if (doc.HasInput(path)) return "already in the project";
+    if (auto same = doc.GetSameInput(path)) return "the same file as the input " + CliPrintable(*same);
     if (doc.IsDenied(path)) return "denied";
     if (!CFileStatus::Query(path)) return "no such file";
     if (!doc.DetectFileType(path)) return "no selected file type matches";
-    return nullptr;
+    return std::nullopt;
 }
 
 void ListInput(std::ostream& out, const char* verb, const CMcInput& input) {
@@ -38,8 +41,8 @@ int RunAdd(CliContext& ctx) {
         for (std::size_t i = 1; i < args.Positional().size(); ++i) {
             const std::string& given = args.Positional()[i];
             const std::string path = CliAbsolutePath(given);
-            if (const char* why = RefusalOf(doc, path)) {
-                ctx.err << "modcrate-cli add: " << CliPrintable(given) << ": " << why << "\n";
+            if (const auto why = RefusalOf(doc, path)) {
+                ctx.err << "modcrate-cli add: " << CliPrintable(given) << ": " << *why << "\n";
                 status = 1;
                 continue;
             }

@@ -16,7 +16,10 @@ void ChooseCompression(CMcDoc& doc, const std::string& output) {
 }
 
 int RunGZip(CliContext& ctx) {
-    return CliRunRelease(ctx, {"gzip", {".tar.gz", ".tgz", ".tar"}, false, ChooseCompression, WriteGZip});
+    return CliRunRelease(ctx, {"gzip", {".tar.gz", ".tgz", ".tar"}, false, ChooseCompression, WriteGZip,
+                               [](const CMcDoc& doc, const CMcInput& in) {
+                                   return MakeEntryName(doc.GetGZipPathMode(), in);
+                               }});
 }
 
 CliRegistrar reg{{"gzip", "PROJECT.mcp OUT.tar.gz|OUT.tgz|OUT.tar [--force] [--strict] [--progress]",

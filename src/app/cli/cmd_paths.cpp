@@ -30,6 +30,12 @@ int RunPaths(CliContext& ctx) {
                     status = 1;
                     continue;
                 }
+                if (const auto same = doc.GetSamePath(dir); same && !doc.HasPath(dir)) {
+                    ctx.err << "modcrate-cli paths: " << CliPrintable(given) << ": the same folder as the search path "
+                            << CliPrintable(*same) << "\n";
+                    status = 1;
+                    continue;
+                }
                 // The folder itself and its standard game subfolders, all searched.
                 doc.AddPath(dir);
                 doc.SetPathSelect(dir, true);

@@ -3,11 +3,14 @@
 // modcrate-cli zip: writes the project's release as a ZIP archive.
 #include "CliRelease.h"
 #include "packaging/ZipRelease.h"
+#include "project/McDoc.h"
 
 namespace {
 
 int RunZip(CliContext& ctx) {
-    return CliRunRelease(ctx, {"zip", {".zip"}, false, nullptr, WriteZip});
+    return CliRunRelease(ctx, {"zip", {".zip"}, false, nullptr, WriteZip, [](const CMcDoc& doc, const CMcInput& in) {
+                                   return MakeEntryName(doc.GetZipPathMode(), in);
+                               }});
 }
 
 CliRegistrar reg{{"zip", "PROJECT.mcp OUT.zip [--force] [--strict] [--progress]",

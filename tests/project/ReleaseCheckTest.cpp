@@ -1,0 +1,297 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
+// The release check: each kind of finding on a small synthetic project, the
+// imports of one input as the Dependencies pane lists them, and a real map.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "ProjectFixtures.h"
+#include "foundation/Error.h"
+#include "TestSupport.h"
+#include "platform/PathParts.h"
+#include "project/McDoc.h"
+#include "project/ReleaseCheck.h"
+
+using namespace testsupport;
+
+namespace {
+
+void WritePackage(const fs::path& path, std::initializer_list<const char*> imports, std::uint16_t version = 69) {
+    PackageBuilder b(version);
+    for (const char* name : imports) b.ImportPackage(name);
+    fs::create_directories(path.parent_path());
+    b.WriteTo(path);
+}
+
+// A finding as the table states it: kind, severity and the file names
+// (without folders) of the inputs it concerns.
+struct SSeen {
+    EMcFindingKind kind;
+    EMcSeverity severity;
+    std::vector<std::string> files;
+    bool operator==(const SSeen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const SSeen& s) {
+    os << SeverityName(s.severity) << " " << FindingKindName(s.kind) << " {";
+    for (const std::string& f : s.files) os << " " << f;
+    return os << " }";
+}
+
+std::vector<SSeen> Seen(const std::vector<SMcFinding>& findings) {
+    std::vector<SSeen> seen;
+    for (const SMcFinding& f : findings) {
+        SSeen s{f.kind, f.severity, {}};
+        for (const std::string& file : f.files) s.files.push_back(CPathParts(file).GetNameExt());
+        seen.push_back(s);
+    }
+    return seen;
+}
+
+// Maps (.unr, searched with .u.utx), code (.u, searched), textures and
+// sounds (not searched); one selected search path P; the active deny entry
+// "core" and the inactive "engine".
+struct SProject {
+    SProject() {
+        AddSearchTypes(doc);
+        doc.AddFileType(SelectedType("Sounds", "IsUnreal & Suffix .uax"));
+        CMcFileType maps = doc.GetFileType("Maps");
+        maps.SetTargetDir("Maps");
+        maps.SetPaneLevel(true);
+        doc.ReplaceFileType("Maps", maps);
+        fs::create_directories(dir / "P");
+        doc.AddPath(P("P"));
+        doc.SetPathSelect(P("P"), true);
+        doc.AddDeny("core");
+        doc.SetDenySelect("core", true);
+        doc.AddDeny("engine");
+    }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+    void Add(const std::string& name) {
+        const std::size_t before = doc.GetInputs().size();
+        doc.AddInput(P(name));
+        ASSERT_EQ(doc.GetInputs().size(), before + 1) << name;
+    }
+
+    TempDir dir;
+    CMcDoc doc;
+};
+
+class ReleaseCheckTest : public ::testing::Test, public SProject {};
+
+SMcCheckOptions Options(bool allInputs, std::function<std::string(const CMcInput&)> entryName,
+                        std::vector<std::string> installedFolders) {
+    SMcCheckOptions options;
+    options.allInputs = allInputs;
+    options.entryName = std::move(entryName);
+    options.installedFolders = std::move(installedFolders);
+    return options;
+}
+
+TEST_F(ReleaseCheckTest, EachKindOfFinding) {
+    using K = EMcFindingKind;
+    using S = EMcSeverity;
+    struct Case {
+        const char* name;
+        std::function<void(SProject&)> setUp;
+        std::vector<SSeen> expected;
+        SMcCheckOptions options = {};
+    };
+    const Case cases[] = {
+        {"complete release",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"Core", "Walls"});
+             WritePackage(t.dir / "Tex/Walls.utx", {"Core"});
+             t.Add("Maps/DM-A.unr");
+             t.Add("Tex/Walls.utx");
+         },
+         {}},
+        {"deleted input",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {});
+             t.Add("Maps/DM-A.unr");
+             fs::remove(t.dir / "Maps/DM-A.unr");
+         },
+         {{K::MissingInput, S::Error, {"DM-A.unr"}}}},
+        {"empty and broken packages",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"Empty", "Broken"});
+             WritePackage(t.dir / "Tex/Empty.utx", {});
+             WritePackage(t.dir / "Tex/Broken.utx", {});
+             for (const char* f : {"Maps/DM-A.unr", "Tex/Empty.utx", "Tex/Broken.utx"}) t.Add(f);
+             WriteFile(t.dir / "Tex/Empty.utx", "");
+             WriteFile(t.dir / "Tex/Broken.utx", "not a package at all");
+         },
+         {{K::BadPackage, S::Error, {"Empty.utx"}}, {K::BadPackage, S::Error, {"Broken.utx"}}}},
+        {"package missing through another package",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"Core", "ModCode"});
+             WritePackage(t.dir / "Sys/ModCode.u", {"Core", "ModSounds"});
+             t.Add("Maps/DM-A.unr");
+             t.Add("Sys/ModCode.u");
+         },
+         {{K::MissingPackage, S::Error, {"ModCode.u"}}}},
+        {"one entry for two inputs, names differing in case",
+         [](SProject& t) {
+             WritePackage(t.dir / "a/DM-A.unr", {});
+             WritePackage(t.dir / "b/dm-a.UNR", {});
+             t.Add("a/DM-A.unr");
+             t.Add("b/dm-a.UNR");
+         },
+         {{K::SameEntry, S::Error, {"DM-A.unr", "dm-a.UNR"}}}},
+        {"found in the search path or unchecked: does not ship",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"Found", "Off"});
+             WritePackage(t.dir / "P/Found.utx", {});
+             WritePackage(t.dir / "Tex/Off.utx", {});
+             t.Add("Maps/DM-A.unr");
+             t.Add("Tex/Off.utx");
+             t.doc.SetInputSelect(t.P("Tex/Off.utx"), false);
+         },
+         {{K::NotShipped, S::Warning, {"DM-A.unr"}}, {K::NotShipped, S::Warning, {"DM-A.unr"}}}},
+        {"UMOD packs unchecked inputs",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"Off"});
+             WritePackage(t.dir / "Tex/Off.utx", {});
+             t.Add("Maps/DM-A.unr");
+             t.Add("Tex/Off.utx");
+             t.doc.SetInputSelect(t.P("Tex/Off.utx"), false);
+         },
+         {},
+         Options(true, {}, {})},
+        {"content nobody imports; code is loaded by name",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"Used"});
+             WritePackage(t.dir / "Tex/Used.utx", {});
+             WritePackage(t.dir / "Tex/Spare.utx", {});
+             WritePackage(t.dir / "Snd/Quiet.uax", {});
+             WritePackage(t.dir / "Sys/Mutator.u", {});
+             for (const char* f : {"Maps/DM-A.unr", "Tex/Used.utx", "Tex/Spare.utx", "Snd/Quiet.uax", "Sys/Mutator.u"})
+                 t.Add(f);
+         },
+         {{K::UnusedContent, S::Warning, {"Spare.utx"}}, {K::UnusedContent, S::Warning, {"Quiet.uax"}}}},
+        {"the games' own package, deny entry active or not",
+         [](SProject& t) {
+             WritePackage(t.dir / "Sys/Engine.u", {});
+             t.Add("Sys/Engine.u");
+         },
+         {{K::GamePackage, S::Warning, {"Engine.u"}}}},
+        {"two engine generations: the map's is the usual one",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"New", "Old"}, 69);
+             WritePackage(t.dir / "Tex/New.utx", {}, 128);
+             WritePackage(t.dir / "Tex/Old.utx", {}, 68);
+             for (const char* f : {"Maps/DM-A.unr", "Tex/New.utx", "Tex/Old.utx"}) t.Add(f);
+         },
+         {{K::MixedEngines, S::Warning, {"New.utx"}}}},
+        {"missing but installed: a note",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"Mod"});
+             WritePackage(t.dir / "Game/System/mod.U", {});
+             t.Add("Maps/DM-A.unr");
+         },
+         {{K::Installed, S::Note, {"DM-A.unr"}}},
+         Options(false, {}, {"Game/System"})},
+        {"entry names of the release's path mode",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"Tex"});
+             WritePackage(t.dir / "Sys/Tex.utx", {});
+             t.Add("Maps/DM-A.unr");
+             t.Add("Sys/Tex.utx");
+         },
+         {{K::SameEntry, S::Error, {"DM-A.unr", "Tex.utx"}}},
+         Options(false, [](const CMcInput&) { return std::string("one"); }, {})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SProject t;
+        c.setUp(t);
+        SMcCheckOptions options = c.options;
+        for (std::string& folder : options.installedFolders) folder = t.P(folder);
+        const std::vector<SMcFinding> findings = CheckRelease(t.doc, options);
+        EXPECT_EQ(Seen(findings), c.expected);
+        for (const SMcFinding& f : findings) EXPECT_EQ(f.text.find('\n'), std::string::npos) << f.text;
+    }
+}
+
+TEST_F(ReleaseCheckTest, FindingsComeErrorsFirstAndNameWhatTheyAreAbout) {
+    WritePackage(dir / "Maps/DM-A.unr", {"Core", "Found", "Gone"});
+    WritePackage(dir / "P/found.UTX", {});
+    WritePackage(dir / "Tex/Spare.utx", {});
+    Add("Maps/DM-A.unr");
+    Add("Tex/Spare.utx");
+    const std::vector<SMcFinding> findings = CheckRelease(doc);
+    ASSERT_EQ(Seen(findings), (std::vector<SSeen>{{EMcFindingKind::MissingPackage, EMcSeverity::Error, {"DM-A.unr"}},
+                                                  {EMcFindingKind::NotShipped, EMcSeverity::Warning, {"DM-A.unr"}},
+                                                  {EMcFindingKind::UnusedContent, EMcSeverity::Warning, {"Spare.utx"}}}));
+    EXPECT_EQ(findings[0].package, "Gone");
+    EXPECT_EQ(findings[0].text, "Gone: not found; imported by " + P("Maps/DM-A.unr"));
+    EXPECT_EQ(findings[1].location, P("P/found.UTX"));
+    EXPECT_EQ(CountFindings(findings, EMcSeverity::Warning), 2u);
+    EXPECT_EQ(FindingsFor(findings, P("Tex/SPARE.utx")).size(), 1u);
+    EXPECT_EQ(FindingsFor(findings, P("P/found.UTX")).size(), 0u);  // not an input
+    // The dependency report is the part of the check about missing packages.
+    const SMcDependencyReport report = FindMissingPackages(doc);
+    ASSERT_EQ(report.missing.size(), 1u);
+    EXPECT_EQ(report.missing[0].name, "Gone");
+}
+
+TEST_F(ReleaseCheckTest, ImportsOfAnInputWithWhereEachComesFrom) {
+    WritePackage(dir / "Maps/DM-A.unr", {"Core", "Walls", "Found", "Off", "Gone"});
+    WritePackage(dir / "Tex/Walls.utx", {});
+    WritePackage(dir / "Tex/Off.utx", {});
+    WritePackage(dir / "P/Found.u", {});
+    for (const char* f : {"Maps/DM-A.unr", "Tex/Walls.utx", "Tex/Off.utx"}) Add(f);
+    doc.SetInputSelect(P("Tex/Off.utx"), false);
+    const std::vector<SMcImport> imports = DescribeImports(doc, doc.GetInputs()[0]);
+    using E = EMcImportState;
+    const std::vector<std::tuple<std::string, E, std::string>> expected{
+        {"Core", E::GameOwn, ""},   {"Walls", E::InRelease, P("Tex/Walls.utx")}, {"Found", E::Found, P("P/Found.u")},
+        {"Off", E::Unchecked, P("Tex/Off.utx")}, {"Gone", E::Missing, ""}};
+    ASSERT_EQ(imports.size(), expected.size());
+    for (std::size_t i = 0; i < imports.size(); ++i) {
+        EXPECT_EQ(imports[i].package, std::get<0>(expected[i]));
+        EXPECT_EQ(imports[i].state, std::get<1>(expected[i])) << imports[i].package;
+        EXPECT_EQ(imports[i].path, std::get<2>(expected[i])) << imports[i].package;
+    }
+    WriteFile(dir / "Tex/Walls.utx", "broken");
+    EXPECT_THROW(DescribeImports(doc, doc.GetInputs()[1]), CError);
+}
+
+// A real map with what it imports from its game's folders: the check finds
+// nothing that the map needs missing once its packages are inputs.
+TEST(ReleaseCheckCorpusTest, RealMapWithItsPackages) {
+    MODCRATE_REQUIRE_CORPUS(corpus);
+    const fs::path map = corpus / "ut2004/Maps/DM-2PP.ut2";
+    if (!fs::exists(map)) GTEST_SKIP() << "no DM-2PP.ut2 in the corpus";
+    CMcDoc doc;
+    doc.AddFileType(SelectedType("Maps", "IsUnreal & Suffix .ut2", true, ".u.utx.usx.ukx.uax.umx"));
+    doc.AddFileType(SelectedType("Textures", "IsUnreal & Suffix .utx", true, ".utx.u"));
+    doc.AddFileType(SelectedType("Other packages", "IsUnreal", true, ".utx.u"));
+    for (const char* folder : {"Textures", "StaticMeshes", "System", "Sounds", "Animations"}) {
+        doc.AddPath((corpus / "ut2004" / folder).string());
+        doc.SetPathSelect((corpus / "ut2004" / folder).string(), true);
+    }
+    doc.AddInput(map.string());
+    ASSERT_EQ(doc.GetInputs().size(), 1u);
+    const std::vector<SMcImport> imports = DescribeImports(doc, doc.GetInputs()[0]);
+    ASSERT_FALSE(imports.empty());
+    const auto found = std::find_if(imports.begin(), imports.end(),
+                                    [](const SMcImport& i) { return i.state == EMcImportState::Found; });
+    ASSERT_NE(found, imports.end());
+    // What the search path holds but the release lacks is a warning, and
+    // the finding names where it lies.
+    const std::vector<SMcFinding> findings = CheckRelease(doc);
+    const auto warning = std::find_if(findings.begin(), findings.end(), [&](const SMcFinding& f) {
+        return f.kind == EMcFindingKind::NotShipped && f.package == found->package;
+    });
+    ASSERT_NE(warning, findings.end());
+    EXPECT_EQ(warning->location, found->path);
+    // Searched for, they ship, and nothing the map needs from there is left.
+    doc.SearchPackages();
+    for (const SMcFinding& f : CheckRelease(doc)) EXPECT_NE(f.kind, EMcFindingKind::NotShipped) << f.text;
+}
+
+}  // namespace
