@@ -11,7 +11,7 @@
 
 #include "foundation/Error.h"
 #include "foundation/Text.h"
-#include "project/McDependencies.h"
+#include "project/ReleaseCheck.h"
 #include "project/McDoc.h"
 #include "unreal/UnLevelInfo.h"
 #include "unreal/UnUtils.h"
@@ -62,40 +62,47 @@ void ReadPackage(SMcInspectEntry& entry, const std::string& path, bool wantLevel
 }
 
 // ---- The release check ----------------------------------------------------
-// The packages the archive's files import that the archive lacks. A
-// package is looked for in the user's game folders only to say that the
-// user has it: the release must not count on it.
-void CheckArchiveRelease(CMcDoc& doc, const std::map<std::string, std::string>& names,
+// The release check on a project whose inputs are the archive's files.
+// The game folders are no search paths here but the check's installed
+// folders: a package found there is still missing from the archive, and
+// the finding says that the user has it. Paths in the texts are the
+// archive's.
+void CheckArchiveRelease(CMcDoc& doc, const std::string& root, const std::map<std::string, std::string>& names,
                          std::vector<SMcInspectFinding>& findings) {
+    SMcCheckOptions options;
+    options.allInputs = true;
+    const std::vector<CMcString> paths(doc.GetPaths().begin(), doc.GetPaths().end());
+    for (const CMcString& path : paths) {
+        if (path.GetSelect()) options.installedFolders.push_back(path.Get());
+        doc.SetPathSelect(path.Get(), false);
+    }
     const auto nameOf = [&](const std::string& path) {
         auto it = names.find(path);
         return it != names.end() ? it->second : path;
     };
-    std::vector<std::pair<std::string, bool>> selected;
-    for (const auto& path : doc.GetPaths()) selected.emplace_back(path.Get(), path.GetSelect());
-    for (const auto& [path, on] : selected) doc.SetPathSelect(path, false);
-    const SMcDependencyReport bare = FindMissingPackages(doc);
-    for (const auto& [path, on] : selected) doc.SetPathSelect(path, on);
-    const SMcDependencyReport withUser = FindMissingPackages(doc);
-
-    for (const SMcMissingPackage& missing : bare.missing) {
+    const auto inArchive = [&](std::string text) {
+        const std::string prefix = root + "/";
+        for (std::size_t at; (at = text.find(prefix)) != std::string::npos;) text.erase(at, prefix.size());
+        return text;
+    };
+    for (const SMcFinding& f : CheckRelease(doc, options)) {
         SMcInspectFinding finding;
-        finding.severity = "error";
-        finding.kind = "missingPackage";
-        finding.package = missing.name;
-        for (const std::string& importer : missing.importers) finding.entries.push_back(nameOf(importer));
-        finding.userHasIt = std::none_of(withUser.missing.begin(), withUser.missing.end(), [&](const SMcMissingPackage& m) {
-            return StrEqualNoCase(m.name, missing.name);
-        });
-        finding.message = "Package " + missing.name + " is missing" + (finding.userHasIt ? " (the user has it)" : "");
-        findings.push_back(std::move(finding));
-    }
-    for (const SMcUnreadableInput& input : bare.unreadable) {
-        SMcInspectFinding finding;
-        finding.severity = "error";
-        finding.kind = "badPackage";
-        finding.entries = {nameOf(input.path)};
-        finding.message = input.reason;
+        finding.severity = SeverityName(f.severity);
+        finding.kind = FindingKindName(f.kind);
+        finding.package = f.package;
+        for (const std::string& file : f.files) finding.entries.push_back(nameOf(file));
+        finding.location = inArchive(f.location);
+        finding.message = inArchive(f.text);
+        if (f.kind == EMcFindingKind::Installed) {
+            // Missing all the same: a player may not have it.
+            finding.severity = SeverityName(EMcSeverity::Error);
+            finding.kind = FindingKindName(EMcFindingKind::MissingPackage);
+            finding.userHasIt = true;
+            std::string importers;
+            for (const std::string& entry : finding.entries) importers += (importers.empty() ? "" : ", ") + entry;
+            finding.message = f.package + ": not found (the user has it, as " + f.location + "); imported by " +
+                              importers;
+        }
         findings.push_back(std::move(finding));
     }
 }
@@ -129,7 +136,7 @@ SMcInspection InspectArchive(const std::string& archive, const std::string& exeP
                 finding.severity = "error";
                 finding.kind = "refusedEntry";
                 finding.entries = {item.name};
-                finding.message = item.note;
+                finding.message = item.name + ": " + item.note;
                 result.findings.push_back(std::move(finding));
             } else if (!item.path.empty()) {
                 const std::string full = (root / item.path).string();
@@ -141,7 +148,7 @@ SMcInspection InspectArchive(const std::string& archive, const std::string& exeP
             }
             result.entries.push_back(std::move(entry));
         }
-        CheckArchiveRelease(doc, names, result.findings);
+        CheckArchiveRelease(doc, root.string(), names, result.findings);
     } catch (const CError& e) {
         result.error = e.GetMessage();
     } catch (const std::exception& e) {

@@ -100,23 +100,29 @@ TEST_F(CliArchiveCommandsTest, InspectListsEntriesPackagesAndWhatTheReleaseLacks
     EXPECT_EQ(a["packages"][0]["version"], 69);
     EXPECT_EQ(a["packages"][0]["imports"], json({"Engine", "A", "B", "Lost"}));
     EXPECT_EQ(a["check"]["passed"], false);
+    // Lost is nowhere; B only in the user's game folder, missing all the same.
     const json& findings = a["check"]["findings"];
     ASSERT_EQ(findings.size(), 2u) << findings.dump();
     EXPECT_EQ(findings[0]["severity"], "error");
     EXPECT_EQ(findings[0]["kind"], "missingPackage");
-    EXPECT_EQ(findings[0]["package"], "B");
-    EXPECT_EQ(findings[0]["userHasIt"], true);
+    EXPECT_EQ(findings[0]["package"], "Lost");
+    EXPECT_EQ(findings[0]["userHasIt"], false);
     EXPECT_EQ(findings[0]["entries"], json({"Maps/DM-T.unr"}));
-    EXPECT_EQ(findings[1]["package"], "Lost");
-    EXPECT_EQ(findings[1]["userHasIt"], false);
+    EXPECT_EQ(findings[0]["message"], "Lost: not found; imported by Maps/DM-T.unr");
+    EXPECT_EQ(findings[1]["severity"], "error");
+    EXPECT_EQ(findings[1]["kind"], "missingPackage");
+    EXPECT_EQ(findings[1]["package"], "B");
+    EXPECT_EQ(findings[1]["userHasIt"], true);
+    EXPECT_EQ(findings[1]["location"], (*bin / "Game" / "System" / "B.u").string());
     EXPECT_NE(top["archives"][1]["error"].get<std::string>().find("nothing.zip"), std::string::npos);
     EXPECT_TRUE(top["archives"][1]["entries"].empty());
 
     r = Cli("inspect release.zip");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("Release check: 2 errors\n"
-                         "  error: Package B is missing (the user has it), imported by Maps/DM-T.unr\n"
-                         "  error: Package Lost is missing, imported by Maps/DM-T.unr\n"),
+                         "  error: Lost: not found; imported by Maps/DM-T.unr\n"
+                         "  error: B: not found (the user has it, as " +
+                         (*bin / "Game" / "System" / "B.u").string() + "); imported by Maps/DM-T.unr\n"),
               std::string::npos)
         << r.out;
 }

@@ -118,12 +118,7 @@ std::string InspectionText(const SMcInspection& r) {
         << (errors == 0 ? std::string("passed") : std::to_string(errors) + (errors == 1 ? " error" : " errors"))
         << "\n";
     for (const SMcInspectFinding& f : r.findings) {
-        out << "  " << f.severity << ": " << f.message;
-        if (!f.entries.empty()) {
-            out << (f.kind == "missingPackage" ? ", imported by " : ": ");
-            for (std::size_t i = 0; i < f.entries.size(); ++i) out << (i ? ", " : "") << f.entries[i];
-        }
-        out << "\n";
+        out << "  " << f.severity << ": " << f.message << "\n";
     }
     return out.str();
 }
