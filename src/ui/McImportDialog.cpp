@@ -26,16 +26,11 @@ TMcImportDialog::TMcImportDialog(const QString& archiveName, const QString& fold
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(folder_, &QLineEdit::textChanged, this, [this, ok] { ok->setEnabled(!Folder().isEmpty()); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(message);
     layout->addWidget(folder_);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(CentredButtonRow({cancel, ok}));
     folder_->setFocus();
 }
 
