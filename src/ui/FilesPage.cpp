@@ -83,9 +83,12 @@ TMcFilesPage::TMcFilesPage(TMcDialog& window) : QWidget(&window), window_(window
     auto* bar = new QHBoxLayout;
     addButton_ = MakeToolButton("FilesAddBitBtn", "Add", "Add files to this project", this);
     deleteButton_ = MakeToolButton("FilesDeleteBitBtn", "Delete", "Delete files from project", this);
+    importButton_ = MakeToolButton("FilesImportBitBtn", "Import archive",
+                                   "Unpack an archive and add its files to this project", this);
     projectPanel_ = new TMcPanel("FilesProjectPanel", this);
     bar->addWidget(addButton_);
     bar->addWidget(deleteButton_);
+    bar->addWidget(importButton_);
     bar->addWidget(projectPanel_, 1);
     layout->addLayout(bar);
 
@@ -116,6 +119,7 @@ TMcFilesPage::TMcFilesPage(TMcDialog& window) : QWidget(&window), window_(window
 
     connect(addButton_, &QToolButton::clicked, this, [this] { AddFiles(window_); });
     connect(deleteButton_, &QToolButton::clicked, this, &TMcFilesPage::DeleteInput);
+    connect(importButton_, &QToolButton::clicked, this, [this] { AskImportArchive(window_); });
     connect(inputs_, &TMcCheckList::ticked, this, &TMcFilesPage::Ticked);
     connect(inputs_, &QListWidget::currentRowChanged, this, [this](int) {
         if (!window_.IsRefreshing()) window_.Populate();
@@ -146,6 +150,7 @@ void TMcFilesPage::Refresh() {
     deleteButton_->setEnabled(chosen);
     panes_->setEnabled(chosen);
     addButton_->setEnabled(!doc.GetFileTypes().empty());
+    importButton_->setEnabled(!doc.GetFileTypes().empty());
     ShowText(projectPanel_, PathToQ(doc.GetProjectFile().GetNameExt()));
     if (auto* pane = qobject_cast<TMcFilesPane*>(panes_->currentWidget())) pane->Refresh(GetSelectedInput());
 }

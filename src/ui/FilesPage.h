@@ -61,6 +61,7 @@ private:
     TMcDialog& window_;
     QToolButton* addButton_;
     QToolButton* deleteButton_;
+    QToolButton* importButton_;
     TMcPanel* projectPanel_;
     TMcInputList* inputs_;
     QTabWidget* panes_;

@@ -51,11 +51,6 @@ TMcAskDisposalDialog::TMcAskDisposalDialog(const QString& warningText, const QSt
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(warning);
     if (!problems.isEmpty()) {
@@ -70,6 +65,6 @@ TMcAskDisposalDialog::TMcAskDisposalDialog(const QString& warningText, const QSt
     }
     layout->addWidget(message);
     if (problems.isEmpty()) layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(CentredButtonRow({cancel, ok}));
     cancel->setFocus();
 }

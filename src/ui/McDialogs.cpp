@@ -8,14 +8,17 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <exception>
+#include <filesystem>
 #include <new>
 
 #include "foundation/Error.h"
 #include "foundation/Text.h"
 #include "project/Job.h"
+#include "project/McArchiveImport.h"
 #include "ui/McAskDisposalDialog.h"
 #include "ui/McDialog.h"
 #include "ui/McFileDialogs.h"
+#include "ui/McImportDialog.h"
 #include "ui/McReadmePreviewDialog.h"
 #include "ui/UiControls.h"
 
@@ -171,4 +174,51 @@ void AddInputs(TMcDialog& window, const std::vector<std::string>& paths) {
         ShowError(FailureReason(e));
     }
     window.Populate();
+}
+
+std::optional<std::string> AskImportFolder(const std::string& archive, const std::string& proposed) {
+    if (g_answers && g_answers->askImportFolder) return g_answers->askImportFolder(archive, proposed);
+    TMcImportDialog dialog(PathToQ(std::filesystem::path(archive).filename().string()), PathToQ(proposed),
+                           DialogParent());
+    if (dialog.exec() != QDialog::Accepted || dialog.Folder().isEmpty()) return std::nullopt;
+    return PathFromQ(dialog.Folder());
+}
+
+void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool newProject) {
+    namespace fs = std::filesystem;
+    CMcDoc& doc = window.GetDoc();
+    const std::string& projectDir = doc.GetProjectFile().GetDir();
+    const fs::path base = !newProject && !projectDir.empty() ? fs::path(projectDir)
+                                                             : fs::absolute(archive).parent_path();
+    const std::string name = ArchiveReleaseName(archive);
+    const std::optional<std::string> chosen = AskImportFolder(archive, (base / name).lexically_normal().string());
+    if (!chosen) return;
+    const std::string dir = fs::absolute(*chosen).lexically_normal().string();
+    try {
+        SMcImportResult result;
+        RunJob(
+            doc,
+            [&](CMcDoc& d) {
+                result = ImportArchive(d, archive, dir);
+                return 0;
+            },
+            kImportJobTitle, &window.GetDocProgressView());
+        if (newProject) doc.SetProjectFile((fs::path(dir) / (fs::path(dir).filename().string() + ".mcp")).string());
+        QStringList problems;
+        for (const SArchiveItem& item : result.report.items)
+            if (item.refused) problems << ToQ(item.name + ": " + item.note);
+        for (const SMcImportedFile& file : result.files)
+            if (!file.refusal.empty()) problems << PathToQ(file.path) + ": not added, " + ToQ(file.refusal);
+        if (!problems.isEmpty())
+            ShowError("Some of " + PathToQ(archive) + " was not imported:\n" + problems.join("\n"));
+    } catch (const CError& e) {
+        ShowError(ToQ(e.GetMessage()));
+    } catch (const std::exception& e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+    }
+    window.Populate();
+}
+
+void AskImportArchive(TMcDialog& window) {
+    if (const auto archive = AskOpenFile(kImportArchiveMask)) ImportArchiveFile(window, *archive, false);
 }

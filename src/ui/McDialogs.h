@@ -52,6 +52,21 @@ QString FailureReason(const std::exception& failure);
 // dialog, shows a failure, and refreshes the window.
 void AddInputs(TMcDialog& window, const std::vector<std::string>& paths);
 
+// The folder to unpack the archive into, proposed and editable; nothing
+// when cancelled.
+std::optional<std::string> AskImportFolder(const std::string& archive, const std::string& proposed);
+// The masks of the archives Import archive opens.
+inline constexpr const char* kImportArchiveMask = "*.zip;*.7z;*.rar;*.tar;*.gz;*.tgz;*.bz2;*.xz;*.umod;*.ut2mod";
+// Unpacks the archive into the folder the user confirms (proposed: one named
+// after the release, beside the project file, or beside the archive when
+// the project has none or is new); adds the files to the window's document behind the
+// Working progress dialog, shows what was refused, and refreshes the
+// window. newProject: the document becomes a project file of that name in
+// the folder (not yet saved).
+void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool newProject);
+// The Import archive button: asks for the archive, then ImportArchiveFile.
+void AskImportArchive(TMcDialog& window);
+
 // Stand-ins for the dialogs, for tests: each set member answers its
 // wrapper instead of the dialog. ShowError's stand-in receives the text.
 struct SMcDialogAnswers {
@@ -63,6 +78,8 @@ struct SMcDialogAnswers {
     std::function<void(TMcDialog& window)> addFiles;
     std::function<void(const std::string& text)> showReadme;
     std::function<void(const QString& text)> showError;
+    std::function<std::optional<std::string>(const std::string& archive, const std::string& proposed)>
+        askImportFolder;
 };
 // Installs stand-ins (nullptr removes them). The caller keeps them alive.
 void SetDialogAnswers(const SMcDialogAnswers* answers);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -114,6 +115,14 @@ QToolButton* MakeToolButton(const QString& objectName, const QString& caption, c
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(false);
     return button;
+}
+
+QHBoxLayout* CentredButtonRow(std::initializer_list<QWidget*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget* button : buttons) row->addWidget(button);
+    row->addStretch();
+    return row;
 }
 
 void EnableEdit(QLineEdit* edit, bool enable) {

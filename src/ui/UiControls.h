@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -88,6 +90,9 @@ signals:
 // hint (tool tip), found by its object name.
 QToolButton* MakeToolButton(const QString& objectName, const QString& caption, const QString& hint,
                             QWidget* parent = nullptr);
+
+// A row of a query's buttons, centred, in the order given.
+QHBoxLayout* CentredButtonRow(std::initializer_list<QWidget*> buttons);
 
 // ---- Control helpers ----
 

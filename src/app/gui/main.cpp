@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
 // modcrate: the desktop program. `modcrate [PROJECT.mcp]` opens the window,
-// with the project when one is given; --help and --version need no display.
+// with the project when one is given; `modcrate ARCHIVE` imports a release
+// into a new project; --help and --version need no display.
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "archive/ArchiveExtract.h"
 #include "foundation/Error.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
@@ -17,12 +19,15 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: modcrate [PROJECT.mcp]\n"
+    "Usage: modcrate [PROJECT.mcp | ARCHIVE]\n"
     "\n"
     "Modcrate packs maps, packages and documents made for the Unreal engine 1\n"
     "and 2 games into release archives (ZIP, TAR, tar.gz, UMOD).\n"
     "\n"
-    "Opens the Modcrate window; with PROJECT.mcp, opens that project.\n"
+    "Opens the Modcrate window; with PROJECT.mcp, opens that project. With an\n"
+    "ARCHIVE (.zip, .7z, .rar, .tar, .gz, .bz2, .xz, .umod, .ut2mod), unpacks it\n"
+    "into a folder you confirm (one named after it is proposed) and makes its\n"
+    "files the inputs of a new project.\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
@@ -110,6 +115,11 @@ int main(int argc, char** argv) {
     }
     app.SetWindow(window.get());
     window->show();
-    if (!project.empty()) window->OpenProject(project);
+    if (!project.empty()) {
+        if (IsArchiveName(project))
+            ImportArchiveFile(*window, project, true);
+        else
+            window->OpenProject(project);
+    }
     return app.exec();
 }

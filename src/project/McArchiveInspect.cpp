@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
+#include "project/McArchiveInspect.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "foundation/Error.h"
+#include "foundation/Text.h"
+#include "project/ReleaseCheck.h"
+#include "project/McDoc.h"
+#include "unreal/UnLevelInfo.h"
+#include "unreal/UnUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh private folder, removed with everything in it at the end.
+class CScratchFolder {
+public:
+    CScratchFolder() {
+        std::error_code ec;
+        fs::path base = fs::temp_directory_path(ec);
+        if (ec) base = "/tmp";
+        std::string pattern = (base / "modcrate-inspect-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw CError(base.string(), std::strerror(errno));
+        path_ = pattern;
+    }
+    ~CScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void ReadPackage(SMcInspectEntry& entry, const std::string& path, bool wantLevel) {
+    try {
+        CUnUtils package(path);
+        SMcInspectPackage info;
+        info.version = package.GetFile().GetVersion();
+        info.licensee = package.GetFile().GetLicenseeMode();
+        for (const unr_package_s& p : package.GetPackages()) info.imports.push_back(p.name);
+        entry.package = std::move(info);
+        if (!wantLevel) return;
+        const CUnLevelInfo level(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
+                                 package.GetImportTable());
+        entry.level = SMcInspectLevel{level.GetTitle(), level.GetAuthor(), level.GetIdealPlayers(),
+                                      level.GetEnterText(), level.GetScreenshotCount()};
+    } catch (const CError&) {
+        // Not a package, or a map without level information: nothing to show.
+    }
+}
+
+// ---- The release check ----------------------------------------------------
+// The release check on a project whose inputs are the archive's files.
+// The game folders are no search paths here but the check's installed
+// folders: a package found there is still missing from the archive, and
+// the finding says that the user has it. Paths in the texts are the
+// archive's.
+void CheckArchiveRelease(CMcDoc& doc, const std::string& root, const std::map<std::string, std::string>& names,
+                         std::vector<SMcInspectFinding>& findings) {
+    SMcCheckOptions options;
+    options.allInputs = true;
+    const std::vector<CMcString> paths(doc.GetPaths().begin(), doc.GetPaths().end());
+    for (const CMcString& path : paths) {
+        if (path.GetSelect()) options.installedFolders.push_back(path.Get());
+        doc.SetPathSelect(path.Get(), false);
+    }
+    const auto nameOf = [&](const std::string& path) {
+        auto it = names.find(path);
+        return it != names.end() ? it->second : path;
+    };
+    const auto inArchive = [&](std::string text) {
+        const std::string prefix = root + "/";
+        for (std::size_t at; (at = text.find(prefix)) != std::string::npos;) text.erase(at, prefix.size());
+        return text;
+    };
+    for (const SMcFinding& f : CheckRelease(doc, options)) {
+        SMcInspectFinding finding;
+        finding.severity = SeverityName(f.severity);
+        finding.kind = FindingKindName(f.kind);
+        finding.package = f.package;
+        for (const std::string& file : f.files) finding.entries.push_back(nameOf(file));
+        finding.location = inArchive(f.location);
+        finding.message = inArchive(f.text);
+        if (f.kind == EMcFindingKind::Installed) {
+            // Missing all the same: a player may not have it.
+            finding.severity = SeverityName(EMcSeverity::Error);
+            finding.kind = FindingKindName(EMcFindingKind::MissingPackage);
+            finding.userHasIt = true;
+            std::string importers;
+            for (const std::string& entry : finding.entries) importers += (importers.empty() ? "" : ", ") + entry;
+            finding.message = f.package + ": not found (the user has it, as " + f.location + "); imported by " +
+                              importers;
+        }
+        findings.push_back(std::move(finding));
+    }
+}
+
+}  // namespace
+
+bool SMcInspection::HasErrors() const {
+    return error.has_value() || std::any_of(findings.begin(), findings.end(), [](const SMcInspectFinding& f) {
+               return f.severity == "error";
+           });
+}
+
+SMcInspection InspectArchive(const std::string& archive, const std::string& exePath) {
+    SMcInspection result;
+    result.archive = archive;
+    try {
+        const CScratchFolder scratch;
+        const fs::path root = scratch.Path() / "release";
+        const SArchiveReport report = ExtractArchive(archive, root.string());
+        result.format = report.format;
+
+        CMcDoc doc;
+        doc.LoadDefaults(exePath);
+        std::map<std::string, std::string> names;  // unpacked full path -> path in the release
+        for (const SArchiveItem& item : report.items) {
+            if (item.kind == EArchiveEntryKind::Directory) continue;
+            SMcInspectEntry entry;
+            entry.item = item;
+            if (item.refused) {
+                SMcInspectFinding finding;
+                finding.severity = "error";
+                finding.kind = "refusedEntry";
+                finding.entries = {item.name};
+                finding.message = item.name + ": " + item.note;
+                result.findings.push_back(std::move(finding));
+            } else if (!item.path.empty()) {
+                const std::string full = (root / item.path).string();
+                names[full] = item.path;
+                const std::optional<CMcFileType> type = doc.DetectFileType(full);
+                if (type) entry.fileType = type->GetName();
+                ReadPackage(entry, full, type && type->GetPaneLevel());
+                doc.AddInput(full);
+            }
+            result.entries.push_back(std::move(entry));
+        }
+        CheckArchiveRelease(doc, root.string(), names, result.findings);
+    } catch (const CError& e) {
+        result.error = e.GetMessage();
+    } catch (const std::exception& e) {
+        result.error = archive + " : " + e.what();
+    }
+    return result;
+}

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
+// modcrate-cli inspect and import, run as the built program.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "ProjectFixtures.h"
+#include "TestSupport.h"
+#include "archive/ArchiveExtract.h"
+#include "archive/Zip.h"
+#include "project/McDoc.h"
+
+using namespace testsupport;
+using nlohmann::json;
+
+namespace {
+
+std::map<std::string, std::string> FilesUnder(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) files[fs::relative(e.path(), root).generic_string()] = ReadFile(e.path());
+    return files;
+}
+
+// A copy of the program beside a default project of its own: maps, code and
+// textures by suffix, Engine denied, and a game folder holding B.u.
+class CliArchiveCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        bin = std::make_unique<TempDir>();
+        fs::copy_file(CliPath(), *bin / "modcrate-cli");
+        fs::permissions(*bin / "modcrate-cli", fs::perms::owner_exec, fs::perm_options::add);
+        WriteImportingPackage(*bin / "Game" / "System" / "B.u", {});
+        CMcDoc defaults;
+        AddSearchTypes(defaults);
+        // Targets as in a release: the Unreal-compatible path mode uses them.
+        for (const char* t : {"Maps", "Code", "Textures"}) {
+            CMcFileType type = defaults.GetFileType(t);
+            type.SetTargetDir(std::string(t) == "Code" ? "System" : t);
+            defaults.ReplaceFileType(t, type);
+        }
+        defaults.AddDeny("engine");
+        defaults.SetDenySelect("engine", true);
+        defaults.AddPath((*bin / "Game" / "System").string());
+        defaults.SetPathSelect((*bin / "Game" / "System").string(), true);
+        defaults.SaveProject((*bin / "modcrate.mcp").string());
+    }
+    static void TearDownTestSuite() { bin.reset(); }
+
+    CommandResult Cli(const std::string& args) {
+        return RunCommand("cd " + ShellQuote(dir.Path().string()) + " && WINEPREFIX=/nonexistent " +
+                          ShellQuote((*bin / "modcrate-cli").string()) + " " + args);
+    }
+
+    // A release: a map importing Engine (denied), A (in the release), B (in
+    // the user's game folder) and Lost (nowhere); A; a text; a nested ZIP.
+    void MakeRelease(const fs::path& zipPath) {
+        WriteImportingPackage(dir / "src" / "DM-T.unr", {"Engine", "A", "B", "Lost"});
+        WriteImportingPackage(dir / "src" / "A.utx", {});
+        WriteFile(dir / "src" / "Readme.txt", "read me");
+        CZip zip;
+        zip.AddFile(CZipFlags(6), (dir / "src" / "DM-T.unr").string(), "Maps/DM-T.unr");
+        zip.AddFile(CZipFlags(6), (dir / "src" / "A.utx").string(), "Textures/A.utx");
+        zip.AddFile(CZipFlags(6), (dir / "src" / "Readme.txt").string(), "Help\\Readme.txt");
+        zip.AddMemory(CZipFlags(6), "PK", 2, "Extra/Old.zip");
+        zip.Save(zipPath.string(), nullptr);
+    }
+
+    static std::unique_ptr<TempDir> bin;
+    TempDir dir;
+};
+std::unique_ptr<TempDir> CliArchiveCommandsTest::bin;
+
+TEST_F(CliArchiveCommandsTest, InspectListsEntriesPackagesAndWhatTheReleaseLacks) {
+    MakeRelease(dir / "release.zip");
+    CommandResult r = Cli("inspect --json release.zip nothing.zip");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const json top = json::parse(r.out);
+    EXPECT_EQ(top["schemaVersion"], 1);
+    ASSERT_EQ(top["archives"].size(), 2u);
+    const json& a = top["archives"][0];
+    EXPECT_EQ(a["archive"], "release.zip");
+    EXPECT_EQ(a["format"], "ZIP");
+    EXPECT_TRUE(a["error"].is_null());
+    const json& entries = a["entries"];
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0]["path"], "Maps/DM-T.unr");
+    EXPECT_EQ(entries[0]["fileType"], "Maps");
+    EXPECT_EQ(entries[1]["fileType"], "Textures");
+    EXPECT_EQ(entries[2]["name"], "Help/Readme.txt");  // libarchive reads the "\\" of a ZIP as "/"
+    EXPECT_EQ(entries[2]["path"], "Help/Readme.txt");
+    EXPECT_EQ(entries[2]["size"], 7);
+    EXPECT_TRUE(entries[2]["fileType"].is_null());
+    EXPECT_TRUE(entries[2]["container"].is_null());
+    EXPECT_EQ(entries[3]["note"], "Archive inside the archive, not unpacked");
+    ASSERT_EQ(a["packages"].size(), 2u);
+    EXPECT_EQ(a["packages"][0]["version"], 69);
+    EXPECT_EQ(a["packages"][0]["imports"], json({"Engine", "A", "B", "Lost"}));
+    EXPECT_EQ(a["check"]["passed"], false);
+    // Lost is nowhere; B only in the user's game folder, missing all the same.
+    const json& findings = a["check"]["findings"];
+    ASSERT_EQ(findings.size(), 2u) << findings.dump();
+    EXPECT_EQ(findings[0]["severity"], "error");
+    EXPECT_EQ(findings[0]["kind"], "missingPackage");
+    EXPECT_EQ(findings[0]["package"], "Lost");
+    EXPECT_EQ(findings[0]["userHasIt"], false);
+    EXPECT_EQ(findings[0]["entries"], json({"Maps/DM-T.unr"}));
+    EXPECT_EQ(findings[0]["message"], "Lost: not found; imported by Maps/DM-T.unr");
+    EXPECT_EQ(findings[1]["severity"], "error");
+    EXPECT_EQ(findings[1]["kind"], "missingPackage");
+    EXPECT_EQ(findings[1]["package"], "B");
+    EXPECT_EQ(findings[1]["userHasIt"], true);
+    EXPECT_EQ(findings[1]["location"], (*bin / "Game" / "System" / "B.u").string());
+    EXPECT_NE(top["archives"][1]["error"].get<std::string>().find("nothing.zip"), std::string::npos);
+    EXPECT_TRUE(top["archives"][1]["entries"].empty());
+
+    r = Cli("inspect release.zip");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("Release check: 2 errors\n"
+                         "  error: Lost: not found; imported by Maps/DM-T.unr\n"
+                         "  error: B: not found (the user has it, as " +
+                         (*bin / "Game" / "System" / "B.u").string() + "); imported by Maps/DM-T.unr\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(CliArchiveCommandsTest, InspectsTheRealUmod) {
+    MODCRATE_REQUIRE_CORPUS(corpus);
+    const CommandResult r = Cli("inspect --json " + ShellQuote((corpus / "umod" / "DropStuff.umod").string()));
+    const json a = json::parse(r.out)["archives"][0];
+    EXPECT_EQ(a["format"], "UMOD");
+    std::vector<std::string> paths;
+    for (const json& e : a["entries"]) paths.push_back(e["path"]);
+    EXPECT_EQ(paths, (std::vector<std::string>{"System/Manifest.ini", "System/Manifest.int", "System/DropStuff.int",
+                                               "System/DropStuff.u", "Help/DropStuff_ReadMe.txt"}));
+    ASSERT_EQ(a["packages"].size(), 1u);
+    EXPECT_EQ(a["packages"][0]["path"], "System/DropStuff.u");
+    EXPECT_EQ(a["entries"][3]["fileType"], "Code");
+}
+
+// A release written, imported into a new project and written again holds
+// the same files.
+TEST_F(CliArchiveCommandsTest, ImportThenReleaseGivesTheSameFiles) {
+    MakeRelease(dir / "first.zip");
+    CommandResult r = Cli("import first.zip out");
+    EXPECT_EQ(r.exitCode, 1) << r.err;  // the text and the nested ZIP have no file type
+    EXPECT_NE(r.err.find("Readme.txt: not added, no selected file type matches"), std::string::npos) << r.err;
+    ASSERT_TRUE(fs::exists(dir / "out" / "first.mcp")) << r.err;
+    CMcDoc project;
+    project.LoadProject((dir / "out" / "first.mcp").string());
+    EXPECT_EQ(InputPaths(project), (std::vector<std::string>{(dir / "out" / "Maps" / "DM-T.unr").string(),
+                                                            (dir / "out" / "Textures" / "A.utx").string()}));
+
+    // The same release again from a project of its packages.
+    CMcDoc original;
+    original.LoadProject((*bin / "modcrate.mcp").string());
+    original.AddInput((dir / "src" / "DM-T.unr").string());
+    original.AddInput((dir / "src" / "A.utx").string());
+    original.SaveProject((dir / "original.mcp").string());
+    ASSERT_EQ(Cli("zip original.mcp one.zip").exitCode, 0);
+    ASSERT_EQ(Cli("zip out/first.mcp two.zip").exitCode, 0);
+    ExtractArchive((dir / "one.zip").string(), (dir / "one").string());
+    ExtractArchive((dir / "two.zip").string(), (dir / "two").string());
+    EXPECT_EQ(FilesUnder(dir / "one"), FilesUnder(dir / "two"));
+    EXPECT_EQ(FilesUnder(dir / "one").size(), 2u);
+
+    // Importing again into the same folder replaces nothing.
+    r = Cli("import first.zip out");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("File exists"), std::string::npos) << r.err;
+}
+
+}  // namespace
