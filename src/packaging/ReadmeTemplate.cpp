@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "foundation/CodePage.h"
 #include "foundation/Text.h"
 #include "platform/FileStatus.h"
 #include "project/McDoc.h"
@@ -74,8 +75,9 @@ std::optional<std::string> MapPath(const CMcDoc& doc) {
     return map.GetFile().GetPath();
 }
 
-// One text of the map's level information; empty when there is no map or
-// the map cannot be read as a package.
+// One text of the map's level information, as UTF-8 like the rest of the
+// readme (packages hold Windows-1252); empty when there is no map or the map
+// cannot be read as a package.
 std::string ReadLevelText(const CMcDoc& doc, const std::function<std::string(const CUnLevelInfo&)>& pick) {
     const auto path = MapPath(doc);
     if (!path) return {};
@@ -85,7 +87,7 @@ std::string ReadLevelText(const CMcDoc& doc, const std::function<std::string(con
         CUnExportTable exports(file);
         CUnImportTable imports(file);
         CUnLevelInfo info(file, names, exports, imports);
-        return pick(info);
+        return Cp1252ToUtf8(pick(info));
     } catch (...) {
         return {};
     }

@@ -8,6 +8,7 @@
 #include "Cli.h"
 #include "CliDependencies.h"
 #include "CliProject.h"
+#include "foundation/CodePage.h"
 #include "project/McDoc.h"
 
 namespace {
@@ -23,7 +24,7 @@ int RunDeps(CliContext& ctx) {
         json missing = json::array();
         for (const SMcMissingPackage& package : report.missing)
             missing.push_back(
-                {{"package", CliLatin1ToUtf8(package.name)}, {"importedBy", package.importers}});
+                {{"package", Cp1252ToUtf8(package.name)}, {"importedBy", package.importers}});
         json unreadable = json::array();
         for (const SMcUnreadableInput& input : report.unreadable)
             unreadable.push_back({{"file", input.path}, {"error", input.reason}});
