@@ -95,6 +95,7 @@ TMcFilesPage::TMcFilesPage(TMcDialog& window) : QWidget(&window), window_(window
 
     connect(addButton_, &QToolButton::clicked, this, [this] { AddFiles(window_); });
     connect(deleteButton_, &QToolButton::clicked, this, &TMcFilesPage::DeleteInput);
+    DeleteKeyPresses(inputs_, deleteButton_);
     connect(inputs_, &TMcCheckList::ticked, this, &TMcFilesPage::Ticked);
     connect(inputs_, &QListWidget::currentRowChanged, this, [this](int) {
         if (!window_.IsRefreshing()) window_.Populate();
@@ -119,7 +120,7 @@ CMcInput TMcFilesPage::GetSelectedInput() const {
 
 void TMcFilesPage::Refresh() {
     CMcDoc& doc = window_.GetDoc();
-    SyncCheckList(inputs_, doc.GetInputs(), EMcRowText::Path);
+    SyncCheckList(inputs_, doc.GetInputs());
     const bool chosen = inputs_->currentItem() != nullptr;
     deleteButton_->setEnabled(chosen);
     panes_->setEnabled(chosen);
@@ -133,7 +134,7 @@ void TMcFilesPage::Ticked() {
     CMcDoc& doc = window_.GetDoc();
     std::string name;
     bool tick = false;
-    if (ChosenTickDiffers(inputs_, ListElements(doc.GetInputs()), name, tick, EMcRowText::Path))
+    if (ChosenTickDiffers(inputs_, ListElements(doc.GetInputs()), name, tick))
         doc.SetInputSelect(name, tick);
     window_.Populate();
 }

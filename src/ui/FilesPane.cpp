@@ -15,6 +15,7 @@
 
 #include "foundation/Text.h"
 #include "picture/Picture.h"
+#include "platform/FileStatus.h"
 #include "picture/qt/PictureImage.h"
 #include "project/McFile.h"
 #include "ui/McDialog.h"
@@ -240,4 +241,10 @@ bool WriteShownPicture(const QImage& image, const std::string& path) {
 void SaveShownPicture(const QImage& image) {
     const auto path = AskSaveFile("*.jpg;*.bmp;*.ico", "Untitled");
     if (path) WriteShownPicture(image, *path);
+}
+
+std::optional<SMcFileKey> FileKeyOf(const std::string& path) {
+    const auto status = CFileStatus::Query(path);
+    if (!status) return std::nullopt;
+    return SMcFileKey{path, status->GetSize(), status->GetModified()};
 }

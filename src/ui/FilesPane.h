@@ -4,10 +4,11 @@
 // of value panels, the two flag lines under their legends, the in-place
 // update of lists, and the scroll box that shows an image centred.
 //
-// A pane keeps no file open and caches nothing: every Refresh opens the
-// selected input's file again, reads what it shows and closes it. Any
-// failure while reading puts the pane into its empty state; no message is
-// shown.
+// A pane keeps no file open. What is slow to read from a large file (the
+// checksums, the text, the tables of a package) is kept for the file last
+// shown and read again only when the file's size or modification time
+// changes; the rest is read afresh at every Refresh. Any failure while
+// reading puts the pane into its empty state; no message is shown.
 #pragma once
 
 #include <QImage>
@@ -15,6 +16,9 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,17 @@ public:
 protected:
     TMcDialog& window_;
 };
+
+// A file as the caches know it: a file whose size or modification time
+// differs is another file.
+struct SMcFileKey {
+    std::string path;
+    std::uint64_t size = 0;
+    std::time_t modified = 0;
+    bool operator==(const SMcFileKey&) const = default;
+};
+// The key of the file at path now; nothing when its status cannot be read.
+std::optional<SMcFileKey> FileKeyOf(const std::string& path);
 
 class QVBoxLayout;
 // The layout of a pane: a column with a small margin.

@@ -7,8 +7,10 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <memory>
 #include <optional>
 
+#include "foundation/Error.h"
 #include "project/McInput.h"
 #include "ui/McDialog.h"
 #include "ui/UiControls.h"
@@ -44,38 +46,71 @@ QHBoxLayout* TableWithDetails(TMcFilesPane* pane, TMcDialog& window, const QStri
     return row;
 }
 
+// The tables of the package last shown, kept while its size and
+// modification time stay, so that moving through a long list does not read
+// the package again at every step. Lines are made when first asked for.
+struct SPackageTables {
+    SMcFileKey key;
+    CUnNameTable names;
+    CUnImportTable imports;
+    CUnExportTable exports;
+    std::optional<QStringList> nameLines, importLines, exportLines;
+};
+
+// The tables of the package at path; throws when it cannot be read.
+SPackageTables& PackageTables(const std::string& path) {
+    static std::unique_ptr<SPackageTables> cached;
+    const std::optional<SMcFileKey> key = FileKeyOf(path);
+    if (!key) throw CError(path, "No such file");
+    if (!cached || cached->key != *key) {
+        cached.reset();
+        CUnUtils package(path);
+        cached.reset(new SPackageTables{*key, package.GetNameTable(), package.GetImportTable(),
+                                        package.GetExportTable(), {}, {}, {}});
+    }
+    return *cached;
+}
+
 // The lines of a table: the names at the indices in table order, as stored.
 template <class Table, class Entry>
-QStringList ObjectNames(const CUnNameTable& names, const Table& table, Entry (Table::*get)(dword_t) const) {
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(table.GetCount()));
+const QStringList& ObjectNames(std::optional<QStringList>& lines, const CUnNameTable& names, const Table& table,
+                               Entry (Table::*get)(dword_t) const) {
+    if (lines) return *lines;
+    lines.emplace();
+    lines->reserve(static_cast<qsizetype>(table.GetCount()));
     for (dword_t i = 0; i < table.GetCount(); ++i)
-        lines.push_back(ToQ(names.GetName(static_cast<dword_t>((table.*get)(i).GetObjectName()))));
-    return lines;
+        lines->push_back(PackageToQ(names.GetName(static_cast<dword_t>((table.*get)(i).GetObjectName()))));
+    return *lines;
+}
+
+// Fills the list with the table's lines unless it shows them already.
+void ListLines(QListWidget* list, std::optional<SMcFileKey>& listed, const SMcFileKey& key,
+               const QStringList& lines) {
+    if (listed == key && list->count() == lines.size()) return;
+    UpdateLines(list, lines);
+    listed = key;
 }
 
 // The object name of an import reference (negative); nothing for a
 // reference that names no import.
-std::optional<std::string> ImportName(const CUnUtils& package, std::int32_t reference) {
+std::optional<std::string> ImportName(const SPackageTables& package, std::int32_t reference) {
     if (reference >= 0) return std::nullopt;
     const dword_t index = static_cast<dword_t>(-(static_cast<std::int64_t>(reference) + 1));
-    if (index >= package.GetImportTable().GetCount()) return std::nullopt;
-    return package.GetNameTable().GetName(
-        static_cast<dword_t>(package.GetImportTable().GetImport(index).GetObjectName()));
+    if (index >= package.imports.GetCount()) return std::nullopt;
+    return package.names.GetName(static_cast<dword_t>(package.imports.GetImport(index).GetObjectName()));
 }
 
 // The object name of a class reference: an import when negative, an export
 // when positive; nothing for 0 or a reference beyond its table.
-std::optional<std::string> ClassName(const CUnUtils& package, std::int32_t reference) {
+std::optional<std::string> ClassName(const SPackageTables& package, std::int32_t reference) {
     if (reference < 0) return ImportName(package, reference);
-    if (reference == 0 || static_cast<dword_t>(reference) > package.GetExportTable().GetCount())
-        return std::nullopt;
-    return package.GetNameTable().GetName(static_cast<dword_t>(
-        package.GetExportTable().GetExport(static_cast<dword_t>(reference) - 1).GetObjectName()));
+    if (reference == 0 || static_cast<dword_t>(reference) > package.exports.GetCount()) return std::nullopt;
+    return package.names.GetName(
+        static_cast<dword_t>(package.exports.GetExport(static_cast<dword_t>(reference) - 1).GetObjectName()));
 }
 
 void ShowName(TMcPanel* panel, const std::optional<std::string>& name) {
-    ShowText(panel, name ? ToQ(*name) : QString());
+    ShowText(panel, name ? PackageToQ(*name) : QString());
 }
 
 }  // namespace
@@ -116,7 +151,7 @@ void TMcPackagePane::Refresh(const CMcInput& input) {
         ShowBool(panels_[7], file.IsUnsecure());
         ShowBool(panels_[8], file.IsNeed());
         ShowHex(panels_[9], file.GetSignature());
-        ShowText(panels_[10], ToQ(file.GetGuid()));
+        ShowText(panels_[10], PackageToQ(file.GetGuid()));
         const dword_t counts[] = {file.GetNameCount(),    file.GetNameOffset(),  file.GetExportCount(),
                                   file.GetExportOffset(), file.GetImportCount(), file.GetImportOffset()};
         for (std::size_t i = 0; i < std::size(counts); ++i)
@@ -138,6 +173,7 @@ TMcNamesPane::TMcNamesPane(TMcDialog& window) : TMcFilesPane(window, "UnrealName
 }
 
 void TMcNamesPane::Empty() {
+    listed_.reset();
     EnableListBox(list_, false);
     flags_->Enable(false);
 }
@@ -145,15 +181,17 @@ void TMcNamesPane::Empty() {
 void TMcNamesPane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneUnreal()) return Empty();
     try {
-        CUnFile file(input.GetFile().GetPath());
-        const CUnNameTable names(file);
+        SPackageTables& package = PackageTables(input.GetFile().GetPath());
+        const CUnNameTable& names = package.names;
         if (names.GetCount() == 0) return Empty();
-        QStringList lines;
-        lines.reserve(static_cast<qsizetype>(names.GetCount()));
-        for (dword_t i = 0; i < names.GetCount(); ++i) lines.push_back(ToQ(names.GetName(i)));
+        if (!package.nameLines) {
+            package.nameLines.emplace();
+            package.nameLines->reserve(static_cast<qsizetype>(names.GetCount()));
+            for (dword_t i = 0; i < names.GetCount(); ++i) package.nameLines->push_back(PackageToQ(names.GetName(i)));
+        }
         list_->setEnabled(true);
         flags_->Enable(true);
-        UpdateLines(list_, lines);
+        ListLines(list_, listed_, package.key, *package.nameLines);
         flags_->Show(names.GetFlags(static_cast<dword_t>(list_->currentRow())));
     } catch (...) {
         Empty();
@@ -174,6 +212,7 @@ TMcExportsPane::TMcExportsPane(TMcDialog& window) : TMcFilesPane(window, "Unreal
 }
 
 void TMcExportsPane::Empty() {
+    listed_.reset();
     EnableListBox(list_, false);
     flags_->Enable(false);
     EnablePanels(panels_, false);
@@ -182,13 +221,14 @@ void TMcExportsPane::Empty() {
 void TMcExportsPane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneUnreal()) return Empty();
     try {
-        const CUnUtils package(input.GetFile().GetPath());
-        const CUnExportTable& exports = package.GetExportTable();
+        SPackageTables& package = PackageTables(input.GetFile().GetPath());
+        const CUnExportTable& exports = package.exports;
         if (exports.GetCount() == 0) return Empty();
         list_->setEnabled(true);
         flags_->Enable(true);
         EnablePanels(panels_, true);
-        UpdateLines(list_, ObjectNames(package.GetNameTable(), exports, &CUnExportTable::GetExport));
+        ListLines(list_, listed_, package.key,
+                  ObjectNames(package.exportLines, package.names, exports, &CUnExportTable::GetExport));
         const CUnExport entry = exports.GetExport(static_cast<dword_t>(list_->currentRow()));
         flags_->Show(entry.GetFlags());
         ShowName(panels_[0], ClassName(package, entry.GetClass()));
@@ -212,6 +252,7 @@ TMcImportsPane::TMcImportsPane(TMcDialog& window) : TMcFilesPane(window, "Unreal
 }
 
 void TMcImportsPane::Empty() {
+    listed_.reset();
     EnableListBox(list_, false);
     EnablePanels(panels_, false);
 }
@@ -219,16 +260,17 @@ void TMcImportsPane::Empty() {
 void TMcImportsPane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneUnreal()) return Empty();
     try {
-        const CUnUtils package(input.GetFile().GetPath());
-        const CUnImportTable& imports = package.GetImportTable();
+        SPackageTables& package = PackageTables(input.GetFile().GetPath());
+        const CUnImportTable& imports = package.imports;
         if (imports.GetCount() == 0) return Empty();
-        const CUnNameTable& names = package.GetNameTable();
+        const CUnNameTable& names = package.names;
         list_->setEnabled(true);
         EnablePanels(panels_, true);
-        UpdateLines(list_, ObjectNames(names, imports, &CUnImportTable::GetImport));
+        ListLines(list_, listed_, package.key,
+                  ObjectNames(package.importLines, names, imports, &CUnImportTable::GetImport));
         const CUnImport entry = imports.GetImport(static_cast<dword_t>(list_->currentRow()));
-        ShowText(panels_[0], ToQ(names.GetName(static_cast<dword_t>(entry.GetClassPackage()))));
-        ShowText(panels_[1], ToQ(names.GetName(static_cast<dword_t>(entry.GetClassName()))));
+        ShowText(panels_[0], PackageToQ(names.GetName(static_cast<dword_t>(entry.GetClassPackage()))));
+        ShowText(panels_[1], PackageToQ(names.GetName(static_cast<dword_t>(entry.GetClassName()))));
         ShowName(panels_[2], ImportName(package, entry.GetPackage()));
     } catch (...) {
         Empty();
@@ -286,10 +328,10 @@ void TMcLevelPane::Refresh(const CMcInput& input) {
         const CUnLevelInfo level(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
                                  package.GetImportTable());
         EnablePanels(panels_, true);
-        ShowText(panels_[0], ToQ(level.GetAuthor()));
-        ShowText(panels_[1], ToQ(level.GetTitle()));
-        ShowText(panels_[2], ToQ(level.GetIdealPlayers()));
-        SetMemoText(enterText_, ToQ(level.GetEnterText()));
+        ShowText(panels_[0], PackageToQ(level.GetAuthor()));
+        ShowText(panels_[1], PackageToQ(level.GetTitle()));
+        ShowText(panels_[2], PackageToQ(level.GetIdealPlayers()));
+        SetMemoText(enterText_, PackageToQ(level.GetEnterText()));
     } catch (...) {
         Empty();
     }

@@ -5,6 +5,7 @@
 // chosen line.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "ui/FilesPane.h"
@@ -35,6 +36,7 @@ public:
 
 private:
     void Empty();
+    std::optional<SMcFileKey> listed_;  // the package whose lines the list shows
     QListWidget* list_;
     TMcFlagPanels* flags_;
 };
@@ -49,6 +51,7 @@ public:
 
 private:
     void Empty();
+    std::optional<SMcFileKey> listed_;  // the package whose lines the list shows
     QListWidget* list_;
     TMcFlagPanels* flags_;
     std::vector<TMcPanel*> panels_;
@@ -63,6 +66,7 @@ public:
 
 private:
     void Empty();
+    std::optional<SMcFileKey> listed_;  // the package whose lines the list shows
     QListWidget* list_;
     std::vector<TMcPanel*> panels_;
 };

@@ -20,6 +20,8 @@ class QPlainTextEdit;
 class QWidget;
 class TMcDialog;
 
+// Asked before "New" empties a readme template or an archive comment.
+inline constexpr const char* kEraseTextQuestion = "Erase the text anyway ?";
 // "Erase document anyway ?" and the other questions: true on OK.
 bool AskDisposal(const std::string& question);
 // The chosen file's full path, or nothing when cancelled.
@@ -38,6 +40,11 @@ void AddFiles(TMcDialog& window);
 void ShowReadme(const std::string& text);
 // A failure the user must see: a message box with the text.
 void ShowError(const QString& text);
+// An error message as the user sees it: the innermost file, a line end and
+// the reason, without the names of the functions it passed.
+QString ErrorText(const std::string& message);
+// A notice the user must read (no failure): a message box with the text.
+void ShowMessage(const QString& text);
 // A failure that concerns a file: its path, then the reason.
 void ShowFileError(const std::string& path, const QString& reason);
 // Adds the files as inputs (the document refuses duplicates, denied files
@@ -55,6 +62,7 @@ struct SMcDialogAnswers {
     std::function<void(TMcDialog& window)> addFiles;
     std::function<void(const std::string& text)> showReadme;
     std::function<void(const QString& text)> showError;
+    std::function<void(const QString& text)> showMessage;
 };
 // Installs stand-ins (nullptr removes them). The caller keeps them alive.
 void SetDialogAnswers(const SMcDialogAnswers* answers);
