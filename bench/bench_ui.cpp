@@ -16,7 +16,8 @@
 // 110 MB text, a package of 200,000 names) it chooses the file in a pane and
 // then moves through it as a user does (arrow keys in a list, clicks that
 // refresh the window), and reports the longest time the interface thread
-// was held by one refresh ("longest_ms") and by the first one ("first_ms").
+// was held by one refresh ("longest_ms"), by the first one ("first_ms") and
+// by the longest of the steps after it ("step_ms").
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -244,6 +245,7 @@ void Block(benchmark::State& state, const char* objectName, const fs::path& (*fi
     auto* list = pane->findChild<QListWidget*>();
     double first = 0;
     double longest = 0;
+    double longestStep = 0;
     for (auto _ : state) {
         pane->Refresh(other);
         if (list) list->clear();
@@ -254,10 +256,12 @@ void Block(benchmark::State& state, const char* objectName, const fs::path& (*fi
                 const QSignalBlocker block(list);
                 list->setCurrentRow((list->currentRow() + 1) % list->count());
             }
-            longest = std::max(longest, Milliseconds([&] { pane->Refresh(input); }));
+            longestStep = std::max(longestStep, Milliseconds([&] { pane->Refresh(input); }));
         }
+        longest = std::max(longest, longestStep);
     }
     state.counters["first_ms"] = first;
+    state.counters["step_ms"] = longestStep;
     state.counters["longest_ms"] = longest;
 }
 

@@ -84,9 +84,21 @@ std::optional<QString> TextPaneText(const std::string& path) {
         const std::size_t end = bytes.rfind('\n', kTextPaneLimit - 1);
         bytes.resize(end == std::string::npos ? kTextPaneLimit : end + 1);
     }
-    QString text = QString::fromUtf8(AnyToUtf8(bytes));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.endsWith('\n')) text.chop(1);
+    QString all = QString::fromUtf8(AnyToUtf8(bytes));
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (all.endsWith('\n')) all.chop(1);
+    // Long lines (a binary file has few line ends) are cut.
+    QString text;
+    text.reserve(all.size());
+    for (qsizetype start = 0; start <= all.size();) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0) end = all.size();
+        if (start > 0) text += '\n';
+        const bool tooLong = end - start > kTextPaneLineLimit;
+        text.append(QStringView(all).mid(start, tooLong ? kTextPaneLineLimit : end - start));
+        if (tooLong) text.append(QStringLiteral("..."));
+        start = end + 1;
+    }
     if (cut) {
         off_t size = 0;
         if (fseeko(file.get(), 0, SEEK_END) == 0) size = ftello(file.get());

@@ -40,10 +40,14 @@ struct SFileChecksums {
 };
 std::optional<SFileChecksums> FileChecksums(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 
-// The Text pane shows at most this many bytes of a file.
-inline constexpr std::uint64_t kTextPaneLimit = 2 * 1024 * 1024;
+// The Text pane shows at most this many bytes of a file, and of a line at
+// most kTextPaneLineLimit characters: more would hold the interface while
+// the text box lays them out.
+inline constexpr std::uint64_t kTextPaneLimit = 1024 * 1024;
+inline constexpr qsizetype kTextPaneLineLimit = 1000;
 // A file's text as the Text pane shows it: UTF-8, or Windows-1252 when the
 // bytes are not UTF-8; lines end in a line feed. Of a larger file only the
 // whole lines within the first kTextPaneLimit bytes are shown, followed by a
-// line that says so. Nothing when the file cannot be read.
+// line that says so; a longer line is cut and ends in "...". Nothing when
+// the file cannot be read.
 std::optional<QString> TextPaneText(const std::string& path);

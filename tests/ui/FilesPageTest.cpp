@@ -505,7 +505,8 @@ TEST(FilesPage, TextPaneShowsEncodingsAndTheStartOfLargeFiles) {
     std::string large;
     for (int i = 0; large.size() <= kTextPaneLimit; ++i) large += "line " + std::to_string(i) + "\r\n";
     files.Add({files.Write("utf8.txt", "Dvo\xC5\x99\xC3\xA1k\r\n\xE2\x82\xAC\r\n"),
-               files.Write("cp1252.txt", "Zo\xEB \x80\n"), files.Write("large.txt", large)});
+               files.Write("cp1252.txt", "Zo\xEB \x80\n"), files.Write("large.txt", large),
+               files.Write("long.txt", "a\n" + std::string(kTextPaneLineLimit + 1, 'x') + "\nb")});
     files.Show("Text");
     auto* memo = files.Control<QPlainTextEdit>("TextMemo");
     files.Choose(0);
@@ -529,6 +530,10 @@ TEST(FilesPage, TextPaneShowsEncodingsAndTheStartOfLargeFiles) {
     files.Write("large.txt", "short now");
     files.window->Populate();
     EXPECT_EQ(memo->toPlainText(), "short now");
+
+    // A line too long to lay out quickly is cut.
+    files.Choose(3);
+    EXPECT_EQ(memo->toPlainText(), "a\n" + QString(kTextPaneLineLimit, 'x') + "...\nb");
 }
 
 // A large file's checksums are worked out away from the interface, which
