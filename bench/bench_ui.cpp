@@ -286,6 +286,10 @@ void RegisterBlocks() {
         benchmark::RegisterBenchmark((std::string("Block/") + c.label).c_str(), Block, c.objectName, c.file)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+    // The reading alone, beside the refreshes of the package panes.
+    benchmark::RegisterBenchmark("Block/CoreTables/200000",
+                                 [](benchmark::State& state) { CoreTables(state, &ManyNamesPackage()); })
+        ->Unit(benchmark::kMillisecond);
 }
 
 void Register() {
