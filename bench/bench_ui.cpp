@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PackageBuilder.h"
@@ -95,7 +96,7 @@ void Pane(benchmark::State& state, const char* objectName, const fs::path* path,
     auto* pane = Window().findChild<TMcFilesPane*>(objectName);
     if (!pane) return state.SkipWithError("no such pane");
     const CMcInput input = Input(*path);
-    auto* list = pane->findChild<QListWidget*>();
+    auto* list = pane->findChild<TMcTableList*>();
     pane->Refresh(input);
     for (auto _ : state) {
         if (first && list) {
@@ -242,7 +243,7 @@ void Block(benchmark::State& state, const char* objectName, const fs::path& (*fi
     if (!pane) return state.SkipWithError("no such pane");
     const CMcInput input = Input(path);
     const CMcInput other = Input(fs::path(__FILE__));
-    auto* list = pane->findChild<QListWidget*>();
+    auto* list = pane->findChild<TMcTableList*>();
     double first = 0;
     double longest = 0;
     double longestStep = 0;
@@ -251,6 +252,13 @@ void Block(benchmark::State& state, const char* objectName, const fs::path& (*fi
         if (list) list->clear();
         first = Milliseconds([&] { pane->Refresh(input); });
         longest = first;
+        // A large package is read in the background: the refreshes until its
+        // lines are shown count as steps (the last one fills the list).
+        for (int wait = 0; list && list->count() == 0 && wait < 3000; ++wait) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            longestStep = std::max(longestStep, Milliseconds([&] { pane->Refresh(input); }));
+        }
         for (int step = 0; step < 20; ++step) {
             if (list && list->count() > 0) {
                 const QSignalBlocker block(list);

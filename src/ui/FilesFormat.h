@@ -43,7 +43,7 @@ std::optional<SFileChecksums> FileChecksums(const std::string& path, const std::
 // The Text pane shows at most this many bytes of a file, and of a line at
 // most kTextPaneLineLimit characters: more would hold the interface while
 // the text box lays them out.
-inline constexpr std::uint64_t kTextPaneLimit = 1024 * 1024;
+inline constexpr std::uint64_t kTextPaneLimit = 512 * 1024;
 inline constexpr qsizetype kTextPaneLineLimit = 1000;
 // A file's text as the Text pane shows it: UTF-8, or Windows-1252 when the
 // bytes are not UTF-8; lines end in a line feed. Of a larger file only the

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <QImage>
+#include <QListView>
 #include <QScrollArea>
+#include <QStringListModel>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -82,6 +84,33 @@ private:
 // first line. No change signal is raised.
 void UpdateLines(QListWidget* list, const QStringList& lines);
 void UpdateLines(QComboBox* box, const QStringList& lines);
+
+// The list of a package table: a view of its lines, which takes hundreds of
+// thousands of them at once (a list of items would hold the window for
+// each one).
+class TMcTableList : public QListView {
+    Q_OBJECT
+public:
+    TMcTableList(const QString& objectName, QWidget* parent);
+    int count() const;
+    int currentRow() const;
+    // Chooses the line (-1: none), as a click does.
+    void setCurrentRow(int row);
+    const QStringList& Lines() const { return lines_; }
+    QString Line(int row) const { return lines_.value(row); }
+    // Shows the lines: a choice beyond the last line moves to the last line,
+    // no choice becomes the first line. No change signal is raised.
+    void SetLines(const QStringList& lines);
+    void clear() { SetLines({}); }
+
+signals:
+    // The user chose another line.
+    void currentRowChanged(int row);
+
+private:
+    QStringListModel* model_;
+    QStringList lines_;
+};
 
 // A scroll area showing an image at 1:1, centred: the image's top-left in
 // the area is (area width div 2 - image width div 2, area height div 2 -

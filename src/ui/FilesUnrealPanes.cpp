@@ -2,11 +2,14 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "ui/FilesUnrealPanes.h"
 
+#include <QCoreApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -19,12 +22,9 @@
 
 namespace {
 
-QListWidget* MakeTableList(const QString& objectName, TMcFilesPane* pane, TMcDialog& window) {
-    auto* list = new QListWidget(pane);
-    list->setObjectName(objectName);
-    list->setUniformItemSizes(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    QObject::connect(list, &QListWidget::currentRowChanged, pane, [&window](int) {
+TMcTableList* MakeTableList(const QString& objectName, TMcFilesPane* pane, TMcDialog& window) {
+    auto* list = new TMcTableList(objectName, pane);
+    QObject::connect(list, &TMcTableList::currentRowChanged, pane, [&window](int) {
         if (!window.IsRefreshing()) window.Populate();
     });
     return list;
@@ -32,7 +32,7 @@ QListWidget* MakeTableList(const QString& objectName, TMcFilesPane* pane, TMcDia
 
 // A table's list with the value panels of its chosen line beside it.
 QHBoxLayout* TableWithDetails(TMcFilesPane* pane, TMcDialog& window, const QString& prefix,
-                              const QStringList& captions, QListWidget*& list,
+                              const QStringList& captions, TMcTableList*& list,
                               std::vector<TMcPanel*>& panels) {
     auto* row = new QHBoxLayout;
     list = MakeTableList(prefix + "ListBox", pane, window);
@@ -46,48 +46,110 @@ QHBoxLayout* TableWithDetails(TMcFilesPane* pane, TMcDialog& window, const QStri
     return row;
 }
 
-// The tables of the package last shown, kept while its size and
-// modification time stay, so that moving through a long list does not read
-// the package again at every step. Lines are made when first asked for.
+// The tables of a package with the lines of its lists.
 struct SPackageTables {
     SMcFileKey key;
     CUnNameTable names;
     CUnImportTable imports;
     CUnExportTable exports;
-    std::optional<QStringList> nameLines, importLines, exportLines;
+    QStringList nameLines, importLines, exportLines;
 };
-
-// The tables of the package at path; throws when it cannot be read.
-SPackageTables& PackageTables(const std::string& path) {
-    static std::unique_ptr<SPackageTables> cached;
-    const std::optional<SMcFileKey> key = FileKeyOf(path);
-    if (!key) throw CError(path, "No such file");
-    if (!cached || cached->key != *key) {
-        cached.reset();
-        CUnUtils package(path);
-        cached.reset(new SPackageTables{*key, package.GetNameTable(), package.GetImportTable(),
-                                        package.GetExportTable(), {}, {}, {}});
-    }
-    return *cached;
-}
 
 // The lines of a table: the names at the indices in table order, as stored.
 template <class Table, class Entry>
-const QStringList& ObjectNames(std::optional<QStringList>& lines, const CUnNameTable& names, const Table& table,
-                               Entry (Table::*get)(dword_t) const) {
-    if (lines) return *lines;
-    lines.emplace();
-    lines->reserve(static_cast<qsizetype>(table.GetCount()));
+QStringList ObjectNames(const CUnNameTable& names, const Table& table, Entry (Table::*get)(dword_t) const) {
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(table.GetCount()));
     for (dword_t i = 0; i < table.GetCount(); ++i)
-        lines->push_back(PackageToQ(names.GetName(static_cast<dword_t>((table.*get)(i).GetObjectName()))));
-    return *lines;
+        lines.push_back(PackageToQ(names.GetName(static_cast<dword_t>((table.*get)(i).GetObjectName()))));
+    return lines;
+}
+
+// Reads the tables and makes the lines (on any thread); throws a CError.
+std::shared_ptr<const SPackageTables> ReadTables(const SMcFileKey& key) {
+    CUnUtils package(key.path);
+    auto tables = std::make_shared<SPackageTables>(SPackageTables{
+        key, package.GetNameTable(), package.GetImportTable(), package.GetExportTable(), {}, {}, {}});
+    tables->nameLines.reserve(static_cast<qsizetype>(tables->names.GetCount()));
+    for (dword_t i = 0; i < tables->names.GetCount(); ++i) tables->nameLines.push_back(PackageToQ(tables->names.GetName(i)));
+    tables->importLines = ObjectNames(tables->names, tables->imports, &CUnImportTable::GetImport);
+    tables->exportLines = ObjectNames(tables->names, tables->exports, &CUnExportTable::GetExport);
+    return tables;
+}
+
+// The tables of the package last shown, kept while its size and
+// modification time stay, so that moving through a long list does not read
+// the package again at every step. A package of many entries is read on a
+// thread of its own; the window is refreshed when it is done.
+class CTablesCache {
+public:
+    // Packages with more table entries than this are read in the background.
+    static constexpr std::uint64_t kInlineEntries = 20000;
+
+    // The tables, or nothing while they are being read. Throws a CError
+    // when the file cannot be read as a package.
+    std::shared_ptr<const SPackageTables> Get(const std::string& path, TMcDialog& window) {
+        const std::optional<SMcFileKey> key = FileKeyOf(path);
+        if (!key) throw CError(path, "No such file");
+        if (tables_ && tables_->key == *key) return tables_;
+        if (failed_ == key) throw CError(failure_);
+        if (loading_ == key) return nullptr;
+        std::uint64_t entries = 0;
+        {
+            const CUnFile header(path);
+            entries = std::uint64_t{header.GetNameCount()} + header.GetImportCount() + header.GetExportCount();
+        }
+        if (entries <= kInlineEntries) {
+            tables_ = ReadTables(*key);
+            return tables_;
+        }
+        loading_ = key;
+        QPointer<TMcDialog> shown(&window);
+        QThreadPool::globalInstance()->start([this, key = *key, shown] {
+            std::shared_ptr<const SPackageTables> tables;
+            std::string failure;
+            try {
+                tables = ReadTables(key);
+            } catch (const CError& e) {
+                failure = e.GetMessage();
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, key, shown, tables, failure] {
+                    if (loading_ != key) return;
+                    loading_.reset();
+                    if (tables) {
+                        tables_ = tables;
+                    } else {
+                        failed_ = key;
+                        failure_ = failure;
+                    }
+                    if (shown) shown->Populate();
+                },
+                Qt::QueuedConnection);
+        });
+        return nullptr;
+    }
+
+private:
+    std::shared_ptr<const SPackageTables> tables_;
+    std::optional<SMcFileKey> loading_;
+    std::optional<SMcFileKey> failed_;
+    std::string failure_;
+};
+
+std::shared_ptr<const SPackageTables> PackageTables(const std::string& path, TMcDialog& window) {
+    static CTablesCache cache;
+    return cache.Get(path, window);
 }
 
 // Fills the list with the table's lines unless it shows them already.
-void ListLines(QListWidget* list, std::optional<SMcFileKey>& listed, const SMcFileKey& key,
+void ListLines(TMcTableList* list, std::optional<SMcFileKey>& listed, const SMcFileKey& key,
                const QStringList& lines) {
     if (listed == key && list->count() == lines.size()) return;
-    UpdateLines(list, lines);
+    list->SetLines(lines);
     listed = key;
 }
 
@@ -174,24 +236,21 @@ TMcNamesPane::TMcNamesPane(TMcDialog& window) : TMcFilesPane(window, "UnrealName
 
 void TMcNamesPane::Empty() {
     listed_.reset();
-    EnableListBox(list_, false);
+    list_->setEnabled(false);
+    list_->clear();
     flags_->Enable(false);
 }
 
 void TMcNamesPane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneUnreal()) return Empty();
     try {
-        SPackageTables& package = PackageTables(input.GetFile().GetPath());
+        const auto tables = PackageTables(input.GetFile().GetPath(), window_);
+        if (!tables || tables->names.GetCount() == 0) return Empty();
+        const SPackageTables& package = *tables;
         const CUnNameTable& names = package.names;
-        if (names.GetCount() == 0) return Empty();
-        if (!package.nameLines) {
-            package.nameLines.emplace();
-            package.nameLines->reserve(static_cast<qsizetype>(names.GetCount()));
-            for (dword_t i = 0; i < names.GetCount(); ++i) package.nameLines->push_back(PackageToQ(names.GetName(i)));
-        }
         list_->setEnabled(true);
         flags_->Enable(true);
-        ListLines(list_, listed_, package.key, *package.nameLines);
+        ListLines(list_, listed_, package.key, package.nameLines);
         flags_->Show(names.GetFlags(static_cast<dword_t>(list_->currentRow())));
     } catch (...) {
         Empty();
@@ -213,7 +272,8 @@ TMcExportsPane::TMcExportsPane(TMcDialog& window) : TMcFilesPane(window, "Unreal
 
 void TMcExportsPane::Empty() {
     listed_.reset();
-    EnableListBox(list_, false);
+    list_->setEnabled(false);
+    list_->clear();
     flags_->Enable(false);
     EnablePanels(panels_, false);
 }
@@ -221,14 +281,14 @@ void TMcExportsPane::Empty() {
 void TMcExportsPane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneUnreal()) return Empty();
     try {
-        SPackageTables& package = PackageTables(input.GetFile().GetPath());
+        const auto tables = PackageTables(input.GetFile().GetPath(), window_);
+        if (!tables || tables->exports.GetCount() == 0) return Empty();
+        const SPackageTables& package = *tables;
         const CUnExportTable& exports = package.exports;
-        if (exports.GetCount() == 0) return Empty();
         list_->setEnabled(true);
         flags_->Enable(true);
         EnablePanels(panels_, true);
-        ListLines(list_, listed_, package.key,
-                  ObjectNames(package.exportLines, package.names, exports, &CUnExportTable::GetExport));
+        ListLines(list_, listed_, package.key, package.exportLines);
         const CUnExport entry = exports.GetExport(static_cast<dword_t>(list_->currentRow()));
         flags_->Show(entry.GetFlags());
         ShowName(panels_[0], ClassName(package, entry.GetClass()));
@@ -253,21 +313,22 @@ TMcImportsPane::TMcImportsPane(TMcDialog& window) : TMcFilesPane(window, "Unreal
 
 void TMcImportsPane::Empty() {
     listed_.reset();
-    EnableListBox(list_, false);
+    list_->setEnabled(false);
+    list_->clear();
     EnablePanels(panels_, false);
 }
 
 void TMcImportsPane::Refresh(const CMcInput& input) {
     if (!input.GetFileType().GetPaneUnreal()) return Empty();
     try {
-        SPackageTables& package = PackageTables(input.GetFile().GetPath());
+        const auto tables = PackageTables(input.GetFile().GetPath(), window_);
+        if (!tables || tables->imports.GetCount() == 0) return Empty();
+        const SPackageTables& package = *tables;
         const CUnImportTable& imports = package.imports;
-        if (imports.GetCount() == 0) return Empty();
         const CUnNameTable& names = package.names;
         list_->setEnabled(true);
         EnablePanels(panels_, true);
-        ListLines(list_, listed_, package.key,
-                  ObjectNames(package.importLines, names, imports, &CUnImportTable::GetImport));
+        ListLines(list_, listed_, package.key, package.importLines);
         const CUnImport entry = imports.GetImport(static_cast<dword_t>(list_->currentRow()));
         ShowText(panels_[0], PackageToQ(names.GetName(static_cast<dword_t>(entry.GetClassPackage()))));
         ShowText(panels_[1], PackageToQ(names.GetName(static_cast<dword_t>(entry.GetClassName()))));

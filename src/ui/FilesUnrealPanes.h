@@ -10,7 +10,6 @@
 
 #include "ui/FilesPane.h"
 
-class QListWidget;
 class QPlainTextEdit;
 class QTabWidget;
 class TMcFlagPanels;
@@ -37,7 +36,7 @@ public:
 private:
     void Empty();
     std::optional<SMcFileKey> listed_;  // the package whose lines the list shows
-    QListWidget* list_;
+    TMcTableList* list_;
     TMcFlagPanels* flags_;
 };
 
@@ -52,7 +51,7 @@ public:
 private:
     void Empty();
     std::optional<SMcFileKey> listed_;  // the package whose lines the list shows
-    QListWidget* list_;
+    TMcTableList* list_;
     TMcFlagPanels* flags_;
     std::vector<TMcPanel*> panels_;
 };
@@ -67,7 +66,7 @@ public:
 private:
     void Empty();
     std::optional<SMcFileKey> listed_;  // the package whose lines the list shows
-    QListWidget* list_;
+    TMcTableList* list_;
     std::vector<TMcPanel*> panels_;
 };
 

@@ -170,9 +170,9 @@ TEST(FilesPage, TablePanesShowEntriesFlagsAndReferences) {
     files.Choose(0);
 
     files.Show("Names");
-    auto* names = files.Control<QListWidget>("NamesListBox");
+    auto* names = files.Control<TMcTableList>("NamesListBox");
     ASSERT_GT(names->count(), 2);
-    EXPECT_EQ(names->item(0)->text(), "Flagged");
+    EXPECT_EQ(names->Line(0), "Flagged");
     EXPECT_EQ(names->currentRow(), 0);  // no choice becomes the first line
     const CUnObjectFlags flags(0x00070010 | 0x400);
     EXPECT_EQ(Panel(files, "NamesFlags1Panel").toStdString(), flags.GetMarks(1));
@@ -191,9 +191,9 @@ TEST(FilesPage, TablePanesShowEntriesFlagsAndReferences) {
     files.Choose(0);
 
     files.Show("Exports");
-    auto* exports = files.Control<QListWidget>("ExportsListBox");
+    auto* exports = files.Control<TMcTableList>("ExportsListBox");
     ASSERT_EQ(exports->count(), 2);
-    EXPECT_EQ(exports->item(0)->text(), "First");
+    EXPECT_EQ(exports->Line(0), "First");
     EXPECT_EQ(Panel(files, "ExportsClassPanel"), "Core");  // reference -1: import 0
     EXPECT_EQ(Panel(files, "ExportsPackagePanel"), "FFFFFFFE");
     EXPECT_EQ(Panel(files, "ExportsSerialSizePanel"), "3");
@@ -204,9 +204,9 @@ TEST(FilesPage, TablePanesShowEntriesFlagsAndReferences) {
     EXPECT_EQ(Panel(files, "ExportsSuperPanel"), "00000007");
 
     files.Show("Imports");
-    auto* imports = files.Control<QListWidget>("ImportsListBox");
+    auto* imports = files.Control<TMcTableList>("ImportsListBox");
     ASSERT_EQ(imports->count(), 2);
-    EXPECT_EQ(imports->item(1)->text(), "Thing");
+    EXPECT_EQ(imports->Line(1), "Thing");
     imports->setCurrentRow(1);
     EXPECT_EQ(Panel(files, "ImportsClassPackagePanel"), "Core");
     EXPECT_EQ(Panel(files, "ImportsClassNamePanel"), "Class");
@@ -570,11 +570,11 @@ TEST(FilesPage, NamesFollowAChangedPackage) {
     files.Add({path});
     files.Show("Names");
     files.Choose(0);
-    auto* names = files.Control<QListWidget>("NamesListBox");
+    auto* names = files.Control<TMcTableList>("NamesListBox");
     ASSERT_GT(names->count(), 0);
-    EXPECT_FALSE(names->findItems("First", Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(names->Lines().contains("First"));
     files.Write("pack.utx", TexturesPackage({"Second", "Third"}));
     files.window->Populate();
-    EXPECT_TRUE(names->findItems("First", Qt::MatchExactly).isEmpty());
-    EXPECT_FALSE(names->findItems("Third", Qt::MatchExactly).isEmpty());
+    EXPECT_FALSE(names->Lines().contains("First"));
+    EXPECT_TRUE(names->Lines().contains("Third"));
 }
