@@ -378,3 +378,22 @@ TEST(FileDialogs, WrappersReturnTheChosenPathOrNothing) {
     WhenModal([](QWidget* modal) { Find<QPushButton>(modal, "CancelButton")->click(); });
     EXPECT_EQ(AskSaveFile("*.mcp", "DM-Deck"), std::nullopt);
 }
+
+// Error boxes name the innermost file and the reason, never the functions
+// the error passed through.
+TEST(ErrorBoxes, ShowTheFileAndTheReasonOnly) {
+    CDialogScript script;
+    const struct {
+        std::string message;
+        const char* shown;
+    } cases[] = {
+        {"/in/Tune.ogg : CZipDeflate::Compress : /out/x.zip : File too large", "/out/x.zip:\nFile too large"},
+        {"CUnFile::CUnFile : CUnFile::Setup : /m/DM-Foo.unr : Not an Unreal package",
+         "/m/DM-Foo.unr:\nNot an Unreal package"},
+        {"Invalid format", "Invalid format"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorText(c.message), c.shown) << c.message;
+    ShowFileError("/p/a.mcp", "CWinIniFile::Load : /p/a.mcp : Invalid format");
+    ShowFileError("/p/a.mcp", "Invalid format");
+    EXPECT_EQ(script.errors, (std::vector<QString>{"/p/a.mcp:\nInvalid format", "/p/a.mcp:\nInvalid format"}));
+}
