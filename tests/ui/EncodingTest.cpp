@@ -21,12 +21,12 @@ using namespace testsupport;
 
 namespace {
 
-const char* const kTyped = "Dvo\xC5\x99\xC3\xA1k \xE2\x82\xAC";       // Dvořák €
-const char* const kSetByCli = "Zo\xC3\xAB \xCE\xA9mega";             // Zoë Ωmega
+const char* const kTyped = "Dvo\xC5\x99\xC3\xA1k \xE2\x82\xAC";  // Dvořák €
+const char* const kSetByCli = "Zo\xC3\xAB \xCE\xA9mega";         // Zoë Ωmega
 
 CommandResult Cli(const TempDir& dir, const std::string& args) {
-    return RunCommand("WINEPREFIX=" + ShellQuote((dir / "prefix").string()) + " " + ShellQuote(CliPath().string()) +
-                      " " + args);
+    return RunCommand("WINEPREFIX=" + ShellQuote((dir / "prefix").string()) + " " +
+                      ShellQuote(CliPath().string()) + " " + args);
 }
 
 }  // namespace
@@ -52,12 +52,14 @@ TEST(Encoding, WindowCommandLineAndFileAgree) {
     EXPECT_NE(ReadFile(project).find(std::string("Name=") + kTyped + "\r\n"), std::string::npos);
     CommandResult r = Cli(dir, "get " + ShellQuote(project) + " ReadmeTemplate.Name");
     EXPECT_EQ(r.out, std::string(kTyped) + "\n") << r.err;
-    r = Cli(dir, "set " + ShellQuote(project) + " " + ShellQuote(std::string("ReadmeTemplate.Website=") + kSetByCli));
+    r = Cli(dir, "set " + ShellQuote(project) + " " +
+                     ShellQuote(std::string("ReadmeTemplate.Website=") + kSetByCli));
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     // The window shows what the command line stored.
     ASSERT_TRUE(window->OpenProject(project));
-    EXPECT_EQ(Find<QLineEdit>(window.get(), "ProjectReadmeWebsiteEdit")->text(), QString::fromUtf8(kSetByCli));
+    EXPECT_EQ(Find<QLineEdit>(window.get(), "ProjectReadmeWebsiteEdit")->text(),
+              QString::fromUtf8(kSetByCli));
     EXPECT_EQ(name->text(), QString::fromUtf8(kTyped));
     // (A multi-line text reads back with a line end after each line.)
     EXPECT_EQ(Find<QPlainTextEdit>(window.get(), "ProjectReadmeMemo")->toPlainText(),
