@@ -25,10 +25,10 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -222,7 +222,8 @@ const fs::path& ManyNamesPackage() {
         builder.Name("None");
         std::int32_t last = 0;
         for (std::int32_t i = 0; i < 199'000; ++i) last = builder.ImportPackage("P" + std::to_string(i));
-        for (std::int32_t i = 0; i < 1'000; ++i) builder.Export(testsupport::ExportSpec::Of(last, "E" + std::to_string(i)));
+        for (std::int32_t i = 0; i < 1'000; ++i)
+            builder.Export(testsupport::ExportSpec::Of(last, "E" + std::to_string(i)));
         builder.WriteTo(made);
         return made;
     }();
@@ -295,9 +296,9 @@ void RegisterBlocks() {
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     // The reading alone, beside the refreshes of the package panes.
-    benchmark::RegisterBenchmark("Block/CoreTables/200000",
-                                 [](benchmark::State& state) { CoreTables(state, &ManyNamesPackage()); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Block/CoreTables/200000", [](benchmark::State& state) {
+        CoreTables(state, &ManyNamesPackage());
+    })->Unit(benchmark::kMillisecond);
 }
 
 void Register() {

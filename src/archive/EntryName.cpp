@@ -28,6 +28,7 @@ void CheckEntryName(std::string_view name) {
 }
 
 bool IsUtf8EntryName(std::string_view name) {
-    const bool wide = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const bool wide =
+        std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     return wide && IsUtf8(name);
 }

@@ -12,9 +12,9 @@
 #include <atomic>
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "archive/ZipNotification.h"
 #include "foundation/CpuMutex.h"

@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QPointer>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <cstdio>

@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "ui/FilesFormat.h"
 
-#include <QLocale>
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <QLocale>
 #include <cstdio>
 #include <memory>
 #include <vector>

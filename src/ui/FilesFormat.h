@@ -38,7 +38,8 @@ struct SFileChecksums {
     std::uint32_t crc32 = 0;
     std::uint32_t adler32 = 1;
 };
-std::optional<SFileChecksums> FileChecksums(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+std::optional<SFileChecksums> FileChecksums(const std::string& path,
+                                            const std::atomic<bool>* cancel = nullptr);
 
 // The Text pane shows at most this many bytes of a file, and of a line at
 // most kTextPaneLineLimit characters: more would hold the interface while

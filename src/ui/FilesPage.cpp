@@ -134,8 +134,7 @@ void TMcFilesPage::Ticked() {
     CMcDoc& doc = window_.GetDoc();
     std::string name;
     bool tick = false;
-    if (ChosenTickDiffers(inputs_, ListElements(doc.GetInputs()), name, tick))
-        doc.SetInputSelect(name, tick);
+    if (ChosenTickDiffers(inputs_, ListElements(doc.GetInputs()), name, tick)) doc.SetInputSelect(name, tick);
     window_.Populate();
 }
 

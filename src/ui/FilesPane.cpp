@@ -15,8 +15,8 @@
 
 #include "foundation/Text.h"
 #include "picture/Picture.h"
-#include "platform/FileStatus.h"
 #include "picture/qt/PictureImage.h"
+#include "platform/FileStatus.h"
 #include "project/McFile.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
@@ -154,7 +154,9 @@ TMcTableList::TMcTableList(const QString& objectName, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setModel(model_);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { emit currentRowChanged(current.isValid() ? current.row() : -1); });
+            [this](const QModelIndex& current) {
+                emit currentRowChanged(current.isValid() ? current.row() : -1);
+            });
 }
 
 int TMcTableList::count() const {

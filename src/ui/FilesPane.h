@@ -14,9 +14,9 @@
 #include <QImage>
 #include <QListView>
 #include <QScrollArea>
-#include <QStringListModel>
 #include <QString>
 #include <QStringList>
+#include <QStringListModel>
 #include <QWidget>
 #include <cstdint>
 #include <ctime>

@@ -71,7 +71,8 @@ std::shared_ptr<const SPackageTables> ReadTables(const SMcFileKey& key) {
     auto tables = std::make_shared<SPackageTables>(SPackageTables{
         key, package.GetNameTable(), package.GetImportTable(), package.GetExportTable(), {}, {}, {}});
     tables->nameLines.reserve(static_cast<qsizetype>(tables->names.GetCount()));
-    for (dword_t i = 0; i < tables->names.GetCount(); ++i) tables->nameLines.push_back(PackageToQ(tables->names.GetName(i)));
+    for (dword_t i = 0; i < tables->names.GetCount(); ++i)
+        tables->nameLines.push_back(PackageToQ(tables->names.GetName(i)));
     tables->importLines = ObjectNames(tables->names, tables->imports, &CUnImportTable::GetImport);
     tables->exportLines = ObjectNames(tables->names, tables->exports, &CUnExportTable::GetExport);
     return tables;
@@ -97,7 +98,8 @@ public:
         std::uint64_t entries = 0;
         {
             const CUnFile header(path);
-            entries = std::uint64_t{header.GetNameCount()} + header.GetImportCount() + header.GetExportCount();
+            entries =
+                std::uint64_t{header.GetNameCount()} + header.GetImportCount() + header.GetExportCount();
         }
         if (entries <= kInlineEntries) {
             tables_ = ReadTables(*key);

@@ -91,7 +91,8 @@ TMcDialog::TMcDialog(const std::string& exePath, QWidget* parent) : QWidget(pare
         });
     }
     // Ctrl+Q where the desktop's key scheme names no quit key too.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            &QWidget::close);
 
     // The window's size, or what its pages need where the font is larger.
     resize(QSize(571, 578).expandedTo(sizeHint()));

@@ -26,7 +26,8 @@ const SMcDialogAnswers* g_answers = nullptr;
 // The lines of a text file: each ends in CR LF, LF or a lone CR; a final
 // line end opens no further line.
 QString JoinFileLines(const QByteArray& data) {
-    QString text = QString::fromUtf8(AnyToUtf8(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))));
+    QString text = QString::fromUtf8(
+        AnyToUtf8(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))));
     text.replace("\r\n", "\n");
     text.replace('\r', '\n');
     if (text.endsWith('\n')) text.chop(1);
@@ -163,7 +164,8 @@ QString ErrorText(const std::string& message) {
 void ShowFileError(const std::string& path, const QString& reason) {
     // The reason may name the file itself, after the functions it passed.
     const std::vector<std::string> parts = UserMessageParts(FromQ(reason));
-    if (parts.size() > 1 && parts.front() == path) return ShowError(PathToQ(path) + ":\n" + JoinParts(parts, 1));
+    if (parts.size() > 1 && parts.front() == path)
+        return ShowError(PathToQ(path) + ":\n" + JoinParts(parts, 1));
     ShowError(PathToQ(path) + ":\n" + JoinParts(parts, 0));
 }
 

@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "ui/McFileDialogs.h"
 
-#include <algorithm>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -278,10 +276,12 @@ void TMcAddFilesDialog::AddClicked() {
     const std::size_t before = window_->GetDoc().GetInputs().size();
     AddInputs(*window_, paths);
     // A sign that the Add happened, the package search's finds included.
-    const std::size_t added = window_->GetDoc().GetInputs().size() - std::min(before, window_->GetDoc().GetInputs().size());
+    const std::size_t added =
+        window_->GetDoc().GetInputs().size() - std::min(before, window_->GetDoc().GetInputs().size());
     if (added == 0)
-        fileName_->setText(names.size() == 1 ? "Not added: " + names.front() + " (already listed or of no file type)"
-                                              : QStringLiteral("Nothing added (already listed or of no file type)"));
+        fileName_->setText(names.size() == 1
+                               ? "Not added: " + names.front() + " (already listed or of no file type)"
+                               : QStringLiteral("Nothing added (already listed or of no file type)"));
     else
         fileName_->setText(added == 1 ? "Added to the project: 1 file"
                                       : QStringLiteral("Added to the project: %1 files").arg(added));

@@ -116,8 +116,7 @@ TMcPathsPage::TMcPathsPage(TMcDialog& window) : QWidget(&window), window_(window
         CMcDoc& doc = window_.GetDoc();
         std::string name;
         bool tick = false;
-        if (ChosenTickDiffers(list_, ListElements(doc.GetPaths()), name, tick))
-            doc.SetPathSelect(name, tick);
+        if (ChosenTickDiffers(list_, ListElements(doc.GetPaths()), name, tick)) doc.SetPathSelect(name, tick);
         window_.Populate();
     });
     connect(list_, &QListWidget::currentRowChanged, this, [this](int) { window_.Populate(); });
@@ -400,7 +399,8 @@ void TMcFileTypesPage::ReclassifyEditedRules() {
     const std::string type = std::exchange(rulesEdited_, std::string());
     const std::vector<std::string> removed = window_.GetDoc().ReclassifyInputs(type);
     if (removed.empty()) return;
-    QString text = QStringLiteral("No file type accepts these files any more; they were removed from the project:");
+    QString text =
+        QStringLiteral("No file type accepts these files any more; they were removed from the project:");
     for (const std::string& path : removed) text += '\n' + PathToQ(path);
     ShowMessage(text);
     window_.Populate();

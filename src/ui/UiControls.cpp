@@ -30,7 +30,8 @@ std::string FromQ(const QString& text) {
 
 QString PackageToQ(std::string_view text) {
     // Most names are ASCII, which needs no conversion (tables hold many).
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     return ToQ(Cp1252ToUtf8(text));
 }

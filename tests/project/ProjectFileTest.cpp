@@ -235,13 +235,14 @@ TEST(ProjectFile, Windows1252ProjectsAreReadAndSavedAsUtf8) {
         const char* read;  // what the document holds
     };
     const Case cases[] = {
-        {"Zo\xEB", "\x80 5", "Zo\xC3\xAB"},                   // Windows-1252
-        {"Zo\xC3\xAB", "\xE2\x82\xAC 5", "Zo\xC3\xAB"},       // UTF-8
+        {"Zo\xEB", "\x80 5", "Zo\xC3\xAB"},                    // Windows-1252
+        {"Zo\xC3\xAB", "\xE2\x82\xAC 5", "Zo\xC3\xAB"},        // UTF-8
         {"Dvo\xC5\x99\xC3\xA1k", "", "Dvo\xC5\x99\xC3\xA1k"},  // UTF-8 beyond Latin-1
     };
     for (const Case& c : cases) {
         TempDir dir;
-        WriteFile(dir / "p.mcp", std::string("[ReadmeTemplate]\r\nName=") + c.name + "\r\nWebsite=" + c.ext + "\r\n");
+        WriteFile(dir / "p.mcp",
+                  std::string("[ReadmeTemplate]\r\nName=") + c.name + "\r\nWebsite=" + c.ext + "\r\n");
         CMcDoc doc;
         doc.LoadProject((dir / "p.mcp").string());
         EXPECT_EQ(doc.GetReadmeName(), c.read) << c.name;

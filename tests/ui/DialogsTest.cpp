@@ -333,7 +333,8 @@ TEST(AddFilesDialog, ReturnAndDoubleClickAddTheFile) {
         EXPECT_TRUE(window->GetDoc().HasInput((dir / "b.txt").string())) << doubleClick;
         EXPECT_EQ(window->GetDoc().GetInputs().size(), 1u) << doubleClick;
         EXPECT_TRUE(dialog.isVisible()) << doubleClick;
-        EXPECT_EQ(Find<QLabel>(&dialog, "FileNamePanel")->text(), "Added to the project: 1 file") << doubleClick;
+        EXPECT_EQ(Find<QLabel>(&dialog, "FileNamePanel")->text(), "Added to the project: 1 file")
+            << doubleClick;
     }
 }
 
@@ -395,5 +396,6 @@ TEST(ErrorBoxes, ShowTheFileAndTheReasonOnly) {
     for (const auto& c : cases) EXPECT_EQ(ErrorText(c.message), c.shown) << c.message;
     ShowFileError("/p/a.mcp", "CWinIniFile::Load : /p/a.mcp : Invalid format");
     ShowFileError("/p/a.mcp", "Invalid format");
-    EXPECT_EQ(script.errors, (std::vector<QString>{"/p/a.mcp:\nInvalid format", "/p/a.mcp:\nInvalid format"}));
+    EXPECT_EQ(script.errors,
+              (std::vector<QString>{"/p/a.mcp:\nInvalid format", "/p/a.mcp:\nInvalid format"}));
 }

@@ -487,12 +487,13 @@ TEST(FilesPage, FileThatIsGoneEmptiesTheHexAndFilePanes) {
 // Offsets past 4 GiB keep all their digits; a byte with no glyph of its own
 // shows as '.'.
 TEST(FilesPage, HexLinesPastFourGiBAndBytesWithoutGlyphs) {
-    const std::vector<std::uint8_t> bytes = {'A', 0x7F, 0x81, 0x9D, 0xAD, 0xE9, 0xA0, 0x0A,
-                                             'B', 'C',  'D',  'E',  'F',  'G',  'H',  'I',  'J'};
+    const std::vector<std::uint8_t> bytes = {'A', 0x7F, 0x81, 0x9D, 0xAD, 0xE9, 0xA0, 0x0A, 'B',
+                                             'C', 'D',  'E',  'F',  'G',  'H',  'I',  'J'};
     const QStringList lines = HexDumpLines(0xFFFFFFF0ull, bytes);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("FFFFFFF0 : 41 7F 81 9D AD E9 A0 0A ")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(" - A....\xC3\xA9\xC2\xA0.BCDEFGHI"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(" - A....\xC3\xA9\xC2\xA0.BCDEFGHI")))
+        << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("100000000 : 4A -- ")) << lines[1].toStdString();
 }
 

@@ -44,8 +44,9 @@ TEST(Program, Options) {
     };
     for (const Case& c : cases) {
         const std::string program = ShellQuote(GuiPath().string());
-        const CommandResult r = c.headless ? RunHeadless(GuiPath().string(), c.args)
-                                           : RunCommand("QT_QPA_PLATFORM=offscreen " + program + " " + c.args);
+        const CommandResult r = c.headless
+                                    ? RunHeadless(GuiPath().string(), c.args)
+                                    : RunCommand("QT_QPA_PLATFORM=offscreen " + program + " " + c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
         EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << c.args << ": " << r.out << r.err;
     }

@@ -2,10 +2,9 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "UiTestKit.h"
 
-#include <QKeyEvent>
-
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <cstdlib>
 
 // The application lives in main, so that it is gone before the exit

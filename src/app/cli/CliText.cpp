@@ -95,4 +95,3 @@ void CliAboutFile(const std::string& file, const std::function<void()>& action) 
         throw CError(file, e.GetMessage());
     }
 }
-

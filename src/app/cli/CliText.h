@@ -36,4 +36,3 @@ bool CliMessageNamesSubject(const std::string& message);
 // Runs action; a CError whose message names nothing gets the file's name in
 // front, so that every error says which file it concerns.
 void CliAboutFile(const std::string& file, const std::function<void()>& action);
-

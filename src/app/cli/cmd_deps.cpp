@@ -23,8 +23,7 @@ int RunDeps(CliContext& ctx) {
         using nlohmann::json;
         json missing = json::array();
         for (const SMcMissingPackage& package : report.missing)
-            missing.push_back(
-                {{"package", Cp1252ToUtf8(package.name)}, {"importedBy", package.importers}});
+            missing.push_back({{"package", Cp1252ToUtf8(package.name)}, {"importedBy", package.importers}});
         json unreadable = json::array();
         for (const SMcUnreadableInput& input : report.unreadable)
             unreadable.push_back({{"file", input.path}, {"error", input.reason}});
