@@ -10,18 +10,32 @@
 //
 // "Pane/..." refreshes the same file again, as every event of the window
 // does; "PaneFirst/..." empties the pane's list first, as choosing another
-// file does. Without the corpus every benchmark reports an error.
+// file does. Without the corpus these benchmarks report an error.
+//
+// "Block/..." needs no corpus: on generated large inputs (a 1 GiB file, a
+// 110 MB text, a package of 200,000 names) it chooses the file in a pane and
+// then moves through it as a user does (arrow keys in a list, clicks that
+// refresh the window), and reports the longest time the interface thread
+// was held by one refresh ("longest_ms"), by the first one ("first_ms") and
+// by the longest of the steps after it ("step_ms").
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QListWidget>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "PackageBuilder.h"
 #include "foundation/Error.h"
 #include "project/McInput.h"
 #include "ui/FilesFormat.h"
@@ -82,7 +96,7 @@ void Pane(benchmark::State& state, const char* objectName, const fs::path* path,
     auto* pane = Window().findChild<TMcFilesPane*>(objectName);
     if (!pane) return state.SkipWithError("no such pane");
     const CMcInput input = Input(*path);
-    auto* list = pane->findChild<QListWidget*>();
+    auto* list = pane->findChild<TMcTableList*>();
     pane->Refresh(input);
     for (auto _ : state) {
         if (first && list) {
@@ -159,7 +173,136 @@ void CoreChecksums(benchmark::State& state, const fs::path* path) {
     for (auto _ : state) benchmark::DoNotOptimize(FileChecksums(path->string()));
 }
 
+// ---- Longest block on large inputs ----
+
+const fs::path& LargeDir() {
+    static const fs::path dir = [] {
+        fs::path made = fs::temp_directory_path() / "modcrate-bench-ui";
+        fs::create_directories(made);
+        return made;
+    }();
+    return dir;
+}
+
+// A file of 1 GiB (sparse where the file system allows: reading it still
+// passes every byte through the checksums).
+const fs::path& GiBFile() {
+    static const fs::path path = [] {
+        const fs::path made = LargeDir() / "large.bin";
+        if (!fs::exists(made) || fs::file_size(made) != (std::uintmax_t{1} << 30)) {
+            std::ofstream(made, std::ios::binary).put('M');
+            fs::resize_file(made, std::uintmax_t{1} << 30);
+        }
+        return made;
+    }();
+    return path;
+}
+
+// A text of 110 MB in lines of 100 bytes.
+const fs::path& TextFile() {
+    static const fs::path path = [] {
+        const fs::path made = LargeDir() / "large.txt";
+        constexpr std::uintmax_t kSize = 110'000'000;
+        if (!fs::exists(made) || fs::file_size(made) != kSize) {
+            std::string line(99, 'x');
+            line += '\n';
+            std::ofstream out(made, std::ios::binary);
+            for (std::uintmax_t done = 0; done < kSize; done += line.size()) out << line;
+        }
+        return made;
+    }();
+    return path;
+}
+
+// A package of 200,000 names: 199,000 imported packages and 1,000 exports.
+const fs::path& ManyNamesPackage() {
+    static const fs::path path = [] {
+        const fs::path made = LargeDir() / "many-names.u";
+        testsupport::PackageBuilder builder(128);
+        builder.Name("None");
+        std::int32_t last = 0;
+        for (std::int32_t i = 0; i < 199'000; ++i) last = builder.ImportPackage("P" + std::to_string(i));
+        for (std::int32_t i = 0; i < 1'000; ++i)
+            builder.Export(testsupport::ExportSpec::Of(last, "E" + std::to_string(i)));
+        builder.WriteTo(made);
+        return made;
+    }();
+    return path;
+}
+
+double Milliseconds(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Choosing the file, then twenty steps through it: the next line of the
+// pane's list (an arrow key), or another refresh (a click or a tick).
+void Block(benchmark::State& state, const char* objectName, const fs::path& (*file)()) {
+    const fs::path& path = file();
+    auto* pane = Window().findChild<TMcFilesPane*>(objectName);
+    if (!pane) return state.SkipWithError("no such pane");
+    const CMcInput input = Input(path);
+    const CMcInput other = Input(fs::path(__FILE__));
+    auto* list = pane->findChild<TMcTableList*>();
+    double first = 0;
+    double longest = 0;
+    double longestStep = 0;
+    for (auto _ : state) {
+        pane->Refresh(other);
+        if (list) list->clear();
+        first = Milliseconds([&] { pane->Refresh(input); });
+        longest = first;
+        // A large package is read in the background: the refreshes until its
+        // lines are shown count as steps (the last one fills the list).
+        for (int wait = 0; list && list->count() == 0 && wait < 3000; ++wait) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            longestStep = std::max(longestStep, Milliseconds([&] { pane->Refresh(input); }));
+        }
+        for (int step = 0; step < 20; ++step) {
+            if (list && list->count() > 0) {
+                const QSignalBlocker block(list);
+                list->setCurrentRow((list->currentRow() + 1) % list->count());
+            }
+            longestStep = std::max(longestStep, Milliseconds([&] { pane->Refresh(input); }));
+        }
+        longest = std::max(longest, longestStep);
+    }
+    state.counters["first_ms"] = first;
+    state.counters["step_ms"] = longestStep;
+    state.counters["longest_ms"] = longest;
+}
+
+void RegisterBlocks() {
+    struct Case {
+        const char* label;
+        const char* objectName;
+        const fs::path& (*file)();
+    };
+    const Case cases[] = {
+        {"File/1GiB", "FilesFileTabSheet", GiBFile},
+        {"Hex/1GiB", "FilesHexTabSheet", GiBFile},
+        {"Text/1GiB", "FilesTextTabSheet", GiBFile},
+        {"Text/110MB", "FilesTextTabSheet", TextFile},
+        {"File/110MB", "FilesFileTabSheet", TextFile},
+        {"Names/200000", "UnrealNamesTabSheet", ManyNamesPackage},
+        {"Exports/200000", "UnrealExportsTabSheet", ManyNamesPackage},
+        {"Imports/200000", "UnrealImportsTabSheet", ManyNamesPackage},
+        {"Package/200000", "UnrealPackageTabSheet", ManyNamesPackage},
+    };
+    for (const Case& c : cases)
+        benchmark::RegisterBenchmark((std::string("Block/") + c.label).c_str(), Block, c.objectName, c.file)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    // The reading alone, beside the refreshes of the package panes.
+    benchmark::RegisterBenchmark("Block/CoreTables/200000", [](benchmark::State& state) {
+        CoreTables(state, &ManyNamesPackage());
+    })->Unit(benchmark::kMillisecond);
+}
+
 void Register() {
+    RegisterBlocks();
     struct File {
         const char* label;
         const fs::path* path;

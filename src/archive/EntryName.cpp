@@ -2,8 +2,10 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "archive/EntryName.h"
 
+#include <algorithm>
 #include <string>
 
+#include "foundation/CodePage.h"
 #include "foundation/Error.h"
 
 bool IsSafeEntryName(std::string_view name) {
@@ -26,35 +28,7 @@ void CheckEntryName(std::string_view name) {
 }
 
 bool IsUtf8EntryName(std::string_view name) {
-    bool wide = false;
-    for (std::size_t i = 0; i < name.size();) {
-        const auto lead = static_cast<unsigned char>(name[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        wide = true;
-        // The length of the sequence and the smallest code point it may
-        // hold, so that overlong forms are refused.
-        std::size_t length = 0;
-        char32_t point = 0, least = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, point = lead & 0x1F, least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, point = lead & 0x0F, least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, point = lead & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (name.size() - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(name[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
-        i += length;
-    }
-    return wide;
+    const bool wide =
+        std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return wide && IsUtf8(name);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "foundation/CodePage.h"
 #include "foundation/Text.h"
 #include "platform/FileStatus.h"
 #include "project/McDoc.h"
@@ -73,8 +74,9 @@ std::optional<std::string> MapPath(const CMcDoc& doc) {
     return map.GetFile().GetPath();
 }
 
-// The texts of the map's level information that a readme shows; empty when
-// there is no map or the map cannot be read as a package.
+// The texts of the map's level information that a readme shows, as UTF-8
+// like the rest of the readme (packages hold Windows-1252); empty when there
+// is no map or the map cannot be read as a package.
 struct SLevelTexts {
     std::string title;
     std::string enterText;
@@ -89,7 +91,7 @@ SLevelTexts ReadLevelTexts(const CMcDoc& doc) {
         CUnExportTable exports(file);
         CUnImportTable imports(file);
         const CUnLevelInfo info(file, names, exports, imports, CUnLevelInfo::EScreenshots::kSkip);
-        return {info.GetTitle(), info.GetEnterText()};
+        return {Cp1252ToUtf8(info.GetTitle()), Cp1252ToUtf8(info.GetEnterText())};
     } catch (...) {
         return {};
     }

@@ -14,6 +14,7 @@
 #include "archive/Zip.h"
 #include "archive/ZipNotification.h"
 #include "archive/ZipStreamUmod.h"
+#include "foundation/CodePage.h"
 #include "foundation/Error.h"
 #include "foundation/NewFile.h"
 #include "foundation/Text.h"
@@ -32,6 +33,19 @@ constexpr const char* kUt2003ProductUrl = "http://www.unrealtournament2003.com/"
 
 void Line(std::string& text, std::string_view key, std::string_view value = {}) {
     text.append(key).append(value).append("\r\n");
+}
+
+// A text of the manifests or a name in the package as the games' installer
+// reads it: 8-bit Windows-1252 (it reads a manifest in no other form, and
+// names stand in the manifest). A character beyond that code page is an
+// error that names where the text came from.
+std::string InstallerText(const std::string& text, const std::string& source) {
+    std::string missing;
+    if (std::optional<std::string> bytes = Utf8ToCp1252(text, &missing)) return *std::move(bytes);
+    const std::string reason =
+        "\"" + missing + "\" is not a Windows-1252 character, the only ones the games' installer reads";
+    if (source == text) throw CError(text, reason);
+    throw CError(source, text, reason);
 }
 
 std::string Decimal(long long value) {
@@ -104,7 +118,7 @@ namespace {
 std::string UmodName(std::string name) {
     std::replace(name.begin(), name.end(), '/', '\\');
     name.erase(0, std::min(name.find_first_not_of('\\'), name.size()));
-    return name;
+    return InstallerText(name, name);
 }
 
 }  // namespace
@@ -134,14 +148,16 @@ std::string MakeManifestInt(const CMcDoc& doc) {
     const bool ut2003 = IsUt2003Project(doc);
     std::string text;
     Line(text, "[Setup]");
-    Line(text, "LocalProduct=", doc.GetUmodProductName());
-    if (const auto readme = MakeReadmeFileName(doc)) Line(text, "ReadMe=Help/", *readme);
-    Line(text, "SetupWindowTitle=", doc.GetUmodSetupTitle());
-    Line(text, "AutoplayWindowTitle=", doc.GetUmodAutopTitle());
-    Line(text, "ProductURL=", doc.GetReadmeWebsite());
-    Line(text, "VersionURL=", doc.GetReadmeWebsite());
-    Line(text, "Developer=", doc.GetReadmeName());
-    Line(text, "DeveloperURL=", doc.GetReadmeWebsite());
+    const std::string website = InstallerText(doc.GetReadmeWebsite(), "ReadmeTemplate.Website");
+    Line(text, "LocalProduct=", InstallerText(doc.GetUmodProductName(), "UmodSettings.UmodProductName"));
+    if (const auto readme = MakeReadmeFileName(doc))
+        Line(text, "ReadMe=Help/", InstallerText(*readme, "ReadmeTemplate.FileName"));
+    Line(text, "SetupWindowTitle=", InstallerText(doc.GetUmodSetupTitle(), "UmodSettings.UmodSetupTitle"));
+    Line(text, "AutoplayWindowTitle=", InstallerText(doc.GetUmodAutopTitle(), "UmodSettings.UmodAutopTitle"));
+    Line(text, "ProductURL=", website);
+    Line(text, "VersionURL=", website);
+    Line(text, "Developer=", InstallerText(doc.GetReadmeName(), "ReadmeTemplate.Name"));
+    Line(text, "DeveloperURL=", website);
     Line(text, ut2003 ? "Logo=Help/InstallerLogo.bmp" : "Logo=Help/UnrealTournamentSetupLogo.bmp");
     Line(text, "");
     Line(text, "[EngineRequirement]");
@@ -163,9 +179,10 @@ std::string BuildManifestIni(const CMcDoc& doc, const std::string& manifestInt,
     const bool ut2003 = IsUt2003Project(doc);
     std::string head;
     Line(head, "[Setup]");
-    Line(head, "Product=", doc.GetUmodProductName());
+    Line(head, "Product=", InstallerText(doc.GetUmodProductName(), "UmodSettings.UmodProductName"));
     Line(head, "Version=", Decimal(doc.GetUmodProductVer()));
-    Line(head, "Archive=", UmodArchiveName(doc.GetArchiveFile().GetNameExt()));
+    const std::string archive = UmodArchiveName(doc.GetArchiveFile().GetNameExt());
+    Line(head, "Archive=", InstallerText(archive, doc.GetArchiveFile().GetPath()));
     Line(head, "SrcPath=..");
     Line(head, "MasterPath=..");
     Line(head, "Requires=EngineRequirement");

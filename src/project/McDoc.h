@@ -92,6 +92,15 @@ public:
     // Removes the inputs of that type, then overwrites the first type of
     // that name with the given one (which may carry a new name).
     void ReplaceFileType(std::string_view name, const CMcFileType& type);
+    // Replaces the type as ReplaceFileType does, but keeps its inputs: they
+    // take the new definition. After a change of the rules, ReclassifyInputs
+    // sorts them again.
+    void EditFileType(std::string_view name, const CMcFileType& type);
+    // Classifies the inputs of the type again: an input stays when the
+    // type's rules accept its file, or goes to the first selected type that
+    // does. Inputs that no type accepts are removed; their paths are
+    // returned.
+    std::vector<std::string> ReclassifyInputs(std::string_view typeName);
     void SetFileTypeSelect(std::string_view name, bool select);
     bool GetFileTypeSelect(std::string_view name) const;
     void MoveFileTypeUp(std::string_view name);

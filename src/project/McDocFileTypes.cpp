@@ -67,6 +67,47 @@ void CMcDoc::ReplaceFileType(std::string_view nameView, const CMcFileType& typeI
     Touch();
 }
 
+void CMcDoc::EditFileType(std::string_view nameView, const CMcFileType& typeIn) {
+    const std::string name(nameView);
+    const CMcFileType type = typeIn;
+    auto it = FindType(fileTypes_, name);
+    if (it == fileTypes_.end()) return;
+    *it = type;
+    for (CMcInput& in : inputs_)
+        if (StrEqualNoCase(in.GetFileType().GetName(), name)) in.SetFileType(type);
+    Touch();
+}
+
+std::vector<std::string> CMcDoc::ReclassifyInputs(std::string_view typeName) {
+    const std::string name(typeName);
+    auto it = FindType(fileTypes_, name);
+    if (it == fileTypes_.end()) return {};
+    const CMcFileType type = *it;
+    std::vector<std::string> removed;
+    std::unordered_set<std::string> removedPaths;  // lower case
+    for (CMcInput& in : inputs_) {
+        if (!StrEqualNoCase(in.GetFileType().GetName(), name)) continue;
+        const std::string& path = in.GetFile().GetPath();
+        if (type.Matches(path)) {
+            in.SetFileType(type);
+        } else if (std::optional<CMcFileType> detected = DetectFileType(path)) {
+            in.SetFileType(*detected);
+            Touch();
+        } else if (removedPaths.insert(StrLowerCopy(path)).second) {
+            removed.push_back(path);
+        }
+    }
+    if (!removed.empty()) {
+        // As RemoveInput: every input sharing such a path goes.
+        std::erase_if(inputs_, [&](const CMcInput& in) {
+            return removedPaths.contains(StrLowerCopy(in.GetFile().GetPath()));
+        });
+        IndexInputs();
+        Touch();
+    }
+    return removed;
+}
+
 void CMcDoc::SetFileTypeSelect(std::string_view name, bool select) {
     auto it = FindType(fileTypes_, name);
     if (it == fileTypes_.end() || it->GetSelect() == select) return;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "foundation/CodePage.h"
 #include "foundation/Error.h"
 #include "foundation/IniFile.h"
 #include "foundation/Text.h"
@@ -127,10 +128,36 @@ void CMcDoc::AddGameFolder(const std::string& folder) {
     }
 }
 
-void CMcDoc::LoadProject(const std::string& path) {
-    // Everything is read first: a file that fails leaves the document as it was.
+namespace {
+
+// A project file as UTF-8. One written on Windows holds its texts in the
+// Windows-1252 code page: a file that is not UTF-8 throughout is read as
+// that, and so saved as UTF-8 again.
+CWinIniFile LoadProjectIni(const std::string& path) {
     CWinIniFile ini;
     ini.Load(path);
+    const auto utf8 = [](const CWinIniSection& section) {
+        if (!IsUtf8(section.GetName())) return false;
+        for (const CWinIniItem& item : section.GetItems())
+            if (!IsUtf8(item.GetName()) || !IsUtf8(item.GetValue())) return false;
+        return true;
+    };
+    if (std::all_of(ini.GetSections().begin(), ini.GetSections().end(), utf8)) return ini;
+    CWinIniFile recoded;
+    for (const CWinIniSection& section : ini.GetSections()) {
+        CWinIniSection copy(Cp1252ToUtf8(section.GetName()));
+        for (const CWinIniItem& item : section.GetItems())
+            copy.AddString(Cp1252ToUtf8(item.GetName()), Cp1252ToUtf8(item.GetValue()));
+        recoded.AddSection(copy);
+    }
+    return recoded;
+}
+
+}  // namespace
+
+void CMcDoc::LoadProject(const std::string& path) {
+    // Everything is read first: a file that fails leaves the document as it was.
+    CWinIniFile ini = LoadProjectIni(path);
 
     // Search paths and deny list: entries of both are merged; the file's
     // check mark wins.

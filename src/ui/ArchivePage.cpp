@@ -158,7 +158,7 @@ void ReleaseArchive(TMcDialog& window, const std::string& mask, SMcReleaseResult
         result.emplace().error = CError(*path, e.what()).GetMessage();
     }
     if (!result) result.emplace().error = CError(*path, "The job could not be started").GetMessage();
-    if (result->error && *result->error != kReleaseCancelled) ShowError(PathToQ(*result->error));
+    if (result->error && *result->error != kReleaseCancelled) ShowError(ErrorText(*result->error));
     window.Populate();
 }
 
@@ -346,6 +346,7 @@ void TMcArchiveSettingsPage::Refresh() {
 }
 
 void TMcArchiveSettingsPage::NewText() {
+    if (!(window_.GetDoc().*settings_.getText)().empty() && !AskDisposal(kEraseTextQuestion)) return;
     (window_.GetDoc().*settings_.setText)("");
     window_.Populate();
 }

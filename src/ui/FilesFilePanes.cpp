@@ -2,10 +2,13 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "ui/FilesFilePanes.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <memory>
@@ -104,27 +107,17 @@ TMcTextPane::TMcTextPane(TMcDialog& window) : TMcFilesPane(window, "FilesTextTab
 }
 
 void TMcTextPane::Refresh(const CMcInput& input) {
-    if (!input.GetFileType().GetPaneText()) return EnableMemo(text_, false);
-    EnableMemo(text_, true);
-    QStringList lines;
-    try {
-        std::string bytes;
-        {
-            const FilePtr file(std::fopen(input.GetFile().GetPath().c_str(), "rb"));
-            if (!file) throw CError("open");
-            std::vector<char> block(8192);
-            for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file.get())) > 0;)
-                bytes.append(block.data(), got);
-            if (std::ferror(file.get())) throw CError("read");
-        }
-        for (std::string_view line : SplitLines(bytes)) {
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            lines.push_back(ToQ(line));
-        }
-    } catch (...) {
-        lines.clear();
+    if (!input.GetFileType().GetPaneText()) {
+        shown_.reset();
+        return EnableMemo(text_, false);
     }
-    SetMemoText(text_, lines.join('\n'));
+    EnableMemo(text_, true);
+    const std::optional<SMcFileKey> key = FileKeyOf(input.GetFile().GetPath());
+    if (key && key == shown_) return;
+    shown_ = key;
+    const std::optional<QString> text = key ? TextPaneText(key->path) : std::nullopt;
+    if (!text) shown_.reset();
+    SetMemoText(text_, text.value_or(QString()));
 }
 
 // ---- HTML ----
@@ -150,9 +143,14 @@ TMcFilePane::TMcFilePane(TMcDialog& window) : TMcFilesPane(window, "FilesFileTab
     EnablePanels(panels_, false);
 }
 
+TMcFilePane::~TMcFilePane() {
+    if (cancel_) cancel_->store(true);
+}
+
 void TMcFilePane::Refresh(const CMcInput& input) {
     const bool on = input.GetFileType().GetPaneFile();
     EnablePanels(panels_, on);
+    shown_.reset();
     if (!on) return;
     const std::string& path = input.GetFile().GetPath();
     // A file that cannot be read shows empty panels, not the last file's values.
@@ -168,10 +166,47 @@ void TMcFilePane::Refresh(const CMcInput& input) {
     ShowText(panels_[2], ToQ(FormatReadmeDate(created != 0 ? created : status->GetChanged())));
     ShowText(panels_[3], ToQ(FormatReadmeDate(status->GetModified())));
     ShowText(panels_[4], ToQ(AttributeText(*status)));
-    if (const auto sums = FileChecksums(path)) {
-        ShowHex(panels_[5], sums->crc32);
-        ShowHex(panels_[6], sums->adler32);
-    }
     ShowText(panels_[7], ToQ(input.GetFileType().GetTargetDir()));
     ShowText(panels_[8], ToQ(input.GetFileType().GetName()));
+    shown_ = SMcFileKey{path, status->GetSize(), status->GetModified()};
+    if (shown_ != summed_) {
+        if (shown_->size > kInlineChecksumBytes) return StartChecksums(*shown_);
+        summed_ = shown_;
+        sums_ = FileChecksums(path);
+    }
+    ShowChecksums();
+}
+
+void TMcFilePane::ShowChecksums() {
+    if (!sums_) return;
+    ShowHex(panels_[5], sums_->crc32);
+    ShowHex(panels_[6], sums_->adler32);
+}
+
+void TMcFilePane::StartChecksums(const SMcFileKey& key) {
+    const QString busy = QStringLiteral("Computing...");
+    ShowText(panels_[5], busy);
+    ShowText(panels_[6], busy);
+    if (running_ == key) return;
+    if (cancel_) cancel_->store(true);
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    running_ = key;
+    QPointer<TMcFilePane> pane(this);
+    QThreadPool::globalInstance()->start([pane, key, cancel = cancel_] {
+        std::optional<SFileChecksums> sums = FileChecksums(key.path, cancel.get());
+        if (cancel->load()) return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [pane, key, sums] {
+                if (!pane || pane->running_ != key) return;
+                pane->running_.reset();
+                pane->summed_ = key;
+                pane->sums_ = sums;
+                if (pane->shown_ != key) return;
+                pane->panels_[5]->clear();
+                pane->panels_[6]->clear();
+                pane->ShowChecksums();
+            },
+            Qt::QueuedConnection);
+    });
 }

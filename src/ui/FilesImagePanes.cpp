@@ -116,7 +116,7 @@ void TMcTexturesPane::Refresh(const CMcInput& input) {
         if (textures.empty()) return Empty();
         QStringList lines;
         lines.reserve(static_cast<qsizetype>(textures.size()));
-        for (const unr_actor_s& texture : textures) lines.push_back(ToQ(texture.name));
+        for (const unr_actor_s& texture : textures) lines.push_back(PackageToQ(texture.name));
         list_->setEnabled(true);
         UpdateLines(list_, lines);
         listed = true;
@@ -124,7 +124,7 @@ void TMcTexturesPane::Refresh(const CMcInput& input) {
         // saved, but the list stays open for choosing another one.
         save_->setEnabled(false);
         image_->SetImage(QImage());
-        package.Seek(FromQ(list_->currentText()));
+        package.Seek(PackageFromQ(list_->currentText()));
         const CUnTexture texture(package.GetFile(), package.GetNameTable(), package.GetExportTable(),
                                  package.GetImportTable());
         const QImage image = TextureImage(texture);

@@ -120,6 +120,7 @@ TMcFilesPage::TMcFilesPage(TMcDialog& window) : QWidget(&window), window_(window
     connect(addButton_, &QToolButton::clicked, this, [this] { AddFiles(window_); });
     connect(deleteButton_, &QToolButton::clicked, this, &TMcFilesPage::DeleteInput);
     connect(importButton_, &QToolButton::clicked, this, [this] { AskImportArchive(window_); });
+    DeleteKeyPresses(inputs_, deleteButton_);
     connect(inputs_, &TMcCheckList::ticked, this, &TMcFilesPage::Ticked);
     connect(inputs_, &QListWidget::currentRowChanged, this, [this](int) {
         if (!window_.IsRefreshing()) window_.Populate();
@@ -144,7 +145,7 @@ CMcInput TMcFilesPage::GetSelectedInput() const {
 
 void TMcFilesPage::Refresh() {
     CMcDoc& doc = window_.GetDoc();
-    SyncCheckList(inputs_, doc.GetInputs(), EMcRowText::Path);
+    SyncCheckList(inputs_, doc.GetInputs());
     MarkMissingInputs();
     const bool chosen = inputs_->currentItem() != nullptr;
     deleteButton_->setEnabled(chosen);
@@ -180,8 +181,7 @@ void TMcFilesPage::Ticked() {
     CMcDoc& doc = window_.GetDoc();
     std::string name;
     bool tick = false;
-    if (ChosenTickDiffers(inputs_, ListElements(doc.GetInputs()), name, tick, EMcRowText::Path))
-        doc.SetInputSelect(name, tick);
+    if (ChosenTickDiffers(inputs_, ListElements(doc.GetInputs()), name, tick)) doc.SetInputSelect(name, tick);
     window_.Populate();
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/Text.h"
 #include "picture/Picture.h"
 #include "picture/qt/PictureImage.h"
+#include "platform/FileStatus.h"
 #include "project/McFile.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
@@ -145,6 +146,51 @@ void UpdateLines(QListWidget* list, const QStringList& lines) {
     if (list->currentRow() != row) list->setCurrentRow(row);
 }
 
+TMcTableList::TMcTableList(const QString& objectName, QWidget* parent)
+    : QListView(parent), model_(new QStringListModel(this)) {
+    setObjectName(objectName);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setModel(model_);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                emit currentRowChanged(current.isValid() ? current.row() : -1);
+            });
+}
+
+int TMcTableList::count() const {
+    return static_cast<int>(lines_.size());
+}
+
+int TMcTableList::currentRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TMcTableList::setCurrentRow(int row) {
+    if (row < 0 || row >= count()) {
+        selectionModel()->clearCurrentIndex();
+        selectionModel()->clearSelection();
+        return;
+    }
+    const QModelIndex index = model_->index(row);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void TMcTableList::SetLines(const QStringList& lines) {
+    const int chosen = currentRow();
+    if (lines_ != lines) {
+        const QSignalBlocker block(this);
+        lines_ = lines;
+        model_->setStringList(lines_);
+    }
+    const int row = ChoiceAfterUpdate(chosen, count());
+    const QSignalBlocker block(this);
+    if (currentRow() != row) setCurrentRow(row);
+}
+
 void UpdateLines(QComboBox* box, const QStringList& lines) {
     const QSignalBlocker block(box);
     const int chosen = box->currentIndex();
@@ -245,4 +291,10 @@ bool WriteShownPicture(const QImage& image, const std::string& path) {
 void SaveShownPicture(const QImage& image) {
     const auto path = AskSaveFile("*.jpg;*.bmp;*.ico", "Untitled");
     if (path) WriteShownPicture(image, *path);
+}
+
+std::optional<SMcFileKey> FileKeyOf(const std::string& path) {
+    const auto status = CFileStatus::Query(path);
+    if (!status) return std::nullopt;
+    return SMcFileKey{path, status->GetSize(), status->GetModified()};
 }

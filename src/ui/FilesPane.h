@@ -4,17 +4,23 @@
 // of value panels, the two flag lines under their legends, the in-place
 // update of lists, and the scroll box that shows an image centred.
 //
-// A pane keeps no file open and caches nothing: every Refresh opens the
-// selected input's file again, reads what it shows and closes it. Any
-// failure while reading puts the pane into its empty state; no message is
-// shown.
+// A pane keeps no file open. What is slow to read from a large file (the
+// checksums, the text, the tables of a package) is kept for the file last
+// shown and read again only when the file's size or modification time
+// changes; the rest is read afresh at every Refresh. Any failure while
+// reading puts the pane into its empty state; no message is shown.
 #pragma once
 
 #include <QImage>
+#include <QListView>
 #include <QScrollArea>
 #include <QString>
 #include <QStringList>
+#include <QStringListModel>
 #include <QWidget>
+#include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +42,17 @@ public:
 protected:
     TMcDialog& window_;
 };
+
+// A file as the caches know it: a file whose size or modification time
+// differs is another file.
+struct SMcFileKey {
+    std::string path;
+    std::uint64_t size = 0;
+    std::time_t modified = 0;
+    bool operator==(const SMcFileKey&) const = default;
+};
+// The key of the file at path now; nothing when its status cannot be read.
+std::optional<SMcFileKey> FileKeyOf(const std::string& path);
 
 class QVBoxLayout;
 // The layout of a pane: a column with a small margin.
@@ -67,6 +84,33 @@ private:
 // first line. No change signal is raised.
 void UpdateLines(QListWidget* list, const QStringList& lines);
 void UpdateLines(QComboBox* box, const QStringList& lines);
+
+// The list of a package table: a view of its lines, which takes hundreds of
+// thousands of them at once (a list of items would hold the window for
+// each one).
+class TMcTableList : public QListView {
+    Q_OBJECT
+public:
+    TMcTableList(const QString& objectName, QWidget* parent);
+    int count() const;
+    int currentRow() const;
+    // Chooses the line (-1: none), as a click does.
+    void setCurrentRow(int row);
+    const QStringList& Lines() const { return lines_; }
+    QString Line(int row) const { return lines_.value(row); }
+    // Shows the lines: a choice beyond the last line moves to the last line,
+    // no choice becomes the first line. No change signal is raised.
+    void SetLines(const QStringList& lines);
+    void clear() { SetLines({}); }
+
+signals:
+    // The user chose another line.
+    void currentRowChanged(int row);
+
+private:
+    QStringListModel* model_;
+    QStringList lines_;
+};
 
 // A scroll area showing an image at 1:1, centred: the image's top-left in
 // the area is (area width div 2 - image width div 2, area height div 2 -

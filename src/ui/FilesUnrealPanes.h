@@ -5,11 +5,11 @@
 // chosen line.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "ui/FilesPane.h"
 
-class QListWidget;
 class QPlainTextEdit;
 class QTabWidget;
 class TMcFlagPanels;
@@ -35,7 +35,8 @@ public:
 
 private:
     void Empty();
-    QListWidget* list_;
+    std::optional<SMcFileKey> listed_;  // the package whose lines the list shows
+    TMcTableList* list_;
     TMcFlagPanels* flags_;
 };
 
@@ -49,7 +50,8 @@ public:
 
 private:
     void Empty();
-    QListWidget* list_;
+    std::optional<SMcFileKey> listed_;  // the package whose lines the list shows
+    TMcTableList* list_;
     TMcFlagPanels* flags_;
     std::vector<TMcPanel*> panels_;
 };
@@ -63,7 +65,8 @@ public:
 
 private:
     void Empty();
-    QListWidget* list_;
+    std::optional<SMcFileKey> listed_;  // the package whose lines the list shows
+    TMcTableList* list_;
     std::vector<TMcPanel*> panels_;
 };
 

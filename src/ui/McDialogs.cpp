@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <new>
 
+#include "foundation/CodePage.h"
 #include "foundation/Error.h"
 #include "foundation/Text.h"
+#include "foundation/UserMessage.h"
 #include "project/Job.h"
 #include "project/McArchiveImport.h"
 #include "ui/McAskDisposalDialog.h"
@@ -28,7 +30,8 @@ const SMcDialogAnswers* g_answers = nullptr;
 // The lines of a text file: each ends in CR LF, LF or a lone CR; a final
 // line end opens no further line.
 QString JoinFileLines(const QByteArray& data) {
-    QString text = QString::fromLatin1(data);
+    QString text = QString::fromUtf8(
+        AnyToUtf8(std::string_view(data.constData(), static_cast<std::size_t>(data.size()))));
     text.replace("\r\n", "\n");
     text.replace('\r', '\n');
     if (text.endsWith('\n')) text.chop(1);
@@ -146,8 +149,36 @@ void ShowError(const QString& text) {
     QMessageBox::critical(DialogParent(), kApplicationTitle, text);
 }
 
+void ShowMessage(const QString& text) {
+    if (g_answers && g_answers->showMessage) {
+        g_answers->showMessage(text);
+        return;
+    }
+    QMessageBox::information(DialogParent(), kApplicationTitle, text);
+}
+
+namespace {
+
+QString JoinParts(const std::vector<std::string>& parts, std::size_t first) {
+    std::string text;
+    for (std::size_t i = first; i < parts.size(); ++i) text += (text.empty() ? "" : ": ") + parts[i];
+    return ToQ(text);
+}
+
+}  // namespace
+
+QString ErrorText(const std::string& message) {
+    const std::vector<std::string> parts = UserMessageParts(message);
+    if (parts.size() < 2) return ToQ(UserMessage(message));
+    return ToQ(parts.front()) + ":\n" + JoinParts(parts, 1);
+}
+
 void ShowFileError(const std::string& path, const QString& reason) {
-    ShowError(PathToQ(path) + ":\n" + reason);
+    // The reason may name the file itself, after the functions it passed.
+    const std::vector<std::string> parts = UserMessageParts(FromQ(reason));
+    if (parts.size() > 1 && parts.front() == path)
+        return ShowError(PathToQ(path) + ":\n" + JoinParts(parts, 1));
+    ShowError(PathToQ(path) + ":\n" + JoinParts(parts, 0));
 }
 
 QString FailureReason(const std::exception& failure) {
@@ -169,7 +200,7 @@ void AddInputs(TMcDialog& window, const std::vector<std::string>& paths) {
         if (!refused.isEmpty()) ShowError(refused.join("\n"));
         RunJob(doc, SearchPackagesJob, kSearchJobTitle, &window.GetDocProgressView());
     } catch (const CError& e) {
-        ShowError(ToQ(e.GetMessage()));
+        ShowError(ErrorText(e.GetMessage()));
     } catch (const std::exception& e) {
         ShowError(FailureReason(e));
     }

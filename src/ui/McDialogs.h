@@ -21,6 +21,8 @@ class QPlainTextEdit;
 class QWidget;
 class TMcDialog;
 
+// Asked before "New" empties a readme template or an archive comment.
+inline constexpr const char* kEraseTextQuestion = "Erase the text anyway ?";
 // "Erase document anyway ?" and the other questions: true on OK.
 bool AskDisposal(const std::string& question);
 // Before a release with problems is written: "This release has problems:",
@@ -42,6 +44,11 @@ void AddFiles(TMcDialog& window);
 void ShowReadme(const std::string& text);
 // A failure the user must see: a message box with the text.
 void ShowError(const QString& text);
+// An error message as the user sees it: the innermost file, a line end and
+// the reason, without the names of the functions it passed.
+QString ErrorText(const std::string& message);
+// A notice the user must read (no failure): a message box with the text.
+void ShowMessage(const QString& text);
 // A failure that concerns a file: its path, then the reason.
 void ShowFileError(const std::string& path, const QString& reason);
 // The reason of a failure that is not the program's own error: "Out of
@@ -80,6 +87,7 @@ struct SMcDialogAnswers {
     std::function<void(const QString& text)> showError;
     std::function<std::optional<std::string>(const std::string& archive, const std::string& proposed)>
         askImportFolder;
+    std::function<void(const QString& text)> showMessage;
 };
 // Installs stand-ins (nullptr removes them). The caller keeps them alive.
 void SetDialogAnswers(const SMcDialogAnswers* answers);

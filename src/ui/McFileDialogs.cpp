@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <exception>
 
 #include "foundation/Text.h"
@@ -55,14 +56,18 @@ TMcBrowseDialog::TMcBrowseDialog(const QString& caption, QSize size, bool multiS
       directories_(new TMcDirectoryListBox("DirectoryListBox", this)),
       files_(new TMcFileListBox("FileListBox", multiSelect, this)) {
     directories_->installEventFilter(this);
+    files_->installEventFilter(this);
 }
 
 bool TMcBrowseDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == directories_ && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            directories_->SetDirectory(directories_->ChosenPath());
-            return true;
+            if (watched == directories_) {
+                directories_->SetDirectory(directories_->ChosenPath());
+                return true;
+            }
+            if (watched == files_ && FileListReturn()) return true;
         }
     }
     return TMcFormDialog::eventFilter(watched, event);
@@ -105,6 +110,10 @@ TMcOpenDialog::TMcOpenDialog(QWidget* parent)
     // The list is filled again after a directory change: no file is chosen then.
     connect(files_, &TMcFileListBox::listChanged, this, &TMcOpenDialog::FileChoiceChanged);
     connect(files_, &QListWidget::itemSelectionChanged, this, &TMcOpenDialog::FileChoiceChanged);
+    connect(files_, &QListWidget::itemDoubleClicked, this, [this] {
+        FileChoiceChanged();
+        if (open_->isEnabled()) accept();
+    });
     LayOut(fileName_, nullptr, cancel, open_);
     Start();
 }
@@ -212,7 +221,11 @@ TMcAddFilesDialog::TMcAddFilesDialog(QWidget* parent)
     connect(files_, &TMcFileListBox::listChanged, this, &TMcAddFilesDialog::ChoiceChanged);
     connect(files_, &QListWidget::itemSelectionChanged, this, &TMcAddFilesDialog::ChoiceChanged);
     connect(files_, &QListWidget::itemClicked, this, &TMcAddFilesDialog::ChoiceChanged);
-    connect(files_, &QListWidget::itemDoubleClicked, this, &TMcAddFilesDialog::ChoiceChanged);
+    // A double-click adds the file (when it may be added).
+    connect(files_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        ChoiceChanged();
+        if (item && item->isSelected()) AddClicked();
+    });
     LayOut(fileName_, nullptr, add_, close);
     Start();
 }
@@ -225,17 +238,23 @@ void TMcAddFilesDialog::SetWindow(TMcDialog& window) {
 void TMcAddFilesDialog::ChoiceChanged() {
     if (busy_ != 0) return;
     ++busy_;
+    QStringList denied;
     if (window_) {
         const CMcDoc& doc = window_->GetDoc();
         for (int row = 0; row < files_->count(); ++row) {
             QListWidgetItem* item = files_->item(row);
-            if (item->isSelected() && doc.IsDenied(PathFromQ(files_->PathOf(item->text()))))
+            if (item->isSelected() && doc.IsDenied(PathFromQ(files_->PathOf(item->text())))) {
                 item->setSelected(false);
+                denied.push_back(item->text());
+            }
         }
     }
     const QStringList chosen = files_->ChosenNames();
     add_->setEnabled(!chosen.isEmpty());
-    if (chosen.isEmpty())
+    if (!denied.isEmpty())
+        // Why the file did not stay chosen.
+        fileName_->setText("On the deny list: " + denied.join(", "));
+    else if (chosen.isEmpty())
         fileName_->setText("Select and add files");
     else if (chosen.size() == 1)
         fileName_->setText(chosen.front());
@@ -244,9 +263,26 @@ void TMcAddFilesDialog::ChoiceChanged() {
     --busy_;
 }
 
+bool TMcAddFilesDialog::FileListReturn() {
+    if (add_->isEnabled()) AddClicked();
+    return true;
+}
+
 void TMcAddFilesDialog::AddClicked() {
     if (!window_) return;
+    const QStringList names = files_->ChosenNames();
     std::vector<std::string> paths;
-    for (const QString& name : files_->ChosenNames()) paths.push_back(PathFromQ(files_->PathOf(name)));
+    for (const QString& name : names) paths.push_back(PathFromQ(files_->PathOf(name)));
+    const std::size_t before = window_->GetDoc().GetInputs().size();
     AddInputs(*window_, paths);
+    // A sign that the Add happened, the package search's finds included.
+    const std::size_t added =
+        window_->GetDoc().GetInputs().size() - std::min(before, window_->GetDoc().GetInputs().size());
+    if (added == 0)
+        fileName_->setText(names.size() == 1
+                               ? "Not added: " + names.front() + " (already listed or of no file type)"
+                               : QStringLiteral("Nothing added (already listed or of no file type)"));
+    else
+        fileName_->setText(added == 1 ? "Added to the project: 1 file"
+                                      : QStringLiteral("Added to the project: %1 files").arg(added));
 }

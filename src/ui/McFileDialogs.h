@@ -30,6 +30,9 @@ protected:
     // Return in the directory list opens the chosen directory and goes no
     // further: it must not press the dialog's default button.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Return in the file list: true when the dialog handled it (otherwise
+    // it presses the default button).
+    virtual bool FileListReturn() { return false; }
     // Lays out the browser above the given row of controls.
     void LayOut(QWidget* nameRow, QWidget* lowerLeft, QPushButton* first, QPushButton* second);
     // Starts browsing at the current directory (after the subclass has
@@ -87,6 +90,10 @@ public:
     explicit TMcAddFilesDialog(QWidget* parent = nullptr);
     // The window whose document receives the files.
     void SetWindow(TMcDialog& window);
+
+protected:
+    // Return on chosen files adds them, as "Add" does.
+    bool FileListReturn() override;
 
 private:
     void ChoiceChanged();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <utility>
 
 #include "foundation/Error.h"
 #include "foundation/Text.h"
@@ -118,14 +120,14 @@ TMcPathsPage::TMcPathsPage(TMcDialog& window) : QWidget(&window), window_(window
         CMcDoc& doc = window_.GetDoc();
         std::string name;
         bool tick = false;
-        if (ChosenTickDiffers(list_, ListElements(doc.GetPaths()), name, tick, EMcRowText::Path))
-            doc.SetPathSelect(name, tick);
+        if (ChosenTickDiffers(list_, ListElements(doc.GetPaths()), name, tick)) doc.SetPathSelect(name, tick);
         window_.Populate();
     });
     connect(list_, &QListWidget::currentRowChanged, this, [this](int) { window_.Populate(); });
     ConnectMoveButtons(window_, list_, up_, down_, [](CMcDoc& doc, const std::string& path, int delta) {
         delta < 0 ? doc.MovePathUp(path) : doc.MovePathDown(path);
     });
+    DeleteKeyPresses(list_, delete_);
     connect(delete_, &QToolButton::clicked, this, [this] {
         if (list_->ChosenRow() < 0) return;
         window_.GetDoc().RemovePath(PathFromQ(list_->ChosenText()));
@@ -135,7 +137,7 @@ TMcPathsPage::TMcPathsPage(TMcDialog& window) : QWidget(&window), window_(window
 
 void TMcPathsPage::Refresh() {
     const CMcDoc& doc = window_.GetDoc();
-    SyncCheckList(list_, doc.GetPaths(), EMcRowText::Path);
+    SyncCheckList(list_, doc.GetPaths());
     const std::string path = PathFromQ(pathPanel_->text());
     add_->setEnabled(!path.empty() && !doc.HasPath(path));
     const int row = list_->ChosenRow();
@@ -192,6 +194,7 @@ TMcDenyPage::TMcDenyPage(TMcDialog& window) : QWidget(&window), window_(window) 
         window_.Populate();
     });
     connect(list_, &QListWidget::currentRowChanged, this, [this](int) { window_.Populate(); });
+    DeleteKeyPresses(list_, delete_);
     connect(delete_, &QToolButton::clicked, this, [this] {
         if (list_->ChosenRow() < 0) return;
         window_.GetDoc().RemoveDeny(FromQ(list_->ChosenText()));
@@ -307,8 +310,12 @@ TMcFileTypesPage::TMcFileTypesPage(TMcDialog& window) : QWidget(&window), window
             doc.SetFileTypeSelect(name, tick);
         window_.Populate();
     });
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int) { window_.Populate(); });
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int) {
+        ReclassifyEditedRules();
+        window_.Populate();
+    });
     connect(new_, &QToolButton::clicked, this, [this] {
+        ReclassifyEditedRules();
         CMcDoc& doc = window_.GetDoc();
         if (!doc.HasFileType("Untitled")) {
             CMcFileType type;
@@ -316,26 +323,46 @@ TMcFileTypesPage::TMcFileTypesPage(TMcDialog& window) : QWidget(&window), window
             type.SetSelect(true);
             doc.AddFileType(type);
         }
+        // The new type (or the one of that name) is the one the fields edit.
         window_.Populate();
+        const auto& types = doc.GetFileTypes();
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            if (!StrEqualNoCase(types[i].GetName(), "Untitled")) continue;
+            {
+                const TMcDialog::CGuard guard(window_);
+                list_->setCurrentRow(static_cast<int>(i));
+            }
+            window_.Populate();
+            name_->setFocus();
+            name_->selectAll();
+            break;
+        }
     });
     connect(delete_, &QToolButton::clicked, this, [this] {
         if (list_->ChosenRow() < 0) return;
-        window_.GetDoc().DeleteFileType(FromQ(list_->ChosenText()));
+        const std::string name = FromQ(list_->ChosenText());
+        if (StrEqualNoCase(rulesEdited_, name)) rulesEdited_.clear();
+        window_.GetDoc().DeleteFileType(name);
         window_.Populate();
     });
-    // Type names are 8-bit texts.
-    ConnectMoveButtons(window_, list_, up_, down_, [](CMcDoc& doc, const std::string& utf8, int delta) {
-        const std::string name = FromQ(PathToQ(utf8));
+    ConnectMoveButtons(window_, list_, up_, down_, [](CMcDoc& doc, const std::string& name, int delta) {
         delta < 0 ? doc.MoveFileTypeUp(name) : doc.MoveFileTypeDown(name);
     });
     connect(addRule_, &QToolButton::clicked, this, [this] {
         if (list_->ChosenRow() < 0) return;
         rules_->insertPlainText(rule_->currentText());
+        rules_->setFocus();
     });
 
     connect(name_, &QLineEdit::textEdited, this, [this] { ApplyName(); });
-    connect(rules_, &QPlainTextEdit::textChanged, this,
-            [this] { EditChosenType([this](CMcFileType& t) { t.SetRules(FromQ(rules_->toPlainText())); }); });
+    // A name left taken or empty shows the type's name again.
+    connect(name_, &QLineEdit::editingFinished, this, [this] { window_.Populate(); });
+    connect(rules_, &QPlainTextEdit::textChanged, this, [this] {
+        if (window_.IsRefreshing() || list_->ChosenRow() < 0) return;
+        rulesEdited_ = FromQ(list_->ChosenText());
+        EditChosenType([this](CMcFileType& t) { t.SetRules(FromQ(rules_->toPlainText())); });
+    });
+    rules_->installEventFilter(this);
     connect(targetDir_, &QLineEdit::textEdited, this, [this] {
         EditChosenType([this](CMcFileType& t) { t.SetTargetDir(FromQ(targetDir_->text())); });
     });
@@ -356,20 +383,36 @@ void TMcFileTypesPage::EditChosenType(Edit edit) {
     const std::string row = FromQ(list_->ChosenText());
     CMcFileType type = doc.GetFileType(row);
     edit(type);
-    doc.ReplaceFileType(row, type);
+    doc.EditFileType(row, type);
+    if (StrEqualNoCase(rulesEdited_, row)) rulesEdited_ = type.GetName();
     window_.Populate();
 }
 
 void TMcFileTypesPage::ApplyName() {
     if (window_.IsRefreshing() || list_->ChosenRow() < 0) return;
     const std::string name = FromQ(name_->text());
-    // A taken name, the chosen type's own in other letter case included,
-    // changes nothing.
-    if (window_.GetDoc().HasFileType(name)) {
-        window_.Populate();
-        return;
-    }
+    // A taken name (the chosen type's own in other letter case included)
+    // is not applied, but stays in the edit: it may be on its way to a free
+    // one, as "Code" to "Code2".
+    if (window_.GetDoc().HasFileType(name)) return;
     EditChosenType([&name](CMcFileType& t) { t.SetName(name); });
+}
+
+void TMcFileTypesPage::ReclassifyEditedRules() {
+    if (rulesEdited_.empty()) return;
+    const std::string type = std::exchange(rulesEdited_, std::string());
+    const std::vector<std::string> removed = window_.GetDoc().ReclassifyInputs(type);
+    if (removed.empty()) return;
+    QString text =
+        QStringLiteral("No file type accepts these files any more; they were removed from the project:");
+    for (const std::string& path : removed) text += '\n' + PathToQ(path);
+    ShowMessage(text);
+    window_.Populate();
+}
+
+bool TMcFileTypesPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rules_ && event->type() == QEvent::FocusOut) ReclassifyEditedRules();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMcFileTypesPage::Refresh() {
@@ -469,6 +512,7 @@ TMcReadmePage::TMcReadmePage(TMcDialog& window) : QWidget(&window), window_(wind
             changed([this](CMcDoc& d) { d.SetReadmeText(FromQ(memo_->toPlainText())); }));
 
     connect(new_, &QToolButton::clicked, this, [this] {
+        if (!window_.GetDoc().GetReadmeText().empty() && !AskDisposal(kEraseTextQuestion)) return;
         window_.GetDoc().SetReadmeText("");
         window_.Populate();
     });
@@ -563,7 +607,7 @@ void TMcProjectPage::NewProject() {
     try {
         doc.LoadDefaults(window_.GetExePath());
     } catch (const CError& e) {
-        ShowError(ToQ(e.GetMessage()));
+        ShowError(ErrorText(e.GetMessage()));
     }
     window_.Populate();
 }

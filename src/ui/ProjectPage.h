@@ -69,8 +69,14 @@ private:
     template <class Edit>
     void EditChosenType(Edit edit);
     void ApplyName();
+    // Sorts the inputs of a type whose rules were edited again, once the
+    // rules memo is left (a rule half typed must not drop them), and names
+    // the inputs that no type accepts any more.
+    void ReclassifyEditedRules();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     TMcDialog& window_;
+    std::string rulesEdited_;  // the type whose rules changed, "" when none
     TMcCheckList* list_;
     QToolButton* new_;
     QToolButton* delete_;

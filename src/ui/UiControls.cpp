@@ -12,18 +12,33 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <algorithm>
 
+#include "foundation/CodePage.h"
 #include "foundation/Text.h"
 
 QString ToQ(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 std::string FromQ(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
+    const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString PackageToQ(std::string_view text) {
+    // Most names are ASCII, which needs no conversion (tables hold many).
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return ToQ(Cp1252ToUtf8(text));
+}
+
+std::string PackageFromQ(const QString& text) {
+    return Utf8ToCp1252(FromQ(text)).value_or(std::string());
 }
 
 QString PathToQ(std::string_view path) {
@@ -210,20 +225,12 @@ void ShowTime(QLabel* panel, std::time_t value) {
     panel->setText(text ? ToQ(TrimCopy(text)) : QString());
 }
 
-QString RowToQ(std::string_view name, EMcRowText kind) {
-    return kind == EMcRowText::Path ? PathToQ(name) : ToQ(name);
-}
-
-std::string RowFromQ(const QString& row, EMcRowText kind) {
-    return kind == EMcRowText::Path ? PathFromQ(row) : FromQ(row);
-}
-
-void SyncCheckRows(QListWidget* list, const std::vector<const IMcList*>& elements, EMcRowText kind) {
+void SyncCheckRows(QListWidget* list, const std::vector<const IMcList*>& elements) {
     const QSignalBlocker block(list);
     const int chosen = list->currentRow();
     const int n = static_cast<int>(elements.size());
     for (int i = 0; i < n; ++i) {
-        const QString text = RowToQ(elements[static_cast<std::size_t>(i)]->GetName(), kind);
+        const QString text = ToQ(elements[static_cast<std::size_t>(i)]->GetName());
         const Qt::CheckState tick =
             elements[static_cast<std::size_t>(i)]->GetSelect() ? Qt::Checked : Qt::Unchecked;
         QListWidgetItem* item = list->item(i);
@@ -246,10 +253,10 @@ void SyncCheckRows(QListWidget* list, const std::vector<const IMcList*>& element
 }
 
 bool ChosenTickDiffers(const QListWidget* list, const std::vector<const IMcList*>& elements,
-                       std::string& name, bool& tick, EMcRowText kind) {
+                       std::string& name, bool& tick) {
     const QListWidgetItem* item = list->currentItem();
     if (!item) return false;
-    const std::string text = RowFromQ(item->text(), kind);
+    const std::string text = FromQ(item->text());
     for (const IMcList* element : elements) {
         if (element->GetName() != text) continue;
         tick = item->checkState() == Qt::Checked;
@@ -258,4 +265,12 @@ bool ChosenTickDiffers(const QListWidget* list, const std::vector<const IMcList*
         return true;
     }
     return false;
+}
+
+void DeleteKeyPresses(QWidget* list, QAbstractButton* button) {
+    auto* shortcut = new QShortcut(QKeySequence::Delete, list);
+    shortcut->setContext(Qt::WidgetShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled()) button->click();
+    });
 }

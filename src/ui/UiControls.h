@@ -34,9 +34,13 @@ class QRadioButton;
 class QToolButton;
 class QWidget;
 
-// Texts of the core (8-bit, one byte a character) shown in a control and back.
+// Texts of the project, readmes and messages (UTF-8) shown in a control and
+// back.
 QString ToQ(std::string_view text);
 std::string FromQ(const QString& text);
+// Texts read from packages (Windows-1252) shown in a control and back.
+QString PackageToQ(std::string_view text);
+std::string PackageFromQ(const QString& text);
 // Paths are file-system names: UTF-8 on Linux.
 QString PathToQ(std::string_view path);
 std::string PathFromQ(const QString& path);
@@ -93,6 +97,8 @@ QToolButton* MakeToolButton(const QString& objectName, const QString& caption, c
 
 // A row of a query's buttons, centred, in the order given.
 QHBoxLayout* CentredButtonRow(std::initializer_list<QWidget*> buttons);
+// The Delete key on the list presses the button (when it is enabled).
+void DeleteKeyPresses(QWidget* list, QAbstractButton* button);
 
 // ---- Control helpers ----
 
@@ -127,31 +133,25 @@ void ShowHex(QLabel* panel, std::uint32_t value);
 void ShowText(QLabel* panel, const QString& text);
 void ShowTime(QLabel* panel, std::time_t value);
 
-// How the names of a check list's elements are shown: as 8-bit texts, or
-// as file names (UTF-8).
-enum class EMcRowText { Text, Path };
-QString RowToQ(std::string_view name, EMcRowText kind);
-std::string RowFromQ(const QString& row, EMcRowText kind);
-
 // Makes the check list show a document list: row texts and ticks follow
 // the elements, rows are appended or removed; the chosen row stays.
 template <class List>
-void SyncCheckList(QListWidget* list, const List& elements, EMcRowText kind = EMcRowText::Text);
+void SyncCheckList(QListWidget* list, const List& elements);
 // The chosen row's tick applied to the first element whose name equals the
 // row text; returns the element's name when its select must change (the
 // caller sets it through the document, which marks it modified).
 bool ChosenTickDiffers(const QListWidget* list, const std::vector<const IMcList*>& elements,
-                       std::string& name, bool& tick, EMcRowText kind = EMcRowText::Text);
+                       std::string& name, bool& tick);
 
 // ---- Implementation of the template ----
-void SyncCheckRows(QListWidget* list, const std::vector<const IMcList*>& elements, EMcRowText kind);
+void SyncCheckRows(QListWidget* list, const std::vector<const IMcList*>& elements);
 
 template <class List>
-void SyncCheckList(QListWidget* list, const List& elements, EMcRowText kind) {
+void SyncCheckList(QListWidget* list, const List& elements) {
     std::vector<const IMcList*> rows;
     rows.reserve(elements.size());
     for (const auto& element : elements) rows.push_back(&element);
-    SyncCheckRows(list, rows, kind);
+    SyncCheckRows(list, rows);
 }
 
 template <class List>

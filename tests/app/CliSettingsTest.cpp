@@ -39,6 +39,10 @@ TEST_F(CliSettingsTest, SetThenGetGivesEachKindOfValueBack) {
         std::string input = "";
     } cases[] = {
         {"'ReadmeTemplate.Name=Ann Author'", "ReadmeTemplate.Name", "Ann Author\n"},
+        // Projects hold UTF-8; a Windows-1252 value is stored as such.
+        {"'ReadmeTemplate.FileName=Zo\xC3\xAB \xE2\x82\xAC'", "ReadmeTemplate.FileName",
+         "Zo\xC3\xAB \xE2\x82\xAC\n"},
+        {"'ReadmeTemplate.FileName=Zo\xEB \x80'", "ReadmeTemplate.FileName", "Zo\xC3\xAB \xE2\x82\xAC\n"},
         {"readmetemplate.email=ann@example.org", "ReadmeTemplate.Email", "ann@example.org\n"},
         // Trimmed as the project file reads texts back.
         {"'ReadmeTemplate.Website=  http://ann.example.org/ '", "ReadmeTemplate.Website",

@@ -246,6 +246,41 @@ TEST_F(UmodReleaseTest, DefaultsComeFromTheMap) {
     EXPECT_EQ(noMap.GetUmodProductVer(), 100);
 }
 
+// The installer reads its manifests as 8-bit Windows-1252 text: project
+// texts (UTF-8) are written in that code page, and a text it cannot hold is
+// an error that names its setting.
+TEST_F(UmodReleaseTest, ManifestsAreWindows1252) {
+    AddMap("DM-Foo.unr", "Caf\xE9 \x80");  // a map title stored as Windows-1252
+    doc.SetUmodProductName("");
+    SetUmodDefaults(doc);
+    EXPECT_EQ(doc.GetUmodProductName(), "Caf\xC3\xA9 \xE2\x82\xAC");  // UTF-8 in the project
+    doc.SetReadmeName("Zo\xC3\xAB");
+    const std::vector<UmodFile> files = WriteAndRead("Foo.umod", 2);
+    const UmodFile* manifest = Find(files, "System\\Manifest.int");
+    ASSERT_NE(manifest, nullptr);
+    EXPECT_TRUE(HasLine(manifest->data, "LocalProduct=Caf\xE9 \x80")) << manifest->data;
+    EXPECT_TRUE(HasLine(manifest->data, "Developer=Zo\xEB")) << manifest->data;
+
+    const struct {
+        void (CMcDoc::*set)(std::string_view);
+        const char* setting;
+    } cases[] = {
+        {&CMcDoc::SetReadmeName, "ReadmeTemplate.Name"},
+        {&CMcDoc::SetUmodSetupTitle, "UmodSettings.UmodSetupTitle"},
+        {&CMcDoc::SetUmodProductName, "UmodSettings.UmodProductName"},
+    };
+    doc.SetArchiveFile((dir / "Bad.umod").string());
+    for (const auto& c : cases) {
+        (doc.*c.set)("Dvo\xC5\x99\xC3\xA1k");
+        const SMcReleaseResult result = WriteUmod(doc);
+        (doc.*c.set)("Fine");
+        ASSERT_FALSE(result.Ok()) << c.setting;
+        EXPECT_NE(result.error->find(c.setting), std::string::npos) << *result.error;
+        EXPECT_NE(result.error->find("\"\xC5\x99\""), std::string::npos) << *result.error;
+        EXPECT_FALSE(std::filesystem::exists(dir / "Bad.umod"));
+    }
+}
+
 TEST(UmodNames, ArchiveSuffixesAreMatchedCaseSensitively) {
     const std::pair<std::string, std::string> cases[] = {
         {"Foo.umod.zip", "Foo.umod"},

@@ -209,4 +209,44 @@ TEST_F(FileTypeRulesTest, TypeEditsRemoveEveryInputOfTheTypesPaths) {
     }
 }
 
+// Editing a type keeps its inputs: a field other than the rules changes
+// only their copy of the type; new rules sort them again, and only a file
+// that no type accepts any more leaves the project.
+TEST_F(FileTypeRulesTest, TypeEditsKeepTheInputs) {
+    CMcDoc doc;
+    doc.AddFileType(Type("Texts", "Suffix .txt\nSuffix .htm"));
+    doc.AddFileType(Type("Pages", "Suffix .htm"));
+    doc.AddInput(P("readme.txt").string());
+    doc.AddInput(P("readme.htm").string());
+    ASSERT_EQ(doc.GetInputs().size(), 2u);
+
+    CMcFileType texts = doc.GetFileType("Texts");
+    texts.SetTargetDir("Help");
+    texts.SetName("Docs");
+    doc.SetModified(false);
+    doc.EditFileType("texts", texts);
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_EQ(doc.GetInputs().size(), 2u);
+    for (const CMcInput& in : doc.GetInputs()) {
+        EXPECT_EQ(in.GetFileType().GetName(), "Docs");
+        EXPECT_EQ(in.GetTargetDir(), "Help");
+    }
+
+    // Half-typed rules change nothing yet; sorting again moves the page to
+    // the other type and removes the text file, which nothing accepts.
+    texts.SetRules("Suff");
+    doc.EditFileType("Docs", texts);
+    EXPECT_EQ(doc.GetInputs().size(), 2u);
+    EXPECT_EQ(doc.ReclassifyInputs("docs"), std::vector<std::string>{P("readme.txt").string()});
+    ASSERT_EQ(InputPaths(doc), std::vector<std::string>{P("readme.htm").string()});
+    EXPECT_EQ(doc.GetInputs()[0].GetFileType().GetName(), "Pages");
+
+    // Rules that still accept a file keep it with its type, though an
+    // earlier type accepts it too.
+    texts.SetRules("Suffix .htm");
+    doc.EditFileType("Docs", texts);
+    EXPECT_TRUE(doc.ReclassifyInputs("Pages").empty());
+    EXPECT_EQ(doc.GetInputs()[0].GetFileType().GetName(), "Pages");
+}
+
 }  // namespace

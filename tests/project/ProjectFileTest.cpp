@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "foundation/CodePage.h"
 #include "foundation/Error.h"
 #include "project/McDoc.h"
 
@@ -222,5 +223,31 @@ TEST(ProjectFile, FailedSaveKeepsTheExistingFile) {
         FAIL();
     } catch (const CError& e) {
         EXPECT_EQ(e.GetMessage(), nowhere + " : No such file or directory");
+    }
+}
+
+// Texts are UTF-8. A project written on Windows holds Windows-1252 bytes: it
+// is read as such and saved as UTF-8; a UTF-8 project keeps its bytes.
+TEST(ProjectFile, Windows1252ProjectsAreReadAndSavedAsUtf8) {
+    struct Case {
+        const char* name;  // as stored in the file
+        const char* ext;   // a second text of the same file
+        const char* read;  // what the document holds
+    };
+    const Case cases[] = {
+        {"Zo\xEB", "\x80 5", "Zo\xC3\xAB"},                    // Windows-1252
+        {"Zo\xC3\xAB", "\xE2\x82\xAC 5", "Zo\xC3\xAB"},        // UTF-8
+        {"Dvo\xC5\x99\xC3\xA1k", "", "Dvo\xC5\x99\xC3\xA1k"},  // UTF-8 beyond Latin-1
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "p.mcp",
+                  std::string("[ReadmeTemplate]\r\nName=") + c.name + "\r\nWebsite=" + c.ext + "\r\n");
+        CMcDoc doc;
+        doc.LoadProject((dir / "p.mcp").string());
+        EXPECT_EQ(doc.GetReadmeName(), c.read) << c.name;
+        EXPECT_TRUE(IsUtf8(doc.GetReadmeWebsite())) << c.name;
+        const std::string saved = SaveToText(doc);
+        EXPECT_NE(saved.find(CrLf(std::string("Name=") + c.read + "\n")), std::string::npos) << saved;
     }
 }

@@ -197,11 +197,11 @@ TEST_F(ArchivePageTest, TypingATextMarksTheProjectAndNewEmptiesIt) {
         EXPECT_EQ((Doc().*page->text)(), "Line 1\nLine 2");
         EXPECT_TRUE(newButton->isEnabled());
         EXPECT_TRUE(saveText->isEnabled());
-        // A character outside the project's 8-bit texts is kept as '?' and
-        // typing goes on where it was.
+        // Any character is kept (as UTF-8) and typing goes on where it was.
         memo->insertPlainText(QString::fromUtf8("\u20ac"));
         memo->insertPlainText("!");
-        EXPECT_EQ((Doc().*page->text)(), "Line 1\nLine 2?!");
+        EXPECT_EQ((Doc().*page->text)(), "Line 1\nLine 2\xE2\x82\xAC!");
+        EXPECT_EQ(memo->textCursor().position(), memo->toPlainText().size());
         newButton->click();
         EXPECT_EQ((Doc().*page->text)(), "");
         EXPECT_TRUE(memo->toPlainText().isEmpty());

@@ -185,10 +185,11 @@ TEST(AddFilesDialog, DeniedFilesAreUnchosenAtOnce) {
     EXPECT_EQ(dialog.FileList()->count(), 3);  // no mask
     EXPECT_FALSE(add->isEnabled());
 
+    // The panel says why the file did not stay chosen.
     Choose(dialog.FileList(), "Core.u");
     EXPECT_TRUE(dialog.FileList()->ChosenNames().isEmpty());
     EXPECT_FALSE(add->isEnabled());
-    EXPECT_EQ(panel->text(), "Select and add files");
+    EXPECT_EQ(panel->text(), "On the deny list: Core.u");
 
     Choose(dialog.FileList(), "a.u");
     EXPECT_TRUE(add->isEnabled());
@@ -197,12 +198,14 @@ TEST(AddFilesDialog, DeniedFilesAreUnchosenAtOnce) {
     EXPECT_EQ(panel->text(), "Multiple files");
     Choose(dialog.FileList(), "Core.u");
     EXPECT_EQ(dialog.FileList()->ChosenNames(), (QStringList{"a.u", "b.u"}));
+    EXPECT_EQ(panel->text(), "On the deny list: Core.u");
 
     // Nothing is recognised by a file type here: Add runs the search and
     // changes nothing.
     add->click();
     EXPECT_TRUE(doc.GetInputs().empty());
     EXPECT_TRUE(script.errors.empty());
+    EXPECT_EQ(panel->text(), "Nothing added (already listed or of no file type)");
 }
 
 TEST(ReadmePreview, ShowsTheTextReadOnlyAndClosesOnClose) {
@@ -232,12 +235,12 @@ TEST(MemoText, SavedWithCrLfWholeOrNotAtAllAndLoadedByLines) {
     };
     QPlainTextEdit memo;
     memo.setPlainText(
-        ToQ("one\n\nthr\xe9"
+        ToQ("one\n\nthr\xC3\xA9"
             "e\n"));
     WriteFile(dir / "notes.txt", "old");
     EXPECT_TRUE(SaveMemoText(&memo));
     EXPECT_EQ(testsupport::ReadFile(dir / "notes.txt"),
-              "one\r\n\r\nthr\xe9"
+              "one\r\n\r\nthr\xC3\xA9"
               "e\r\n");
 
     target = (dir / "missing" / "notes.txt").string();
@@ -252,9 +255,15 @@ TEST(MemoText, SavedWithCrLfWholeOrNotAtAllAndLoadedByLines) {
     script.answers.askOpenFile = [&](const std::string&) { return std::optional<std::string>(source); };
     EXPECT_TRUE(LoadMemoText(*window, &memo));
     EXPECT_EQ(memo.toPlainText(), "a\nb\nc\nd");
+    // UTF-8, or else Windows-1252.
+    for (const char* bytes : {"Zo\xC3\xAB\r\n", "Zo\xEB\r\n"}) {
+        WriteFile(dir / "in.txt", bytes);
+        EXPECT_TRUE(LoadMemoText(*window, &memo));
+        EXPECT_EQ(memo.toPlainText(), QString::fromUtf8("Zo\xC3\xAB")) << bytes;
+    }
     source = (dir / "absent.txt").string();
     EXPECT_FALSE(LoadMemoText(*window, &memo));
-    EXPECT_EQ(memo.toPlainText(), "a\nb\nc\nd");
+    EXPECT_EQ(memo.toPlainText(), QString::fromUtf8("Zo\xC3\xAB"));
     EXPECT_EQ(script.errors.size(), 2u);
 }
 
@@ -302,6 +311,48 @@ TEST(AddFilesDialog, AddAddsTheChosenFilesInListOrderAndStaysOpen) {
     EXPECT_TRUE(script.errors.empty());
 }
 
+// Return on a chosen file and a double-click add it, as "Add" does, and the
+// dialog stays open and says so.
+TEST(AddFilesDialog, ReturnAndDoubleClickAddTheFile) {
+    for (const bool doubleClick : {false, true}) {
+        CDialogScript script;
+        auto window = MakeWindow((testsupport::BinaryDir() / "bin" / "modcrate").string());
+        TempDir dir;
+        for (const char* name : {"a.txt", "b.txt"}) WriteFile(dir / name, "x");
+        TMcAddFilesDialog dialog;
+        dialog.SetWindow(*window);
+        dialog.DirectoryList()->SetDirectory(Q(dir.Path()));
+        dialog.show();
+        const auto rows = dialog.FileList()->findItems("b.txt", Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        dialog.FileList()->setCurrentItem(rows.front());
+        if (doubleClick)
+            emit dialog.FileList()->itemDoubleClicked(rows.front());
+        else
+            PressReturn(dialog.FileList());
+        EXPECT_TRUE(window->GetDoc().HasInput((dir / "b.txt").string())) << doubleClick;
+        EXPECT_EQ(window->GetDoc().GetInputs().size(), 1u) << doubleClick;
+        EXPECT_TRUE(dialog.isVisible()) << doubleClick;
+        EXPECT_EQ(Find<QLabel>(&dialog, "FileNamePanel")->text(), "Added to the project: 1 file")
+            << doubleClick;
+    }
+}
+
+TEST(OpenDialog, DoubleClickOpensTheFile) {
+    TestApp();
+    TempDir dir;
+    WriteFile(dir / "p.mcp", "x");
+    TMcOpenDialog dialog;
+    dialog.SetMask("*.mcp");
+    dialog.DirectoryList()->SetDirectory(Q(dir.Path()));
+    const auto rows = dialog.FileList()->findItems("p.mcp", Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    dialog.FileList()->setCurrentItem(rows.front());
+    emit dialog.FileList()->itemDoubleClicked(rows.front());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.FileName(), Q(dir / "p.mcp"));
+}
+
 TEST(FileDialogs, WrappersReturnTheChosenPathOrNothing) {
     TestApp();
     SetDialogAnswers(nullptr);
@@ -327,4 +378,24 @@ TEST(FileDialogs, WrappersReturnTheChosenPathOrNothing) {
     EXPECT_EQ(AskSaveFile("*.mcp", "DM-Deck"), (dir / "DM-Deck.mcp").string());
     WhenModal([](QWidget* modal) { Find<QPushButton>(modal, "CancelButton")->click(); });
     EXPECT_EQ(AskSaveFile("*.mcp", "DM-Deck"), std::nullopt);
+}
+
+// Error boxes name the innermost file and the reason, never the functions
+// the error passed through.
+TEST(ErrorBoxes, ShowTheFileAndTheReasonOnly) {
+    CDialogScript script;
+    const struct {
+        std::string message;
+        const char* shown;
+    } cases[] = {
+        {"/in/Tune.ogg : CZipDeflate::Compress : /out/x.zip : File too large", "/out/x.zip:\nFile too large"},
+        {"CUnFile::CUnFile : CUnFile::Setup : /m/DM-Foo.unr : Not an Unreal package",
+         "/m/DM-Foo.unr:\nNot an Unreal package"},
+        {"Invalid format", "Invalid format"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorText(c.message), c.shown) << c.message;
+    ShowFileError("/p/a.mcp", "CWinIniFile::Load : /p/a.mcp : Invalid format");
+    ShowFileError("/p/a.mcp", "Invalid format");
+    EXPECT_EQ(script.errors,
+              (std::vector<QString>{"/p/a.mcp:\nInvalid format", "/p/a.mcp:\nInvalid format"}));
 }

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -25,6 +26,11 @@ using namespace filestest;
 using namespace testsupport;
 
 namespace {
+
+// Lets events run until done says so, for ten seconds at most.
+void WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) QTest::qWait(10);
+}
 
 QString Panel(FilesWindow& files, const QString& name) {
     return files.Control<QLabel>(name)->text();
@@ -244,9 +250,9 @@ TEST(FilesPage, TablePanesShowEntriesFlagsAndReferences) {
     files.Choose(0);
 
     files.Show("Names");
-    auto* names = files.Control<QListWidget>("NamesListBox");
+    auto* names = files.Control<TMcTableList>("NamesListBox");
     ASSERT_GT(names->count(), 2);
-    EXPECT_EQ(names->item(0)->text(), "Flagged");
+    EXPECT_EQ(names->Line(0), "Flagged");
     EXPECT_EQ(names->currentRow(), 0);  // no choice becomes the first line
     const CUnObjectFlags flags(0x00070010 | 0x400);
     EXPECT_EQ(Panel(files, "NamesFlags1Panel").toStdString(), flags.GetMarks(1));
@@ -265,9 +271,9 @@ TEST(FilesPage, TablePanesShowEntriesFlagsAndReferences) {
     files.Choose(0);
 
     files.Show("Exports");
-    auto* exports = files.Control<QListWidget>("ExportsListBox");
+    auto* exports = files.Control<TMcTableList>("ExportsListBox");
     ASSERT_EQ(exports->count(), 2);
-    EXPECT_EQ(exports->item(0)->text(), "First");
+    EXPECT_EQ(exports->Line(0), "First");
     EXPECT_EQ(Panel(files, "ExportsClassPanel"), "Core");  // reference -1: import 0
     EXPECT_EQ(Panel(files, "ExportsPackagePanel"), "FFFFFFFE");
     EXPECT_EQ(Panel(files, "ExportsSerialSizePanel"), "3");
@@ -278,9 +284,9 @@ TEST(FilesPage, TablePanesShowEntriesFlagsAndReferences) {
     EXPECT_EQ(Panel(files, "ExportsSuperPanel"), "00000007");
 
     files.Show("Imports");
-    auto* imports = files.Control<QListWidget>("ImportsListBox");
+    auto* imports = files.Control<TMcTableList>("ImportsListBox");
     ASSERT_EQ(imports->count(), 2);
-    EXPECT_EQ(imports->item(1)->text(), "Thing");
+    EXPECT_EQ(imports->Line(1), "Thing");
     imports->setCurrentRow(1);
     EXPECT_EQ(Panel(files, "ImportsClassPackagePanel"), "Core");
     EXPECT_EQ(Panel(files, "ImportsClassNamePanel"), "Class");
@@ -556,4 +562,100 @@ TEST(FilesPage, FileThatIsGoneEmptiesTheHexAndFilePanes) {
     EXPECT_EQ(Panel(files, "FileLocalpathPanel"), "");
     files.Show("Hex");
     EXPECT_TRUE(DumpLines(files).isEmpty());
+}
+
+// Offsets past 4 GiB keep all their digits; a byte with no glyph of its own
+// shows as '.'.
+TEST(FilesPage, HexLinesPastFourGiBAndBytesWithoutGlyphs) {
+    const std::vector<std::uint8_t> bytes = {'A', 0x7F, 0x81, 0x9D, 0xAD, 0xE9, 0xA0, 0x0A, 'B',
+                                             'C', 'D',  'E',  'F',  'G',  'H',  'I',  'J'};
+    const QStringList lines = HexDumpLines(0xFFFFFFF0ull, bytes);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("FFFFFFF0 : 41 7F 81 9D AD E9 A0 0A ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8(" - A....\xC3\xA9\xC2\xA0.BCDEFGHI")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("100000000 : 4A -- ")) << lines[1].toStdString();
+}
+
+// The Text pane shows a text in either encoding, and of a large file only
+// its start, with a line that says so; it loads a file once, not at every
+// refresh.
+TEST(FilesPage, TextPaneShowsEncodingsAndTheStartOfLargeFiles) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    std::string large;
+    for (int i = 0; large.size() <= kTextPaneLimit; ++i) large += "line " + std::to_string(i) + "\r\n";
+    files.Add({files.Write("utf8.txt", "Dvo\xC5\x99\xC3\xA1k\r\n\xE2\x82\xAC\r\n"),
+               files.Write("cp1252.txt", "Zo\xEB \x80\n"), files.Write("large.txt", large),
+               files.Write("long.txt", "a\n" + std::string(kTextPaneLineLimit + 1, 'x') + "\nb")});
+    files.Show("Text");
+    auto* memo = files.Control<QPlainTextEdit>("TextMemo");
+    files.Choose(0);
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("Dvo\xC5\x99\xC3\xA1k\n\xE2\x82\xAC"));
+    files.Choose(1);
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("Zo\xC3\xAB \xE2\x82\xAC"));
+    files.Choose(2);
+    const QString shown = memo->toPlainText();
+    EXPECT_LE(static_cast<std::uint64_t>(shown.size()), kTextPaneLimit);
+    EXPECT_TRUE(shown.startsWith("line 0\nline 1\n"));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" of %1 bytes are shown.]").arg(large.size())))
+        << shown.right(80).toStdString();
+    const QStringList lines = shown.split('\n');
+    EXPECT_TRUE(lines[lines.size() - 2].startsWith("line ")) << "whole lines only";
+
+    // The same file is not loaded again; a changed one is.
+    memo->moveCursor(QTextCursor::End);
+    const int caret = memo->textCursor().position();
+    files.window->Populate();
+    EXPECT_EQ(memo->textCursor().position(), caret);
+    files.Write("large.txt", "short now");
+    files.window->Populate();
+    EXPECT_EQ(memo->toPlainText(), "short now");
+
+    // A line too long to lay out quickly is cut.
+    files.Choose(3);
+    EXPECT_EQ(memo->toPlainText(), "a\n" + QString(kTextPaneLineLimit, 'x') + "...\nb");
+}
+
+// A large file's checksums are worked out away from the interface, which
+// says so meanwhile; the result stays for the file.
+TEST(FilesPage, ChecksumsOfLargeFilesComeWithoutBlocking) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    const std::string big = files.Write("big.bin", std::string(TMcFilePane::kInlineChecksumBytes + 1, 'x'));
+    files.Add({big, files.Write("small", "123456789")});
+    files.Show("File");
+    files.Choose(0);
+    EXPECT_EQ(Panel(files, "FileCRC32ZipPanel"), "Computing...");
+    const std::optional<SFileChecksums> sums = FileChecksums(big);
+    ASSERT_TRUE(sums);
+    const QString crc = QString::asprintf("%08X", sums->crc32);
+    WaitFor([&] { return Panel(files, "FileCRC32ZipPanel") == crc; });
+    EXPECT_EQ(Panel(files, "FileCRC32ZipPanel"), crc);
+    EXPECT_EQ(Panel(files, "FileCRC32AdlerPanel"), QString::asprintf("%08X", sums->adler32));
+    files.Choose(1);
+    EXPECT_EQ(Panel(files, "FileCRC32ZipPanel"), "CBF43926");
+    files.Choose(0);
+    files.Choose(0);
+    EXPECT_EQ(Panel(files, "FileCRC32ZipPanel"), "Computing...");  // the small file's result replaced it
+    WaitFor([&] { return Panel(files, "FileCRC32ZipPanel") == crc; });
+    EXPECT_EQ(Panel(files, "FileCRC32ZipPanel"), crc);
+}
+
+// The tables of a package are kept while the file stays the same, and read
+// again when it changes.
+TEST(FilesPage, NamesFollowAChangedPackage) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    const std::string path = files.Write("pack.utx", TexturesPackage({"First"}));
+    files.Add({path});
+    files.Show("Names");
+    files.Choose(0);
+    auto* names = files.Control<TMcTableList>("NamesListBox");
+    ASSERT_GT(names->count(), 0);
+    EXPECT_TRUE(names->Lines().contains("First"));
+    files.Write("pack.utx", TexturesPackage({"Second", "Third"}));
+    files.window->Populate();
+    EXPECT_FALSE(names->Lines().contains("First"));
+    EXPECT_TRUE(names->Lines().contains("Third"));
 }

@@ -25,20 +25,28 @@ CommandResult RunHeadless(const std::string& program, const std::string& args) {
 
 }  // namespace
 
-TEST(Program, OptionsWorkWithoutADisplay) {
+// Help and version need no display; the rest of the command line is read
+// once the toolkit has taken its own options.
+TEST(Program, Options) {
     struct Case {
+        bool headless;
         const char* args;
         int exitCode;
         const char* text;
     } cases[] = {
-        {"--version", 0, "modcrate "},
-        {"--help", 0, "Usage: modcrate [PROJECT.mcp]"},
-        {"-h", 0, "Usage: modcrate [PROJECT.mcp]"},
-        {"--bogus", 2, "unknown option --bogus"},
-        {"a.mcp b.mcp", 2, "one project at a time"},
+        {true, "--version", 0, "modcrate "},
+        {true, "--help", 0, "Usage: modcrate [PROJECT.mcp]"},
+        {true, "-h", 0, "Usage: modcrate [PROJECT.mcp]"},
+        {false, "--bogus", 2, "Unknown option 'bogus'"},
+        {false, "a.mcp b.mcp", 2, "one project at a time"},
+        {false, "-style Fusion -reverse -- --version b.mcp", 2, "one project at a time"},
+        {false, "-reverse --bogus", 2, "Unknown option 'bogus'"},
     };
     for (const Case& c : cases) {
-        const CommandResult r = RunHeadless(GuiPath().string(), c.args);
+        const std::string program = ShellQuote(GuiPath().string());
+        const CommandResult r = c.headless
+                                    ? RunHeadless(GuiPath().string(), c.args)
+                                    : RunCommand("QT_QPA_PLATFORM=offscreen " + program + " " + c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args;
         EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << c.args << ": " << r.out << r.err;
     }

@@ -172,7 +172,7 @@ TEST_F(ProjectPageTest, AddingAGamePathAddsItsStandardSubfoldersTicked) {
     EXPECT_FALSE(Doc().HasPath(g + "/System"));
 }
 
-TEST_F(ProjectPageTest, FileTypeEditsReplaceTheTypeAndDropItsInputsButTicksDoNot) {
+TEST_F(ProjectPageTest, FileTypeEditsKeepTheInputsTheTypesStillAccept) {
     Doc().AddFileType(SelectedType("Maps", "Suffix .unr"));
     Doc().AddFileType(SelectedType("Code", "Suffix .u"));
     const fs::path map = dir / "DM-A.unr";
@@ -191,25 +191,41 @@ TEST_F(ProjectPageTest, FileTypeEditsReplaceTheTypeAndDropItsInputsButTicksDoNot
     EXPECT_FALSE(Doc().GetFileTypeSelect("Maps"));
     EXPECT_TRUE(Doc().HasInput(map.string()));
 
-    // A taken name, the type's own in other letter case too, changes nothing.
+    // A taken name, the type's own in other letter case too, is not applied
+    // but stays as typed; typing on to a free name applies it.
     for (const char* taken : {"code", "MAPS"}) {
         name->selectAll();
         name->insert(taken);
-        EXPECT_TRUE(Doc().HasFileType("Maps")) << taken;
+        EXPECT_EQ(name->text(), taken);
         EXPECT_EQ(list->item(0)->text(), "Maps") << taken;
-        EXPECT_TRUE(Doc().HasInput(map.string())) << taken;
     }
+    name->selectAll();
+    QTest::keyClicks(name, "Code2");
+    EXPECT_EQ(name->text(), "Code2");
+    EXPECT_EQ(list->item(0)->text(), "Code2");
+    EXPECT_EQ(Doc().GetInputs().at(0).GetFileType().GetName(), "Code2");
 
-    // Editing a field replaces the type and removes its inputs.
+    // Editing a field keeps the input with the new definition.
     QTest::keyClicks(Find<QLineEdit>(window.get(), "ProjectFileTypesTargetDirEdit"), "Maps");
-    EXPECT_EQ(Doc().GetFileType("Maps").GetTargetDir(), "Maps");
-    EXPECT_FALSE(Doc().HasInput(map.string()));
+    EXPECT_EQ(Doc().GetFileType("Code2").GetTargetDir(), "Maps");
+    ASSERT_TRUE(Doc().HasInput(map.string()));
+    EXPECT_EQ(Doc().GetInputs().at(0).GetTargetDir(), "Maps");
 
-    // The rule button inserts the keyword at the caret and stores it.
+    // The rule button inserts the keyword at the caret and stores it; the
+    // input stays while the rules are being typed, and leaves, named in a
+    // message, once they are left rejecting it.
+    std::vector<QString> messages;
+    script.answers.showMessage = [&](const QString& text) { messages.push_back(text); };
     auto* rules = Find<QPlainTextEdit>(window.get(), "ProjectFileTypesRulesMemo");
     rules->moveCursor(QTextCursor::Start);
     Button("ProjectFileTypesRulesAddBitBtn")->click();
-    EXPECT_EQ(Doc().GetFileType("Maps").GetRules(), "IsExeSuffix .unr");
+    EXPECT_EQ(Doc().GetFileType("Code2").GetRules(), "IsExeSuffix .unr");
+    EXPECT_TRUE(Doc().HasInput(map.string()));
+    EXPECT_TRUE(messages.empty());
+    list->setCurrentRow(1);
+    EXPECT_FALSE(Doc().HasInput(map.string()));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(map.string()))) << messages[0].toStdString();
 
     // Without a chosen row every field is empty and disabled.
     list->setCurrentRow(-1);
@@ -218,12 +234,42 @@ TEST_F(ProjectPageTest, FileTypeEditsReplaceTheTypeAndDropItsInputsButTicksDoNot
     EXPECT_TRUE(rules->toPlainText().isEmpty());
     EXPECT_FALSE(Find<QCheckBox>(window.get(), "ProjectFileTypesPaneLevelCheckBox")->isChecked());
 
-    // New adds one "Untitled" type at most.
+    // New adds one "Untitled" type at most, and chooses it for editing.
     Button("ProjectFileTypeNewBitBtn")->click();
     Button("ProjectFileTypeNewBitBtn")->click();
     EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(list->item(2)->text(), "Untitled");
     EXPECT_EQ(list->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_EQ(name->text(), "Untitled");
+    QTest::keyClicks(Find<QLineEdit>(window.get(), "ProjectFileTypesAutoSearchEdit"), ".u");
+    EXPECT_EQ(Doc().GetFileType("Untitled").GetSuffixes(), ".u");
+    EXPECT_EQ(Doc().GetFileType("Code").GetSuffixes(), ".u.utx");
+}
+
+// Every memo keeps its caret where the typing left it, whatever the text.
+TEST_F(ProjectPageTest, TypingInAMemoKeepsTheCaretAndTheCharacters) {
+    Doc().AddFileType(SelectedType("Maps", "Suffix .unr"));
+    struct Case {
+        int page;
+        const char* memo;
+        std::string (*stored)(const CMcDoc&);
+    };
+    const Case cases[] = {
+        {2, "ProjectFileTypesRulesMemo", [](const CMcDoc& d) { return d.GetFileType("Maps").GetRules(); }},
+        {3, "ProjectReadmeMemo", [](const CMcDoc& d) { return d.GetReadmeText(); }},
+    };
+    for (const Case& c : cases) {
+        ShowProjectPage(c.page);
+        if (c.page == 2) Find<QListWidget>(window.get(), "ProjectFileTypeCheckListBox")->setCurrentRow(0);
+        auto* memo = Find<QPlainTextEdit>(window.get(), c.memo);
+        memo->moveCursor(QTextCursor::End);
+        const QString typed = QString::fromUtf8("\nDvo\xC5\x99\xC3\xA1k \xE2\x82\xAC");  // Dvořák €
+        TypeText(memo, typed);
+        EXPECT_TRUE(memo->toPlainText().endsWith(typed)) << c.memo;
+        EXPECT_EQ(memo->textCursor().position(), memo->toPlainText().size()) << c.memo;
+        EXPECT_EQ(c.stored(Doc()), memo->toPlainText().toStdString()) << c.memo;
+    }
 }
 
 TEST_F(ProjectPageTest, ReadmeFileNameEditIsGreyUnlessManualButKeepsItsText) {
@@ -252,6 +298,12 @@ TEST_F(ProjectPageTest, ReadmeFileNameEditIsGreyUnlessManualButKeepsItsText) {
     script.answers.showReadme = [&](const std::string& text) { shown = text; };
     Button("ProjectReadmePreviewBitBtn")->click();
     EXPECT_NE(shown.find("Me"), std::string::npos);
+    // New asks before it erases the text.
+    script.disposalAnswer = false;
+    Button("ProjectReadmeNewBitBtn")->click();
+    EXPECT_EQ(Doc().GetReadmeText(), "<!--?Author-->");
+    EXPECT_EQ(script.questions, std::vector<std::string>{kEraseTextQuestion});
+    script.disposalAnswer = true;
     Button("ProjectReadmeNewBitBtn")->click();
     EXPECT_EQ(Doc().GetReadmeText(), "");
     EXPECT_TRUE(memo->toPlainText().isEmpty());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <cstdlib>
 
 // The application lives in main, so that it is gone before the exit
@@ -39,4 +40,15 @@ std::unique_ptr<TMcDialog> MakeWindow(const std::string& exePath) {
     // No Wine prefix: the registry adds no game folders.
     setenv("WINEPREFIX", (exePath + ".noprefix").c_str(), 1);
     return std::make_unique<TMcDialog>(exePath);
+}
+
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        const int key = c == '\n' ? Qt::Key_Return : Qt::Key_unknown;
+        const QString typed = c == '\n' ? QStringLiteral("\r") : QString(c);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+        QApplication::sendEvent(widget, &release);
+    }
 }

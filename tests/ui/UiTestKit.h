@@ -43,6 +43,10 @@ public:
     bool writeReleaseAnswer = true;
 };
 
+// Types the text into the widget as a keyboard would, one character a key
+// press (QTest's key clicks take Latin-1 only).
+void TypeText(QWidget* widget, const QString& text);
+
 // A window whose executable path points into a scratch folder, so that no
 // default project and no game folders reach it unless the test puts them.
 std::unique_ptr<TMcDialog> MakeWindow(const std::string& exePath);

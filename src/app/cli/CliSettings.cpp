@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "foundation/CodePage.h"
 #include "foundation/Text.h"
 #include "project/McDoc.h"
 
@@ -114,14 +115,16 @@ std::optional<std::string> CliParseSetting(const SCliSetting& setting, const std
                     return std::nullopt;
                 }
             }
-            return text;
+            // Projects hold UTF-8: a value from a Windows-1252 terminal or
+            // file is stored in it.
+            return AnyToUtf8(text);
         }
         case ECliSettingKind::kLines:
             if (value.find('\0') != std::string::npos) {
                 *problem = "takes text, without NUL bytes";
                 return std::nullopt;
             }
-            return value;
+            return AnyToUtf8(value);
         case ECliSettingKind::kFlag: {
             for (const char* yes : {"true", "yes", "1"})
                 if (StrEqualNoCase(value, yes)) return "true";

@@ -7,7 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "foundation/CodePage.h"
 #include "foundation/Error.h"
+#include "foundation/UserMessage.h"
 
 namespace {
 
@@ -15,64 +17,6 @@ void AppendEscaped(std::string& out, unsigned char byte) {
     char text[8];
     std::snprintf(text, sizeof text, "\\x%02X", byte);
     out += text;
-}
-
-// The length of the valid UTF-8 sequence of two or more bytes at pos, or 0.
-std::size_t Utf8Length(const std::string& text, std::size_t pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    std::size_t length = lead >= 0xF0 && lead <= 0xF4  ? 4
-                         : lead >= 0xE0                ? 3
-                         : lead >= 0xC2 && lead < 0xE0 ? 2
-                                                       : 0;
-    if (length == 0 || pos + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
-    // No overlong forms, surrogates or values past U+10FFFF.
-    const unsigned char second = byte(pos + 1);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
-        return 0;
-    return length;
-}
-
-// The parts of an error message, split at " : ".
-std::vector<std::string> Parts(const std::string& message) {
-    std::vector<std::string> parts;
-    std::size_t pos = 0;
-    for (;;) {
-        const std::size_t next = message.find(" : ", pos);
-        parts.push_back(message.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
-        if (next == std::string::npos) return parts;
-        pos = next + 3;
-    }
-}
-
-// "CUnFile::Setup", "CMcDoc::~CMcDoc": the name of a function of the core.
-bool IsFunctionName(const std::string& part) {
-    const std::size_t colons = part.find("::");
-    if (colons == std::string::npos || colons == 0) return false;
-    for (char c : part) {
-        const bool word =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!word && c != ':' && c != '~') return false;
-    }
-    return true;
-}
-
-// The parts without the function names, from the innermost file on: a
-// write error wrapped by the input being read names the file written.
-std::vector<std::string> UserParts(const std::string& message) {
-    std::vector<std::string> kept;
-    for (std::string& part : Parts(message))
-        if (!IsFunctionName(part)) kept.push_back(std::move(part));
-    for (std::size_t i = kept.size() < 3 ? 0 : kept.size() - 1; i-- > 1;) {
-        if (kept[i].rfind('/', 0) == 0) {
-            kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
-    }
-    return kept;
 }
 
 }  // namespace
@@ -126,11 +70,7 @@ std::string CliPrintableText(const std::string& text) {
 }
 
 std::string CliUserMessage(const std::string& message) {
-    const std::vector<std::string> parts = UserParts(message);
-    if (parts.empty()) return message;
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : ": ") + part;
-    return text;
+    return UserMessage(message);
 }
 
 namespace {
@@ -146,7 +86,7 @@ std::string CliErrorText(const std::string& message) {
 }
 
 bool CliMessageNamesSubject(const std::string& message) {
-    return UserParts(message).size() > 1;
+    return UserMessageParts(message).size() > 1;
 }
 
 void CliAboutFile(const std::string& file, const std::function<void()>& action) {
@@ -160,18 +100,4 @@ void CliAboutFile(const std::string& file, const std::function<void()>& action) 
     } catch (const std::exception& e) {
         throw CError(file, e.what());
     }
-}
-
-std::string CliLatin1ToUtf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }

@@ -37,7 +37,3 @@ bool CliMessageNamesSubject(const std::string& message);
 // front, so that every error says which file it concerns. Running out of
 // memory, or any other failure, becomes CError(file, reason) likewise.
 void CliAboutFile(const std::string& file, const std::function<void()>& action);
-
-// A package's 8-bit text (the games' Western code page) as UTF-8, each byte
-// the Latin-1 character of its value: how JSON output carries it.
-std::string CliLatin1ToUtf8(const std::string& text);

@@ -8,6 +8,7 @@
 #include "Cli.h"
 #include "CliDependencies.h"
 #include "CliProject.h"
+#include "foundation/CodePage.h"
 #include "project/McDoc.h"
 
 namespace {
@@ -23,7 +24,7 @@ int RunDeps(CliContext& ctx) {
         json missing = json::array();
         for (const SMcMissingPackage& package : report.missing)
         {
-            json entry = {{"package", CliLatin1ToUtf8(package.name)}, {"importedBy", package.importers}};
+            json entry = {{"package", Cp1252ToUtf8(package.name)}, {"importedBy", package.importers}};
             if (!package.notFiles.empty()) entry["notRegularFiles"] = package.notFiles;
             missing.push_back(entry);
         }

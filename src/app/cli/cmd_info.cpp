@@ -19,6 +19,7 @@
 #include "Cli.h"
 #include "CliText.h"
 #include "archive/UzFile.h"
+#include "foundation/CodePage.h"
 #include "foundation/Error.h"
 #include "unreal/UnLevelInfo.h"
 #include "unreal/UnObjectFlags.h"
@@ -143,7 +144,7 @@ const char* Bool(bool value) {
 
 // Package texts carry bytes of the games' Western code page.
 std::string Utf8(const std::string& text) {
-    return CliLatin1ToUtf8(text);
+    return Cp1252ToUtf8(text);
 }
 
 // The name of the object a reference points at (imports are negative,
@@ -343,10 +344,10 @@ void LevelText(std::ostream& out, CUnUtils& package) {
         out << "  " << label << ":" << (value.empty() ? "" : " ") << value << "\n";
     };
     out << "Level\n";
-    line("Author", level->GetAuthor());
-    line("Title", level->GetTitle());
-    line("Ideal Players", level->GetIdealPlayers());
-    line("Enter Text", level->GetEnterText());
+    line("Author", Utf8(level->GetAuthor()));
+    line("Title", Utf8(level->GetTitle()));
+    line("Ideal Players", Utf8(level->GetIdealPlayers()));
+    line("Enter Text", Utf8(level->GetEnterText()));
     line("Screenshots", std::to_string(level->GetScreenshotCount()));
 }
 

@@ -11,6 +11,7 @@
 
 #include "Cli.h"
 #include "CliText.h"
+#include "foundation/CodePage.h"
 #include "project/McArchiveInspect.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using nlohmann::json;
 
 // Package texts carry bytes of the games' Western code page.
-std::string Utf8(const std::string& text) { return CliLatin1ToUtf8(text); }
+std::string Utf8(const std::string& text) { return Cp1252ToUtf8(text); }
 
 json OrNull(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
 json OrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(text); }

@@ -8,6 +8,7 @@
 #include "CliCheck.h"
 #include "CliProject.h"
 #include "CliText.h"
+#include "foundation/CodePage.h"
 #include "project/McDoc.h"
 
 namespace {
@@ -30,7 +31,7 @@ int RunLint(CliContext& ctx) {
             list.push_back({{"severity", SeverityName(f.severity)},
                             {"kind", FindingKindName(f.kind)},
                             {"files", f.files},
-                            {"package", f.package.empty() ? json(nullptr) : json(CliLatin1ToUtf8(f.package))},
+                            {"package", f.package.empty() ? json(nullptr) : json(Cp1252ToUtf8(f.package))},
                             {"location", TextOrNull(f.location)},
                             {"text", f.text}});
         const json document = {{"schemaVersion", 1},

@@ -3,7 +3,10 @@
 // modcrate: the desktop program. `modcrate [PROJECT.mcp]` opens the window,
 // with the project when one is given; `modcrate ARCHIVE` imports a release
 // into a new project; --help and --version need no display.
+// Qt's own options (-style, -platform, -reverse, ...) are taken by Qt.
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -32,6 +35,9 @@ const char* const kUsage =
     "Options:\n"
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n"
+    "  --             ends the options: what follows is the project\n"
+    "Qt's standard options, such as -style NAME, -platform NAME and -reverse,\n"
+    "are accepted too.\n"
     "\n"
     "The game folders are read from the Wine registry of $WINEPREFIX (else\n"
     "~/.wine). modcrate-cli offers the same work on the command line.\n";
@@ -72,8 +78,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string project;
-    for (int i = 1; i < argc; ++i) {
+    // Help and version before the toolkit starts, so that they need no
+    // display; options end at "--".
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         const char* arg = argv[i];
         if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help")) {
             std::fputs(kUsage, stdout);
@@ -83,21 +90,36 @@ int main(int argc, char** argv) {
             std::printf("modcrate %s\n", MODCRATE_VERSION);
             return 0;
         }
-        if (arg[0] == '-' && arg[1] != '\0') {
-            std::fprintf(stderr, "modcrate: unknown option %s\n%s", arg, kUsage);
-            return 2;
-        }
-        if (!project.empty()) {
-            std::fprintf(stderr, "modcrate: one project at a time\n%s", kUsage);
-            return 2;
-        }
-        project = arg;
     }
 
     CApplication app(argc, argv);
+    // The window's own caption is its whole title: no display name is set,
+    // which the toolkit would append to every title.
     QApplication::setApplicationName(kApplicationTitle);
-    QApplication::setApplicationDisplayName(kApplicationTitle);
     QApplication::setApplicationVersion(MODCRATE_VERSION);
+    QGuiApplication::setDesktopFileName("org.modcrate.modcrate");
+    QIcon icon = QIcon::fromTheme("org.modcrate.modcrate");
+    if (icon.isNull()) {
+        icon.addFile(":/icons/modcrate-48.png");
+        icon.addFile(":/icons/modcrate-256.png");
+    }
+    QApplication::setWindowIcon(icon);
+
+    // What the toolkit left of the command line: the project, at most one.
+    QCommandLineParser parser;
+    parser.addPositionalArgument("PROJECT.mcp", "the project to open");
+    parser.addOption({{"h", "help"}, "show this help and exit"});
+    parser.addOption({{"v", "version"}, "show the version and exit"});
+    if (!parser.parse(QApplication::arguments())) {
+        std::fprintf(stderr, "modcrate: %s\n%s", parser.errorText().toLocal8Bit().constData(), kUsage);
+        return 2;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        std::fprintf(stderr, "modcrate: one project at a time\n%s", kUsage);
+        return 2;
+    }
+    const std::string project = positional.isEmpty() ? std::string() : PathFromQ(positional.front());
 
     const std::string exePath = QApplication::applicationFilePath().toStdString();
     std::unique_ptr<TMcDialog> window;
