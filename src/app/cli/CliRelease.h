@@ -24,11 +24,17 @@ struct SCliRelease {
     // for OUT.tar, the UMOD container by suffix, ...); never saved.
     std::function<void(CMcDoc&, const std::string& output)> prepare;
     std::function<SMcReleaseResult(CMcDoc&)> write;
+    // The extension written for OUT "-", the archive on standard output;
+    // nullptr where the command does not write to standard output.
+    const char* streamExtension = nullptr;
 };
 
 // Runs "modcrate-cli <cmd> PROJECT.mcp OUT [--force] [--strict]
 // [--progress]". On success prints a summary and returns 0; a refused
 // output or a failed job throws its reason as a CError that names the file.
+// OUT "-" (where the command has a streamExtension) writes the archive to a
+// private temporary file, then copies it to standard output; the summary
+// goes to standard error.
 int CliRunRelease(CliContext& ctx, const SCliRelease& release);
 
 // The summary line of a finished release.
@@ -39,11 +45,15 @@ inline constexpr const char* kCliReleaseOptions =
     "The output is written to a temporary file beside it and takes its name\n"
     "only when complete: a failure or an interrupt (SIGINT, SIGTERM, SIGHUP)\n"
     "leaves no partial output and an older file as it was. An input whose file\n"
-    "is missing is left out with a warning.\n"
+    "is missing is left out with a warning, and the release is written with\n"
+    "exit status 0 (for compatibility with scripts written so far); --strict\n"
+    "makes a missing input an error.\n"
     "\n"
     "Options:\n"
     "  --force     replace an existing file (never a folder, a device, the\n"
     "              project file or one of its inputs)\n"
-    "  --strict    fail, writing nothing, when an input is missing\n"
+    "  --strict    fail with exit status 1, writing nothing, when an input is\n"
+    "              missing (without it, missing inputs are left out and the\n"
+    "              status stays 0)\n"
     "  --progress  draw the progress line even when standard error is not a\n"
     "              terminal\n";

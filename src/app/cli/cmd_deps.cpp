@@ -19,15 +19,16 @@ int RunDeps(CliContext& ctx) {
     CliLoadProject(doc, ctx, args.Positional()[0]);
     const SMcDependencyReport report = FindMissingPackages(doc);
     if (args.Has("--json")) {
-        using nlohmann::json;
+        using json = nlohmann::ordered_json;  // keys in the documented order
         json missing = json::array();
         for (const SMcMissingPackage& package : report.missing)
             missing.push_back(
                 {{"package", CliLatin1ToUtf8(package.name)}, {"importedBy", package.importers}});
         json unreadable = json::array();
         for (const SMcUnreadableInput& input : report.unreadable)
-            unreadable.push_back({{"file", input.path}, {"error", input.reason}});
-        const json document = {{"missing", missing}, {"unreadable", unreadable}};
+            unreadable.push_back({{"file", input.path}, {"error", CliInnermostReason(input.reason)}});
+        const json document = {
+            {"schemaVersion", kCliJsonSchemaVersion}, {"missing", missing}, {"unreadable", unreadable}};
         ctx.out << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     } else {
         for (const SMcMissingPackage& package : report.missing)
@@ -47,8 +48,9 @@ CliRegistrar reg{{"deps", "PROJECT.mcp [--json]", "List the imported packages th
                   "that a script can refuse to publish an incomplete release.\n"
                   "\n"
                   "Options:\n"
-                  "  --json  print {\"missing\": [{\"package\", \"importedBy\"}...],\n"
-                  "          \"unreadable\": [{\"file\", \"error\"}...]}\n",
+                  "  --json  print {\"schemaVersion\": 1, \"missing\": [{\"package\",\n"
+                  "          \"importedBy\"}...], \"unreadable\": [{\"file\", \"error\"}...]}\n"
+                  "          (docs/json.md)\n",
                   RunDeps}};
 
 }  // namespace

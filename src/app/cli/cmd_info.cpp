@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Cli.h"
+#include "CliStreams.h"
 #include "CliText.h"
 #include "foundation/Error.h"
 #include "unreal/UnLevelInfo.h"
@@ -22,7 +23,8 @@
 
 namespace {
 
-using nlohmann::json;
+// Keys in the order the documentation gives them (docs/json.md).
+using json = nlohmann::ordered_json;
 
 std::string Hex8(dword_t value) {
     char text[16];
@@ -59,29 +61,30 @@ std::string NameOf(const CUnUtils& package, std::int32_t index) {
 // --- Package: the seventeen header values ----------------------------------
 
 struct HeaderValue {
-    const char* label;
+    const char* label;  // in the text output
+    const char* key;    // in the JSON output
     json value;
 };
 
 std::vector<HeaderValue> HeaderValues(const CUnFile& file) {
     return {
-        {"Package Version", file.GetVersion()},
-        {"Licensee Mode", file.GetLicenseeMode()},
-        {"Package Flags", Hex8(file.GetPackageFlags())},
-        {"Allow Download", file.IsAllowDownload()},
-        {"Client Optional", file.IsClientOptional()},
-        {"Server Side Only", file.IsServerSideOnly()},
-        {"Broken Links", file.IsBrokenLinks()},
-        {"Unsecure", file.IsUnsecure()},
-        {"Need", file.IsNeed()},
-        {"Signature", Hex8(file.GetSignature())},
-        {"GUID", file.GetGuid()},
-        {"Name Count", file.GetNameCount()},
-        {"Name Offset", file.GetNameOffset()},
-        {"Export Count", file.GetExportCount()},
-        {"Export Offset", file.GetExportOffset()},
-        {"Import Count", file.GetImportCount()},
-        {"Import Offset", file.GetImportOffset()},
+        {"Package Version", "packageVersion", file.GetVersion()},
+        {"Licensee Mode", "licenseeMode", file.GetLicenseeMode()},
+        {"Package Flags", "packageFlags", Hex8(file.GetPackageFlags())},
+        {"Allow Download", "allowDownload", file.IsAllowDownload()},
+        {"Client Optional", "clientOptional", file.IsClientOptional()},
+        {"Server Side Only", "serverSideOnly", file.IsServerSideOnly()},
+        {"Broken Links", "brokenLinks", file.IsBrokenLinks()},
+        {"Unsecure", "unsecure", file.IsUnsecure()},
+        {"Need", "need", file.IsNeed()},
+        {"Signature", "signature", Hex8(file.GetSignature())},
+        {"GUID", "guid", file.GetGuid()},
+        {"Name Count", "nameCount", file.GetNameCount()},
+        {"Name Offset", "nameOffset", file.GetNameOffset()},
+        {"Export Count", "exportCount", file.GetExportCount()},
+        {"Export Offset", "exportOffset", file.GetExportOffset()},
+        {"Import Count", "importCount", file.GetImportCount()},
+        {"Import Offset", "importOffset", file.GetImportOffset()},
     };
 }
 
@@ -97,7 +100,7 @@ void PackageText(std::ostream& out, CUnUtils& package) {
 
 void PackageJson(json& out, CUnUtils& package) {
     json header = json::object();
-    for (const HeaderValue& v : HeaderValues(package.GetFile())) header[v.label] = v.value;
+    for (const HeaderValue& v : HeaderValues(package.GetFile())) header[v.key] = v.value;
     out["header"] = header;
 }
 
@@ -245,7 +248,10 @@ void LevelText(std::ostream& out, CUnUtils& package) {
 
 void LevelJson(json& out, CUnUtils& package) {
     const std::optional<CUnLevelInfo> level = LevelOf(package);
-    if (!level) return;
+    if (!level) {
+        out["level"] = nullptr;
+        return;
+    }
     out["level"] = {{"author", Utf8(level->GetAuthor())},
                     {"title", Utf8(level->GetTitle())},
                     {"idealPlayers", Utf8(level->GetIdealPlayers())},
@@ -265,17 +271,25 @@ constexpr InfoView kViews[] = {
     {ImportsText, ImportsJson}, {PackagesText, PackagesJson}, {LevelText, LevelJson},
 };
 
+// The keys of a file's JSON object besides "file"; all null when the file
+// cannot be read.
+constexpr const char* kJsonKeys[] = {"error", "header", "names", "exports", "imports", "packages", "level"};
+
 int RunInfo(CliContext& ctx) {
     CliArgs args(ctx.args, {"--json"});
     args.Expect(1);
     const bool asJson = args.Has("--json");
+    // "-" is a package on standard input, read from a copy (the reader seeks).
+    std::optional<CliStandardInputCopy> standardInput;
     int status = 0;
     json documents = json::array();
     for (const std::string& path : args.Positional()) {
         json document = {{"file", path}};
         try {
-            CUnUtils package(path);
+            if (path == "-" && !standardInput) standardInput.emplace();
+            CUnUtils package(path == "-" ? standardInput->Path() : path);
             if (asJson) {
+                document["error"] = nullptr;
                 for (const InfoView& view : kViews) view.json(document, package);
             } else {
                 // Names come from the package: no control character reaches the terminal.
@@ -286,13 +300,21 @@ int RunInfo(CliContext& ctx) {
             }
         } catch (const CError& e) {
             status = 1;
-            document = {{"file", path}, {"error", e.GetMessage()}};
-            if (!asJson) ctx.err << "modcrate-cli info: " << CliErrorText(e.GetMessage()) << "\n";
+            const std::string message =
+                path == "-" && standardInput
+                    ? CliRenameInMessage(e.GetMessage(), standardInput->Path(), "standard input")
+                    : e.GetMessage();
+            for (const char* key : kJsonKeys) document[key] = nullptr;
+            document["error"] = CliInnermostReason(message);
+            if (!asJson) ctx.err << "modcrate-cli info: " << CliErrorText(message) << "\n";
         }
         if (asJson) documents.push_back(document);
     }
     // Paths and messages that are not UTF-8 get replacement characters.
-    if (asJson) ctx.out << documents.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    if (asJson) {
+        const json output = {{"schemaVersion", kCliJsonSchemaVersion}, {"files", documents}};
+        ctx.out << output.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    }
     return status;
 }
 
@@ -301,11 +323,12 @@ CliRegistrar reg{
      "Print a package's header, names, exports, imports, dependency packages and level information",
      "Control characters in the package's texts are shown as \\xNN. A FILE that\n"
      "cannot be read is reported and the others are still printed (exit\n"
-     "status 1).\n"
+     "status 1). FILE \"-\" reads a package from standard input.\n"
      "\n"
      "Options:\n"
-     "  --json  print an array with one object per FILE (texts as UTF-8; a FILE\n"
-     "          that cannot be read gives {\"file\", \"error\"})\n",
+     "  --json  print {\"schemaVersion\": 1, \"files\": [...]} with one object per\n"
+     "          FILE: texts as UTF-8, \"error\" the reason a FILE cannot be read\n"
+     "          (the other keys null) or null; see docs/json.md\n",
      RunInfo}};
 
 }  // namespace

@@ -3,6 +3,7 @@
 // modcrate: the desktop program. `modcrate [PROJECT.mcp]` opens the window,
 // with the project when one is given; --help and --version need no display.
 #include <QApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -31,6 +32,16 @@ const char* const kUsage =
     "The game folders are read from the Wine registry of $WINEPREFIX (else\n"
     "~/.wine). modcrate-cli offers the same work on the command line.\n";
 
+// Ends --help and --version: their text must have reached standard output
+// (a full disk or a closed pipe is an error, not a success).
+int Printed() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    const int error = errno;
+    std::fprintf(stderr, "modcrate: write error%s%s\n", error ? ": " : "", error ? std::strerror(error) : "");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,11 +50,11 @@ int main(int argc, char** argv) {
         const char* arg = argv[i];
         if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help")) {
             std::fputs(kUsage, stdout);
-            return 0;
+            return Printed();
         }
         if (!std::strcmp(arg, "-v") || !std::strcmp(arg, "--version")) {
             std::printf("modcrate %s\n", MODCRATE_VERSION);
-            return 0;
+            return Printed();
         }
         if (arg[0] == '-' && arg[1] != '\0') {
             std::fprintf(stderr, "modcrate: unknown option %s\n%s", arg, kUsage);
