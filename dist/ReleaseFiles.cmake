@@ -52,8 +52,9 @@ function(modcrate_changelog_line line out)
   set(${out} "${line}" PARENT_SCOPE)
 endfunction()
 
-# modcrate_rfc2822_date(<YYYY-MM-DD> <out>): "Wed, 16 Dec 2026 00:00:00 +0000".
-function(modcrate_rfc2822_date date out)
+# modcrate_rfc2822_date(<YYYY-MM-DD> <hour> <out>): "Wed, 16 Dec 2026 12:00:00 +0000"
+# for hour 12.
+function(modcrate_rfc2822_date date hour out)
   string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ ${date})
   set(y ${CMAKE_MATCH_1})
   set(m ${CMAKE_MATCH_2})
@@ -74,15 +75,30 @@ function(modcrate_rfc2822_date date out)
   if(d LESS 10)
     set(d 0${d})
   endif()
-  set(${out} "${day}, ${d} ${month} ${y} 00:00:00 +0000" PARENT_SCOPE)
+  if(hour LESS 10)
+    set(hour 0${hour})
+  endif()
+  set(${out} "${day}, ${d} ${month} ${y} ${hour}:00:00 +0000" PARENT_SCOPE)
 endfunction()
 
 # modcrate_debian_changelog(<prefix> <package> <maintainer> <out-file>)
 # The Debian changelog of the versions read by modcrate_read_changelog.
+# CHANGELOG.md gives days, Debian wants times that grow from each entry to
+# the next: versions of one day are stamped an hour apart, the newest at
+# 12:00 UTC.
 function(modcrate_debian_changelog prefix package maintainer out)
   set(text "")
+  set(previous_date "")
   foreach(version IN LISTS ${prefix}_VERSIONS)
-    modcrate_rfc2822_date(${${prefix}_DATE_${version}} date)
+    if(${prefix}_DATE_${version} STREQUAL previous_date)
+      if(hour GREATER 0)
+        math(EXPR hour "${hour} - 1")
+      endif()
+    else()
+      set(hour 12)
+      set(previous_date ${${prefix}_DATE_${version}})
+    endif()
+    modcrate_rfc2822_date(${${prefix}_DATE_${version}} ${hour} date)
     string(APPEND text "${package} (${version}) unstable; urgency=medium\n\n")
     foreach(line IN LISTS ${prefix}_LINES_${version})
       modcrate_changelog_line("${line}" line)
