@@ -62,6 +62,9 @@ CliTempFolder::~CliTempFolder() {
 }
 
 CliStandardInputCopy::CliStandardInputCopy() {
+    // A package is not typed: waiting for one on a terminal would look like a hang.
+    if (::isatty(STDIN_FILENO) == 1)
+        throw CError("standard input", "Is a terminal: give the package with < FILE or through a pipe");
     std::string pattern = TempBase() + "/modcrate-cli.XXXXXX";
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) throw CError(pattern, std::strerror(errno));
