@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The Modcrate developers
 # check-deb.sh PACKAGE.deb
-# Shows the package's control fields, then installs it with dpkg, runs the
-# installed programs from another folder and removes the package again.
-# Needs root (or sudo). Leaves an already installed modcrate alone: exits 77.
+# Shows the package's control fields and checks them, runs lintian (where
+# installed; no error and no warning may remain), then installs the package
+# with dpkg, runs the installed programs from another folder and removes the
+# package again. Needs root (or sudo). Leaves an already installed modcrate
+# alone: exits 77.
 set -euo pipefail
 deb=$1
 sudo=()
@@ -18,6 +20,22 @@ for lib in libc6 libqt6core6; do
         exit 1
     }
 done
+
+for field in Maintainer Homepage Section; do
+    [ -n "$(dpkg-deb -f "$deb" "$field")" ] || {
+        echo "FAIL: the package has no $field" >&2
+        exit 1
+    }
+done
+if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning "$deb" || {
+        echo "FAIL: lintian reports errors or warnings on $deb" >&2
+        exit 1
+    }
+    echo "lintian: no errors, no warnings"
+else
+    echo "lintian is not installed: package not checked (tools/dev.sh deps installs it)"
+fi
 
 name=$(dpkg-deb -f "$deb" Package)
 state() { dpkg-query -W -f='${db:Status-Status}' "$name" 2>/dev/null || true; }

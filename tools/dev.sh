@@ -10,7 +10,10 @@
 #   tools/dev.sh deps    only install what is missing
 #   tools/dev.sh build   only the normal build (into build/)
 #   tools/dev.sh package the normal build as a .deb (in build/), then check it:
-#                        install with dpkg, run the programs, remove it again
+#                        lintian, install with dpkg, run the programs, remove
+#                        it again; files are stamped with the last commit's
+#                        time (SOURCE_DATE_EPOCH), so the same commit gives
+#                        the same bytes
 #   tools/dev.sh tsan    a ThreadSanitizer build (into build-tsan/) of the
 #                        compression tests (archive and packaging), run
 #                        once; by hand, not part of test
@@ -136,6 +139,12 @@ start() {
 package() {
   build
   log "Debian package"
+  # Every file of the package carries the last commit's time, which makes two
+  # packages of one commit byte-identical. A checkout without history keeps
+  # a time given from outside.
+  local epoch
+  epoch=$(git log -1 --format=%ct 2>/dev/null || true)
+  export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-${epoch:-0}}
   rm -f build/modcrate_*.deb
   (cd build && cpack -G DEB >/dev/null)
   local deb

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "DocumentedJson.h"
 #include "ProjectFixtures.h"
 #include "TestSupport.h"
 #include "foundation/Text.h"
@@ -119,6 +120,7 @@ TEST_F(CliInputCommandsTest, DepsListsTheImportedPackagesTheReleaseLacks) {
     r = Cli("deps p.mcp --json");
     EXPECT_EQ(r.exitCode, 1);
     const auto report = nlohmann::json::parse(r.out);
+    ExpectDocumentedKeys("deps", report);
     EXPECT_EQ(report["missing"][0]["package"], "Lost");
     EXPECT_EQ(report["missing"][0]["importedBy"],
               (std::vector<std::string>{P("Maps/DM-D.unr"), P("Game/System/A.u")}));
@@ -144,6 +146,12 @@ TEST_F(CliInputCommandsTest, DepsListsTheImportedPackagesTheReleaseLacks) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "modcrate-cli deps: " + P("Game/System/A.u") + ": its imports cannot be read: " +
                          P("Game/System/A.u") + ": Not an Unreal package\n");
+    r = Cli("deps p.mcp --json");
+    EXPECT_EQ(r.exitCode, 1);
+    const auto unreadable = nlohmann::json::parse(r.out);
+    ExpectDocumentedKeys("deps", unreadable);
+    EXPECT_EQ(unreadable["unreadable"],
+              nlohmann::json::array({{{"file", P("Game/System/A.u")}, {"error", "Not an Unreal package"}}}));
 }
 
 TEST_F(CliInputCommandsTest, OneFileOrFolderUnderAnotherSpellingIsRefusedNamingTheFirst) {

@@ -436,3 +436,38 @@ TEST_F(ReleaseCommandsTest, AnInterruptCancelsTheReleaseAndLeavesNoOutput) {
         EXPECT_EQ(HiddenFiles(dir.Path()), std::vector<std::string>{});
     }
 }
+
+// OUT "-": the archive goes to standard output, here a pipe that cannot
+// seek, and the archive tools read it as they read the file written by name.
+TEST_F(ReleaseCommandsTest, DashWritesTheArchiveToStandardOutput) {
+    MakeSmallProject(3000);
+    fs::create_directory(dir / "tmp");
+    const struct {
+        std::string command;
+        std::string file;          // the same release written by name
+        std::string listCommand;   // lists an archive's entries
+        std::string checkCommand;  // exits 0 for a sound archive
+    } cases[] = {
+        {"zip", "o.zip", "unzip -Z1", "unzip -tq"},
+        {"zip", "o.zip", "bsdtar -tf", "7z t"},
+        {"gzip", "o.tar.gz", "bsdtar -tf", "gzip -t"},
+    };
+    for (const auto& c : cases) {
+        if (!fs::exists(dir / c.file)) ASSERT_EQ(Cli(c.command + " p.mcp " + c.file).exitCode, 0) << c.file;
+        const std::string piped = "piped-" + c.file;
+        Run("{ TMPDIR=tmp " + ShellQuote(program.string()) + " " + c.command +
+            " p.mcp - 2>err.txt; echo $? >status.txt; } | cat >" + piped);
+        EXPECT_EQ(ReadFile(dir / "status.txt"), "0\n") << c.command << ": " << ReadFile(dir / "err.txt");
+        EXPECT_EQ(ReadFile(dir / "err.txt").rfind("standard output: ", 0), 0u) << ReadFile(dir / "err.txt");
+        const CommandResult check = Run(c.checkCommand + " " + piped);
+        EXPECT_EQ(check.exitCode, 0) << c.checkCommand << ": " << check.out << check.err;
+        EXPECT_EQ(Run(c.listCommand + " " + piped).out, Run(c.listCommand + " " + c.file).out)
+            << c.listCommand;
+        // The temporary file is gone.
+        EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    }
+    // Not every release can be a stream.
+    const CommandResult umod = Cli("umod p.mcp - > o.umod");
+    EXPECT_EQ(umod.exitCode, 1);
+    EXPECT_NE(umod.err.find("Wrong extension"), std::string::npos) << umod.err;
+}

@@ -39,6 +39,8 @@ expected=(
     "share/icons/hicolor/48x48/apps/$id.png"
     "share/icons/hicolor/256x256/apps/$id.png"
     share/bash-completion/completions/modcrate-cli
+    share/doc/modcrate/copyright
+    share/doc/modcrate/changelog.gz
 )
 [ "$with_man" = 1 ] && expected+=(share/man/man1/modcrate-cli.1.gz)
 if [ "$with_gui" = 1 ]; then
@@ -97,10 +99,20 @@ mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 version=$("$cli" --version) || fail "modcrate-cli --version failed"
 [[ $version =~ ^modcrate-cli\ [0-9]+\.[0-9]+ ]] || fail "modcrate-cli --version printed '$version'"
+# One version everywhere: the programs, the newest release of the metainfo and
+# of the Debian changelog.
+version=${version#modcrate-cli }
+release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n1 | cut -d'"' -f2)
+[ "$release" = "$version" ] || fail "the metainfo's newest release is '$release', the program is $version"
+changelog=$(zcat "$prefix/share/doc/modcrate/changelog.gz" | head -n1)
+[[ $changelog == "modcrate ($version) "* ]] || fail "the Debian changelog starts with '$changelog'"
+grep -q '^License: Expat$' "$prefix/share/doc/modcrate/copyright" || fail "the copyright file names no Expat (MIT) licence"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
 created=$("$cli" new p.mcp) || fail "modcrate-cli new failed"
 [[ $created =~ \(([1-9][0-9]*)\ file\ types ]] || fail "the installed modcrate-cli did not find the default project: '$created'"
 if [ "$with_gui" = 1 ]; then
-    env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/modcrate" --version >/dev/null || fail "modcrate --version failed"
+    gui_version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/modcrate" --version) || fail "modcrate --version failed"
+    [ "$gui_version" = "modcrate $version" ] || fail "modcrate --version printed '$gui_version', modcrate-cli $version"
 fi
 
 # Bash completion, run as bash would: commands from --help, then per-command
@@ -122,7 +134,9 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
             printf "%s|%s\n" "${1#"$CLI" }" "$(printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd" ")"
         }
         for line in "z" "zip " "zip a.mcp " "zip a.mcp b.zip --f" "paths a.mcp " "paths a.mcp add " \
-                    "textures c.txt --out " "textures c.txt --format " "info " "show a.mcp "; do
+                    "textures c.txt --out " "textures c.txt --format " "info " "show a.mcp " \
+                    "--verbose z" "--verbose zip a.mcp " "help z" "help zip " "get a.mcp Zip" \
+                    "set a.mcp ZipSettings.P" "set a.mcp ZipSettings.PathMode=" "set a.mcp --new GZ"; do
             complete_line "$CLI $line"
         done')
     expected_completions='z|zip
@@ -134,7 +148,15 @@ paths a.mcp add |sub
 textures c.txt --out |sub
 textures c.txt --format |bmp jpg png
 info |a.mcp b.zip c.txt p.mcp sub
-show a.mcp |'
+show a.mcp |
+--verbose z|zip
+--verbose zip a.mcp |b.zip sub
+help z|zip
+help zip |
+get a.mcp Zip|ZipSettings.Comment ZipSettings.CompressMode ZipSettings.PathMode
+set a.mcp ZipSettings.P|ZipSettings.PathMode=
+set a.mcp ZipSettings.PathMode=|
+set a.mcp --new GZ|GZipSettings.Comment= GZipSettings.CompressMode= GZipSettings.PathMode='
     diff <(echo "$expected_completions") <(echo "$completions") ||
         fail "bash completion offers other words (< expected, > offered)"
 else

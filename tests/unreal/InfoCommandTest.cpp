@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "DocumentedJson.h"
 #include "PackageBuilder.h"
 #include "TestSupport.h"
 
@@ -91,18 +92,21 @@ TEST(InfoCommand, JsonHoldsTheSameAndReportsFailuresPerFile) {
     const std::string text = (dir / "readme.txt").string();
     WriteFile(text, "not a package at all");
     int exitCode = -1;
-    const json doc = json::parse(Info("--json " + ShellQuote(path) + " " + ShellQuote(text), &exitCode));
+    const json output = json::parse(Info("--json " + ShellQuote(path) + " " + ShellQuote(text), &exitCode));
     EXPECT_EQ(exitCode, 1);
+    ExpectDocumentedKeys("info", output);
+    const json& doc = output["files"];
     ASSERT_EQ(doc.size(), 2u);
 
     const json& package = doc[0];
     EXPECT_EQ(package["file"], path);
+    EXPECT_TRUE(package["error"].is_null());
     const json& header = package["header"];
     EXPECT_EQ(header.size(), 17u);
-    EXPECT_EQ(header["Package Version"], 69);
-    EXPECT_EQ(header["Package Flags"], "00008005");
-    EXPECT_EQ(header["Server Side Only"], true);
-    EXPECT_EQ(header["Export Offset"], 161);
+    EXPECT_EQ(header["packageVersion"], 69);
+    EXPECT_EQ(header["packageFlags"], "00008005");
+    EXPECT_EQ(header["serverSideOnly"], true);
+    EXPECT_EQ(header["exportOffset"], 161);
     EXPECT_EQ(package["names"][0], (json{{"name", "None"}, {"flags", "04070010"}}));
     EXPECT_EQ(package["exports"][0], (json{{"name", "Wall"},
                                            {"class", "Texture"},
@@ -115,32 +119,61 @@ TEST(InfoCommand, JsonHoldsTheSameAndReportsFailuresPerFile) {
               (json{{"classPackage", "Core"}, {"className", "Class"}, {"package", "Engine"}, {"objectName", "Texture"}}));
     EXPECT_EQ(package["packages"], json::array({"Engine"}));
 
+    // A file that cannot be read: the innermost reason, every view null.
     EXPECT_EQ(doc[1], (json{{"file", text},
-                            {"error", "CUnFile::CUnFile : CUnFile::Setup : " + text + " : Not an Unreal package"}}));
+                            {"error", "Not an Unreal package"},
+                            {"header", nullptr},
+                            {"names", nullptr},
+                            {"exports", nullptr},
+                            {"imports", nullptr},
+                            {"packages", nullptr},
+                            {"level", nullptr}}));
 
     // 8-bit names become UTF-8.
     PackageBuilder latin(61);
     latin.AddName("Caf\xC9");
     const std::string latinPath = (dir / "latin.u").string();
     latin.WriteTo(latinPath);
-    EXPECT_EQ(json::parse(Info("--json " + ShellQuote(latinPath)))[0]["names"][0]["name"], "Caf\xC3\x89");
+    EXPECT_EQ(json::parse(Info("--json " + ShellQuote(latinPath)))["files"][0]["names"][0]["name"],
+              "Caf\xC3\x89");
+}
+
+// FILE "-": a package on standard input, reported as such.
+TEST(InfoCommand, DashReadsStandardInput) {
+    TempDir dir;
+    const std::string path = WriteTiny(dir);
+    const std::string text = (dir / "readme.txt").string();
+    WriteFile(text, "not a package at all");
+    std::string expected = Info(ShellQuote(path));
+    expected.replace(0, 3 + path.size(), "== -");
+    int exitCode = -1;
+    EXPECT_EQ(Info("- < " + ShellQuote(path), &exitCode), expected);
+    EXPECT_EQ(exitCode, 0);
+
+    const CommandResult failed = RunCommand(ShellQuote(CliPath().string()) + " info - < " + ShellQuote(text));
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err, "modcrate-cli info: standard input: Not an Unreal package\n");
+    const json output = json::parse(Info("--json - " + ShellQuote(path) + " < " + ShellQuote(text)));
+    EXPECT_EQ(output["files"][0]["file"], "-");
+    EXPECT_EQ(output["files"][0]["error"], "Not an Unreal package");
+    EXPECT_EQ(output["files"][1]["error"], nullptr);
 }
 
 TEST(InfoCommand, ReadsEveryCorpusFile) {
     MODCRATE_REQUIRE_CORPUS(corpus);
     std::string args = "--json";
     for (const fs::path& p : CorpusFiles()) args += " " + ShellQuote(p.string());
-    const json doc = json::parse(Info(args));
+    const json doc = json::parse(Info(args))["files"];
     ASSERT_EQ(doc.size(), CorpusFiles().size());
     for (const json& file : doc) {
         const std::string name = file["file"];
-        if (file.contains("error")) {
+        if (!file["error"].is_null()) {
             EXPECT_NE(file["error"].get<std::string>().find("Not an Unreal package"), std::string::npos) << name;
             continue;
         }
-        EXPECT_EQ(file["names"].size(), file["header"]["Name Count"]) << name;
-        EXPECT_EQ(file["exports"].size(), file["header"]["Export Count"]) << name;
-        EXPECT_EQ(file["imports"].size(), file["header"]["Import Count"]) << name;
+        EXPECT_EQ(file["names"].size(), file["header"]["nameCount"]) << name;
+        EXPECT_EQ(file["exports"].size(), file["header"]["exportCount"]) << name;
+        EXPECT_EQ(file["imports"].size(), file["header"]["importCount"]) << name;
     }
     int exitCode = -1;
     Info(ShellQuote((corpus / "ut2004/Maps/DM-2PP.ut2").string()), &exitCode);

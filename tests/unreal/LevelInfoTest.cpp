@@ -5,6 +5,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "DocumentedJson.h"
 #include "ReaderFixtures.h"
 #include "TestSupport.h"
 #include "TexturePackage.h"
@@ -315,13 +316,14 @@ TEST(InfoCommand, ShowsTheLevelOfMapsOnly) {
     const CommandResult json = RunCommand(command + "--json " + ShellQuote((dir / "map.ut2").string()) + " " +
                                           ShellQuote((dir / "tex.utx").string()));
     EXPECT_EQ(json.exitCode, 0) << json.err;
-    const nlohmann::json documents = nlohmann::json::parse(json.out);
+    ExpectDocumentedKeys("info", nlohmann::json::parse(json.out));
+    const nlohmann::json documents = nlohmann::json::parse(json.out)["files"];
     EXPECT_EQ(documents[0]["level"], nlohmann::json({{"author", "Ann"},
                                                      {"title", "Hall"},
                                                      {"idealPlayers", "2 - 6"},
                                                      {"enterText", ""},
                                                      {"screenshots", 0}}));
-    EXPECT_FALSE(documents[1].contains("level"));
+    EXPECT_TRUE(documents[1]["level"].is_null());
     EXPECT_EQ(RunCommand(command + ShellQuote((dir / "tex.utx").string())).out.find("Level\n"),
               std::string::npos);
 }

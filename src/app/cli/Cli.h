@@ -21,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+// The "schemaVersion" of every --json output (docs/json.md). It changes
+// only when a key is removed, renamed or changes its kind; added keys keep it.
+inline constexpr int kCliJsonSchemaVersion = 1;
+
 struct CliContext {
     std::vector<std::string> args;  // the arguments after the command name
     std::ostream& out;

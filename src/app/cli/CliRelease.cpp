@@ -3,15 +3,18 @@
 #include "CliRelease.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "CliCheck.h"
 #include "CliInterrupts.h"
 #include "CliPaths.h"
 #include "CliProject.h"
+#include "CliStreams.h"
 #include "CliText.h"
 #include "TerminalProgress.h"
 #include "foundation/Error.h"
@@ -89,13 +92,22 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     const CliArgs args(ctx.args, {"--force", "--progress", "--strict"});
     args.Expect(2, 2);
     const std::string project = args.Positional()[0];
-    const std::string output = CliAbsolutePath(args.Positional()[1]);
+    const bool toStandardOutput = args.Positional()[1] == "-" && release.streamExtension;
+    std::optional<CliTempFolder> streamFolder;
+    if (toStandardOutput) {
+        if (::isatty(STDOUT_FILENO) == 1)
+            throw CError("standard output", "Is a terminal: redirect it to a file or a pipe");
+        streamFolder.emplace();
+    }
+    const std::string output = toStandardOutput
+                                   ? *streamFolder / (std::string("release") + release.streamExtension)
+                                   : CliAbsolutePath(args.Positional()[1]);
     CheckExtension(release, output);
 
     const CliHoldInterrupts hold;
     CMcDoc doc;
     CliLoadProject(doc, ctx, project);
-    CheckOutput(doc, project, output, args.Has("--force"));
+    if (!toStandardOutput) CheckOutput(doc, project, output, args.Has("--force"));
     doc.SetArchiveFile(output);
     if (release.prepare) release.prepare(doc, output);
     RefuseIrregularInputs(doc, release);
@@ -109,7 +121,14 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     CliRunReleaseJob(doc, args.Has("--progress"), [&](CMcDoc& d) { result = release.write(d); });
     if (result.error) {
         if (*result.error == kReleaseCancelled) throw CError(kReleaseCancelled);
+        if (toStandardOutput)
+            throw CError(CliRenameInMessage(CliUserMessage(*result.error), output, "standard output"));
         CliAboutFile(output, [&] { throw CError(*result.error); });
+    }
+    if (toStandardOutput) {
+        CliCopyToStream(output, ctx.out);
+        ctx.err << CliPrintable(CliReleaseSummary("standard output", result)) << "\n";
+        return 0;
     }
     ctx.out << CliPrintable(CliReleaseSummary(output, result)) << "\n";
     return 0;

@@ -28,11 +28,17 @@ struct SCliRelease {
     // The archive entry name of an input, for the release check; nullptr:
     // the type's target directory and the file name.
     std::function<std::string(const CMcDoc&, const CMcInput&)> entryName = nullptr;
+    // The extension written for OUT "-", the archive on standard output;
+    // nullptr where the command does not write to standard output.
+    const char* streamExtension = nullptr;
 };
 
 // Runs "modcrate-cli <cmd> PROJECT.mcp OUT [--force] [--strict]
 // [--progress]". On success prints a summary and returns 0; a refused
 // output or a failed job throws its reason as a CError that names the file.
+// OUT "-" (where the command has a streamExtension) writes the archive to a
+// private temporary file, then copies it to standard output; the summary
+// goes to standard error.
 int CliRunRelease(CliContext& ctx, const SCliRelease& release);
 
 // Runs job (a release writer) behind the terminal progress view, drawn even
@@ -49,11 +55,15 @@ inline constexpr const char* kCliReleaseOptions =
     "only when complete: a failure or an interrupt (SIGINT, SIGTERM, SIGHUP)\n"
     "leaves no partial output and an older file as it was. The release check\n"
     "(see lint) runs first and prints its findings; an input whose file is\n"
-    "missing is left out.\n"
+    "missing is left out, and the release is written with exit status 0 (for\n"
+    "compatibility with scripts written so far); --strict makes any error of\n"
+    "the check, a missing input among them, a failure.\n"
     "\n"
     "Options:\n"
     "  --force     replace an existing file (never a folder, a device, the\n"
     "              project file or one of its inputs)\n"
-    "  --strict    fail, writing nothing, when the release check finds an error\n"
+    "  --strict    fail with exit status 1, writing nothing, when the release\n"
+    "              check finds an error (without it, missing inputs are left\n"
+    "              out and the status stays 0)\n"
     "  --progress  draw the progress line even when standard error is not a\n"
     "              terminal\n";

@@ -73,6 +73,11 @@ std::string CliUserMessage(const std::string& message) {
     return UserMessage(message);
 }
 
+std::string CliInnermostReason(const std::string& message) {
+    const std::vector<std::string> parts = UserParts(message);
+    return parts.empty() ? message : parts.back();
+}
+
 namespace {
 bool verboseErrors = false;
 }  // namespace

@@ -22,6 +22,11 @@ std::string CliPrintableText(const std::string& text);
 // package" gives "a.unr: Not an Unreal package").
 std::string CliUserMessage(const std::string& message);
 
+// The innermost reason of an error, without the file or anything else it
+// names ("CUnFile::Setup : a.unr : Not an Unreal package" gives "Not an
+// Unreal package"): what JSON output gives beside the file's name.
+std::string CliInnermostReason(const std::string& message);
+
 // Whether errors are shown whole (--verbose) or as CliUserMessage gives
 // them; set once by main.
 void CliSetVerbose(bool verbose);

@@ -20,7 +20,7 @@ int RunDeps(CliContext& ctx) {
     CliLoadProject(doc, ctx, args.Positional()[0]);
     const SMcDependencyReport report = FindMissingPackages(doc);
     if (args.Has("--json")) {
-        using nlohmann::json;
+        using json = nlohmann::ordered_json;  // keys in the documented order
         json missing = json::array();
         for (const SMcMissingPackage& package : report.missing)
         {
@@ -30,8 +30,9 @@ int RunDeps(CliContext& ctx) {
         }
         json unreadable = json::array();
         for (const SMcUnreadableInput& input : report.unreadable)
-            unreadable.push_back({{"file", input.path}, {"error", input.reason}});
-        const json document = {{"missing", missing}, {"unreadable", unreadable}};
+            unreadable.push_back({{"file", input.path}, {"error", CliInnermostReason(input.reason)}});
+        const json document = {
+            {"schemaVersion", kCliJsonSchemaVersion}, {"missing", missing}, {"unreadable", unreadable}};
         ctx.out << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     } else {
         for (const SMcMissingPackage& package : report.missing)
@@ -51,8 +52,9 @@ CliRegistrar reg{{"deps", "PROJECT.mcp [--json]", "List the imported packages th
                   "that a script can refuse to publish an incomplete release.\n"
                   "\n"
                   "Options:\n"
-                  "  --json  print {\"missing\": [{\"package\", \"importedBy\"}...],\n"
-                  "          \"unreadable\": [{\"file\", \"error\"}...]}\n",
+                  "  --json  print {\"schemaVersion\": 1, \"missing\": [{\"package\",\n"
+                  "          \"importedBy\"}...], \"unreadable\": [{\"file\", \"error\"}...]}\n"
+                  "          (docs/json.md)\n",
                   RunDeps}};
 
 }  // namespace

@@ -15,6 +15,11 @@ void ChooseCompression(CMcDoc& doc, const std::string& output) {
     doc.SetGZipCompressMode(StrEndsNoCase(output, ".tar") ? 1 : 0);
 }
 
+const std::string kGZipHelp = std::string(
+                                  "OUT \"-\" writes a gzip-compressed TAR archive to standard output.\n"
+                                  "\n") +
+                              kCliReleaseOptions;
+
 int RunGZip(CliContext& ctx) {
     return CliRunRelease(ctx, {"gzip",
                                {".tar.gz", ".tgz", ".tar"},
@@ -23,11 +28,12 @@ int RunGZip(CliContext& ctx) {
                                WriteGZip,
                                [](const CMcDoc& doc, const CMcInput& in) {
                                    return MakeEntryName(doc.GetGZipPathMode(), in);
-                               }});
+                               },
+                               ".tar.gz"});
 }
 
 CliRegistrar reg{{"gzip", "PROJECT.mcp OUT.tar.gz|OUT.tgz|OUT.tar [--force] [--strict] [--progress]",
-                  "Write the release as a TAR archive, gzip-compressed or plain", kCliReleaseOptions,
+                  "Write the release as a TAR archive, gzip-compressed or plain", kGZipHelp.c_str(),
                   RunGZip}};
 
 }  // namespace

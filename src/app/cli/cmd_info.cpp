@@ -17,6 +17,8 @@
 #include <string>
 
 #include "Cli.h"
+#include "CliStreams.h"
+#include "CliStreams.h"
 #include "CliText.h"
 #include "archive/UzFile.h"
 #include "foundation/CodePage.h"
@@ -27,7 +29,8 @@
 
 namespace {
 
-using nlohmann::json;
+// Keys in the order the documentation gives them (docs/json.md).
+using json = nlohmann::ordered_json;
 
 // Writes an array of JSON documents piece by piece, laid out exactly as
 // json::dump(2) lays out the whole: texts as UTF-8, bytes that are not
@@ -36,9 +39,15 @@ class CJsonWriter {
 public:
     explicit CJsonWriter(std::ostream& out) : out_(out) {}
 
-    void BeginDocuments() { Open('['); }
+    // {"schemaVersion": N, "files": [ ... ]}
+    void BeginDocuments() {
+        Open('{');
+        Member("schemaVersion", kCliJsonSchemaVersion);
+        BeginArray("files");
+    }
     void EndDocuments() {
-        Close(']');
+        EndArray();
+        Close('}');
         out_ << "\n";
     }
     void BeginObject() {
@@ -167,29 +176,30 @@ std::string NameOf(const CUnUtils& package, std::int32_t index) {
 // --- Package: the seventeen header values ----------------------------------
 
 struct HeaderValue {
-    const char* label;
+    const char* label;  // in the text output
+    const char* key;    // in the JSON output
     json value;
 };
 
 std::vector<HeaderValue> HeaderValues(const CUnFile& file) {
     return {
-        {"Package Version", file.GetVersion()},
-        {"Licensee Mode", file.GetLicenseeMode()},
-        {"Package Flags", Hex8(file.GetPackageFlags())},
-        {"Allow Download", file.IsAllowDownload()},
-        {"Client Optional", file.IsClientOptional()},
-        {"Server Side Only", file.IsServerSideOnly()},
-        {"Broken Links", file.IsBrokenLinks()},
-        {"Unsecure", file.IsUnsecure()},
-        {"Need", file.IsNeed()},
-        {"Signature", Hex8(file.GetSignature())},
-        {"GUID", file.GetGuid()},
-        {"Name Count", file.GetNameCount()},
-        {"Name Offset", file.GetNameOffset()},
-        {"Export Count", file.GetExportCount()},
-        {"Export Offset", file.GetExportOffset()},
-        {"Import Count", file.GetImportCount()},
-        {"Import Offset", file.GetImportOffset()},
+        {"Package Version", "packageVersion", file.GetVersion()},
+        {"Licensee Mode", "licenseeMode", file.GetLicenseeMode()},
+        {"Package Flags", "packageFlags", Hex8(file.GetPackageFlags())},
+        {"Allow Download", "allowDownload", file.IsAllowDownload()},
+        {"Client Optional", "clientOptional", file.IsClientOptional()},
+        {"Server Side Only", "serverSideOnly", file.IsServerSideOnly()},
+        {"Broken Links", "brokenLinks", file.IsBrokenLinks()},
+        {"Unsecure", "unsecure", file.IsUnsecure()},
+        {"Need", "need", file.IsNeed()},
+        {"Signature", "signature", Hex8(file.GetSignature())},
+        {"GUID", "guid", file.GetGuid()},
+        {"Name Count", "nameCount", file.GetNameCount()},
+        {"Name Offset", "nameOffset", file.GetNameOffset()},
+        {"Export Count", "exportCount", file.GetExportCount()},
+        {"Export Offset", "exportOffset", file.GetExportOffset()},
+        {"Import Count", "importCount", file.GetImportCount()},
+        {"Import Offset", "importOffset", file.GetImportOffset()},
     };
 }
 
@@ -205,7 +215,7 @@ void PackageText(std::ostream& out, CUnUtils& package) {
 
 void PackageJson(CJsonWriter& out, CUnUtils& package) {
     json header = json::object();
-    for (const HeaderValue& v : HeaderValues(package.GetFile())) header[v.label] = v.value;
+    for (const HeaderValue& v : HeaderValues(package.GetFile())) header[v.key] = v.value;
     out.Member("header", header);
 }
 
@@ -353,7 +363,10 @@ void LevelText(std::ostream& out, CUnUtils& package) {
 
 void LevelJson(CJsonWriter& out, CUnUtils& package) {
     const std::optional<CUnLevelInfo> level = LevelOf(package);
-    if (!level) return;
+    if (!level) {
+        out.Member("level", nullptr);
+        return;
+    }
     out.Member("level", {{"author", Utf8(level->GetAuthor())},
                          {"title", Utf8(level->GetTitle())},
                          {"idealPlayers", Utf8(level->GetIdealPlayers())},
@@ -382,10 +395,13 @@ json RedirectJson(EUzFormat format, const SUzContents& redirect) {
             {"size", redirect.data.size()}};
 }
 
+
 int RunInfo(CliContext& ctx) {
     CliArgs args(ctx.args, {"--json"});
     args.Expect(1);
     const bool asJson = args.Has("--json");
+    // "-" is a package on standard input, read from a copy (the reader seeks).
+    std::optional<CliStandardInputCopy> standardInput;
     int status = 0;
     // Every table goes out as it is read, so that a package of millions of
     // entries takes no more memory for its output than for itself.
@@ -399,9 +415,12 @@ int RunInfo(CliContext& ctx) {
         std::unique_ptr<CUnUtils> package;
         std::string error;
         try {
+            if (path == "-" && !standardInput) standardInput.emplace();
+            const std::string source = path == "-" ? standardInput->Path() : path;
             // A redirect file (.uz, .uz2) shows the package inside.
-            if (format) redirect = UzLoadFile(path);
-            package = redirect ? std::make_unique<CUnUtils>(path, redirect->data) : std::make_unique<CUnUtils>(path);
+            if (format) redirect = UzLoadFile(source);
+            package = redirect ? std::make_unique<CUnUtils>(source, redirect->data)
+                               : std::make_unique<CUnUtils>(source);
         } catch (const CError& e) {
             error = e.GetMessage();
         } catch (const std::bad_alloc&) {
@@ -411,10 +430,13 @@ int RunInfo(CliContext& ctx) {
         }
         if (!package) {
             status = 1;
+            if (path == "-" && standardInput)
+                error = CliRenameInMessage(error, standardInput->Path(), "standard input");
             if (asJson) {
                 json.BeginObject();
-                json.Member("error", error);
                 json.Member("file", path);
+                json.Member("error", CliInnermostReason(error));
+                for (const InfoView& view : kViews) json.Member(view.key, nullptr);
                 json.EndObject();
             } else {
                 ctx.err << "modcrate-cli info: " << CliErrorText(error) << "\n";
@@ -422,26 +444,12 @@ int RunInfo(CliContext& ctx) {
             continue;
         }
         if (asJson) {
-            // Members in the order of their keys, as a JSON object prints them.
-            std::vector<const InfoView*> views;
-            for (const InfoView& view : kViews) views.push_back(&view);
-            std::sort(views.begin(), views.end(),
-                      [](const InfoView* a, const InfoView* b) { return std::strcmp(a->key, b->key) < 0; });
+            // Members in the documented order (docs/json.md).
             json.BeginObject();
-            bool fileDone = false;
-            bool redirectDone = false;
-            for (const InfoView* view : views) {
-                if (!fileDone && std::strcmp(view->key, "file") > 0) {
-                    json.Member("file", path);
-                    fileDone = true;
-                }
-                if (redirect && !redirectDone && std::strcmp(view->key, "redirect") > 0) {
-                    json.Member("redirect", RedirectJson(*format, *redirect));
-                    redirectDone = true;
-                }
-                view->json(json, *package);
-            }
-            if (redirect && !redirectDone) json.Member("redirect", RedirectJson(*format, *redirect));
+            json.Member("file", path);
+            json.Member("error", nullptr);
+            for (const InfoView& view : kViews) view.json(json, *package);
+            if (redirect) json.Member("redirect", RedirectJson(*format, *redirect));
             json.EndObject();
         } else {
             // Names come from the package: no control character reaches the terminal.
@@ -464,11 +472,12 @@ CliRegistrar reg{
      "Print a package's header, names, exports, imports, dependency packages and level information",
      "Control characters in the package's texts are shown as \\xNN. A FILE that\n"
      "cannot be read is reported and the others are still printed (exit\n"
-     "status 1).\n"
+     "status 1). FILE \"-\" reads a package from standard input.\n"
      "\n"
      "Options:\n"
-     "  --json  print an array with one object per FILE (texts as UTF-8; a FILE\n"
-     "          that cannot be read gives {\"file\", \"error\"})\n",
+     "  --json  print {\"schemaVersion\": 1, \"files\": [...]} with one object per\n"
+     "          FILE: texts as UTF-8, \"error\" the reason a FILE cannot be read\n"
+     "          (the other keys null) or null; see docs/json.md\n",
      RunInfo}};
 
 }  // namespace

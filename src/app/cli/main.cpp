@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli: the command-line front end over Modcrate's core.
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -40,9 +42,20 @@ std::string SystemFailure(const std::vector<std::string>& args, const std::strin
     return CliPrintable(subject.empty() ? reason : subject + ": " + reason);
 }
 
+// Whether everything written to standard output reached it: a full disk or
+// a closed pipe found only when the buffer is flushed must not pass for
+// success.
+bool OutputWritten() {
+    errno = 0;
+    std::cout.flush();
+    const bool flushed = std::fflush(stdout) == 0;
+    return std::cout.good() && flushed && !std::ferror(stdout);
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+// The program; who becomes the name that error messages start with.
+int Run(int argc, char** argv, std::string& who) {
     // A file size limit ends a write with an error that names the file,
     // never the process.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -94,7 +107,8 @@ int main(int argc, char** argv) {
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) exe = std::filesystem::absolute(argv[0]);
     CliContext ctx{std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr, exe};
-    const std::string prefix = std::string("modcrate-cli ") + command->name + ": ";
+    who = std::string("modcrate-cli ") + command->name;
+    const std::string prefix = who + ": ";
     try {
         const int status = command->run(ctx);
         std::cout.flush();
@@ -120,4 +134,18 @@ int main(int argc, char** argv) {
         std::cerr << prefix << SystemFailure(ctx.args, e.what()) << "\n";
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string who = "modcrate-cli";
+    int status = Run(argc, argv, who);
+    if (!OutputWritten()) {
+        const int error = errno;
+        std::cerr << who << ": write error" << (error ? std::string(": ") + std::strerror(error) : "")
+                  << "\n";
+        if (status == 0) status = 1;
+    }
+    return status;
 }

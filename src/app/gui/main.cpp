@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -75,6 +76,16 @@ private:
     const TMcDialog* window_ = nullptr;
 };
 
+// Ends --help and --version: their text must have reached standard output
+// (a full disk or a closed pipe is an error, not a success).
+int Printed() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    const int error = errno;
+    std::fprintf(stderr, "modcrate: write error%s%s\n", error ? ": " : "", error ? std::strerror(error) : "");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,11 +95,11 @@ int main(int argc, char** argv) {
         const char* arg = argv[i];
         if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "--help")) {
             std::fputs(kUsage, stdout);
-            return 0;
+            return Printed();
         }
         if (!std::strcmp(arg, "-v") || !std::strcmp(arg, "--version")) {
             std::printf("modcrate %s\n", MODCRATE_VERSION);
-            return 0;
+            return Printed();
         }
     }
 

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
+#include "CliStreams.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "foundation/Error.h"
+
+namespace {
+
+constexpr std::size_t kCopyBuffer = 1 << 16;
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Reads fd to its end and hands each piece to write, until write says stop;
+// a read error names name.
+void CopyFrom(int fd, const std::string& name, const std::function<bool(const char*, std::size_t)>& write) {
+    std::vector<char> buffer(kCopyBuffer);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n == 0) return;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw CError(name, std::strerror(errno));
+        }
+        if (!write(buffer.data(), static_cast<std::size_t>(n))) return;
+    }
+}
+
+// The folder of temporary files: $TMPDIR, else /tmp.
+std::string TempBase() {
+    const char* base = std::getenv("TMPDIR");
+    return base && *base ? base : "/tmp";
+}
+
+}  // namespace
+
+CliTempFolder::CliTempFolder() {
+    std::string pattern = TempBase() + "/modcrate-cli.XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw CError(pattern, std::strerror(errno));
+    path_ = pattern;
+}
+
+CliTempFolder::~CliTempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+CliStandardInputCopy::CliStandardInputCopy() {
+    // A package is not typed: waiting for one on a terminal would look like a hang.
+    if (::isatty(STDIN_FILENO) == 1)
+        throw CError("standard input", "Is a terminal: give the package with < FILE or through a pipe");
+    std::string pattern = TempBase() + "/modcrate-cli.XXXXXX";
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) throw CError(pattern, std::strerror(errno));
+    ::unlink(pattern.c_str());
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+    CopyFrom(STDIN_FILENO, "standard input", [&](const char* data, std::size_t size) {
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t w = ::write(fd_, data + done, size - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0)
+                throw CError("standard input", std::string("Cannot keep a copy: ") + std::strerror(errno));
+            done += static_cast<std::size_t>(w);
+        }
+        return true;
+    });
+}
+
+CliStandardInputCopy::~CliStandardInputCopy() {
+    ::close(fd_);
+}
+
+void CliCopyToStream(const std::string& path, std::ostream& out) {
+    const Descriptor in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) throw CError(path, std::strerror(errno));
+    // A failed write is found when main checks standard output.
+    CopyFrom(in.fd, path, [&](const char* data, std::size_t size) {
+        return static_cast<bool>(out.write(data, static_cast<std::streamsize>(size)));
+    });
+}
+
+std::string CliRenameInMessage(std::string message, const std::string& path, const std::string& name) {
+    for (std::size_t at = message.find(path); at != std::string::npos;
+         at = message.find(path, at + name.size()))
+        message.replace(at, path.size(), name);
+    return message;
+}
