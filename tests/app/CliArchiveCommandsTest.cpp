@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "DocumentedJson.h"
 #include "ProjectFixtures.h"
 #include "TestSupport.h"
 #include "archive/ArchiveExtract.h"
@@ -79,6 +80,7 @@ TEST_F(CliArchiveCommandsTest, InspectListsEntriesPackagesAndWhatTheReleaseLacks
     CommandResult r = Cli("inspect --json release.zip nothing.zip");
     EXPECT_EQ(r.exitCode, 1) << r.err;
     const json top = json::parse(r.out);
+    ExpectDocumentedKeys("inspect", top);
     EXPECT_EQ(top["schemaVersion"], 1);
     ASSERT_EQ(top["archives"].size(), 2u);
     const json& a = top["archives"][0];

@@ -194,6 +194,7 @@ TEST_F(CliInputCommandsTest, LintPrintsTheReleaseCheckErrorsFirst) {
     r = Cli("lint p.mcp --json");
     EXPECT_EQ(r.exitCode, 1);
     const auto report = nlohmann::json::parse(r.out);
+    ExpectDocumentedKeys("lint", report);
     EXPECT_EQ(report["schemaVersion"], 1);
     EXPECT_EQ(report["errors"], 1);
     EXPECT_EQ(report["warnings"], 2);

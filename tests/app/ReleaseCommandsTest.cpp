@@ -453,7 +453,9 @@ TEST_F(ReleaseCommandsTest, DashWritesTheArchiveToStandardOutput) {
         {"gzip", "o.tar.gz", "bsdtar -tf", "gzip -t"},
     };
     for (const auto& c : cases) {
-        if (!fs::exists(dir / c.file)) ASSERT_EQ(Cli(c.command + " p.mcp " + c.file).exitCode, 0) << c.file;
+        if (!fs::exists(dir / c.file)) {
+            ASSERT_EQ(Cli(c.command + " p.mcp " + c.file).exitCode, 0) << c.file;
+        }
         const std::string piped = "piped-" + c.file;
         Run("{ TMPDIR=tmp " + ShellQuote(program.string()) + " " + c.command +
             " p.mcp - 2>err.txt; echo $? >status.txt; } | cat >" + piped);

@@ -74,7 +74,7 @@ std::string CliUserMessage(const std::string& message) {
 }
 
 std::string CliInnermostReason(const std::string& message) {
-    const std::vector<std::string> parts = UserParts(message);
+    const std::vector<std::string> parts = UserMessageParts(message);
     return parts.empty() ? message : parts.back();
 }
 

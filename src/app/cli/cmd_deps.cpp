@@ -23,11 +23,9 @@ int RunDeps(CliContext& ctx) {
         using json = nlohmann::ordered_json;  // keys in the documented order
         json missing = json::array();
         for (const SMcMissingPackage& package : report.missing)
-        {
-            json entry = {{"package", Cp1252ToUtf8(package.name)}, {"importedBy", package.importers}};
-            if (!package.notFiles.empty()) entry["notRegularFiles"] = package.notFiles;
-            missing.push_back(entry);
-        }
+            missing.push_back({{"package", Cp1252ToUtf8(package.name)},
+                               {"importedBy", package.importers},
+                               {"notRegularFiles", package.notFiles}});
         json unreadable = json::array();
         for (const SMcUnreadableInput& input : report.unreadable)
             unreadable.push_back({{"file", input.path}, {"error", CliInnermostReason(input.reason)}});

@@ -52,8 +52,6 @@ bool OutputWritten() {
     return std::cout.good() && flushed && !std::ferror(stdout);
 }
 
-}  // namespace
-
 // The program; who becomes the name that error messages start with.
 int Run(int argc, char** argv, std::string& who) {
     // A file size limit ends a write with an error that names the file,
