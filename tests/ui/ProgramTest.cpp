@@ -35,8 +35,8 @@ TEST(Program, Options) {
         const char* text;
     } cases[] = {
         {true, "--version", 0, "modcrate "},
-        {true, "--help", 0, "Usage: modcrate [PROJECT.mcp]"},
-        {true, "-h", 0, "Usage: modcrate [PROJECT.mcp]"},
+        {true, "--help", 0, "Usage: modcrate [PROJECT.mcp | ARCHIVE]"},
+        {true, "-h", 0, "Usage: modcrate [PROJECT.mcp | ARCHIVE]"},
         {false, "--bogus", 2, "Unknown option 'bogus'"},
         {false, "a.mcp b.mcp", 2, "one project at a time"},
         {false, "-style Fusion -reverse -- --version b.mcp", 2, "one project at a time"},
