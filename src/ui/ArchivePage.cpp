@@ -376,11 +376,9 @@ void TMcArchiveSettingsPage::MakeTextFromTemplate() {
 void TMcArchiveSettingsPage::SaveArchive() {
     const auto mask = settings_.mask(compressGroup_->ItemIndex());
     if (!mask) return;
-    const CMcDoc& doc = window_.GetDoc();
+    const int pathMode = (window_.GetDoc().*settings_.getPathMode)();
     SMcCheckOptions check;
-    check.entryName = [&](const CMcInput& input) {
-        return MakeEntryName((doc.*settings_.getPathMode)(), input);
-    };
+    check.entryName = [pathMode](const CMcInput& input) { return MakeEntryName(pathMode, input); };
     ReleaseArchive(window_, *mask, settings_.job, check);
 }
 
