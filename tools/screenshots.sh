@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-docs}")
 mkdir -p "$out"
 tools/dev.sh build
-run=(env MODCRATE_SHOTS_DIR="$out" build/tests/test_ui --gtest_filter='Screenshot*')
+run=(env MODCRATE_SHOTS_DIR="$out" build/tests/test_ui --gtest_filter='Screenshot*:*.Screenshot')
 if command -v xvfb-run >/dev/null; then
   xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb "${run[@]}"
 else
