@@ -299,20 +299,23 @@ TMcArchiveSettingsPage::TMcArchiveSettingsPage(TMcDialog& window, const SArchive
 
     // The radio groups store their item without a refresh: nothing else on
     // the page depends on them.
-    connect(pathGroup_, &TMcRadioGroup::itemChanged, this, [this](int item) {
+    // The setters are copied into the handlers, which call them on the
+    // window's current project.
+    connect(pathGroup_, &TMcRadioGroup::itemChanged, this, [this, setPathMode = settings_.setPathMode](int item) {
         if (window_.IsRefreshing()) return;
-        (window_.GetDoc().*settings_.setPathMode)(item);
+        (window_.GetDoc().*setPathMode)(item);
     });
-    connect(compressGroup_, &TMcRadioGroup::itemChanged, this, [this](int item) {
+    connect(compressGroup_, &TMcRadioGroup::itemChanged, this,
+            [this, setCompressMode = settings_.setCompressMode](int item) {
+                if (window_.IsRefreshing()) return;
+                (window_.GetDoc().*setCompressMode)(item);
+            });
+    connect(memo_, &QPlainTextEdit::textChanged, this, [this, setText = settings_.setText] {
         if (window_.IsRefreshing()) return;
-        (window_.GetDoc().*settings_.setCompressMode)(item);
-    });
-    connect(memo_, &QPlainTextEdit::textChanged, this, [this] {
-        if (window_.IsRefreshing()) return;
-        // A character the project cannot hold comes back as '?' (one for
-        // one); the caret stays where the user typed.
+        // Populate sets the memo's text again; the caret stays where the
+        // user typed.
         const int caret = memo_->textCursor().position();
-        (window_.GetDoc().*settings_.setText)(FromQ(memo_->toPlainText()));
+        (window_.GetDoc().*setText)(FromQ(memo_->toPlainText()));
         window_.Populate();
         if (memo_->textCursor().position() != caret) {
             QTextCursor cursor = memo_->textCursor();
