@@ -44,6 +44,11 @@ std::uint64_t CZipFileBlock::GetSize() const {
     return localHeader.GetSize() + data + (localHeader.bitFlag.HasDataDescriptor() ? 12 : 0);
 }
 
+void CZip::Reserve(std::size_t entries) {
+    blocks_.reserve(entries);
+    centralDir_.headers.reserve(entries);
+}
+
 CZipFileBlock& CZip::Append(const CZipFlags& flags, const std::string& name, std::uint64_t size, std::time_t time) {
     CheckEntryName(name);
     // Each refusal names the entry and the format's limit.

@@ -77,6 +77,9 @@ public:
     // header's bit flag); the data is not kept.
     void AddMemory(const CZipFlags& flags, const void* data, std::size_t length, const std::string& name);
     void AddStream(const CZipFlags& flags, IZipStream& stream, std::int64_t size, const std::string& name);
+    // Makes room for this many entries in all, so that a long list of
+    // entries is not copied as it grows.
+    void Reserve(std::size_t entries);
     // Removes every entry whose name equals name exactly.
     void Remove(const std::string& name);
     void SetComment(const std::string& text);

@@ -70,7 +70,9 @@ SMcReleaseResult WriteZip(CMcDoc& doc) {
                           const int pathMode = doc.GetZipPathMode();
                           const int compressMode = doc.GetZipCompressMode();
                           CZip zip;
-                          for (const SMcReleaseInput& in : ReleaseInputs(doc, true)) {
+                          const std::vector<SMcReleaseInput> inputs = ReleaseInputs(doc, true);
+                          zip.Reserve(inputs.size() + 1);  // and the readme
+                          for (const SMcReleaseInput& in : inputs) {
                               const CZipFlags flags(ZipEntryLevel(compressMode, *in.input));
                               zip.AddFile(flags, in.input->GetFile().GetPath(),
                                           MakeEntryName(pathMode, *in.input));

@@ -73,6 +73,7 @@ void CMcDoc::Reset() {
     inputs_.clear();
     inputPaths_.clear();
     inputFiles_.clear();
+    inputFilesReady_ = false;
     searchedInputs_ = 0;
     cancelRequested_ = false;
     zipPathMode_ = 0;

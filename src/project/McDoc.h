@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -239,7 +240,13 @@ private:
     // so that HasInput does not walk the list.
     std::unordered_multiset<std::string> inputPaths_;
     // The lower-case canonical path of every input -> the input's path.
-    std::unordered_multimap<std::string, std::string> inputFiles_;
+    // Resolving a path takes a few system calls per folder of it, so the
+    // map is made when first asked for (adding inputs), not when a project
+    // is read for a release.
+    const std::unordered_multimap<std::string, std::string>& InputFiles() const;
+    mutable std::unordered_multimap<std::string, std::string> inputFiles_;
+    mutable bool inputFilesReady_ = false;
+    mutable std::mutex inputFilesMutex_;
     // Inputs [0, searchedInputs_) have been searched (see SearchPackages).
     std::size_t searchedInputs_ = 0;
     std::vector<std::pair<std::int64_t, std::int64_t>> searchStamps_;

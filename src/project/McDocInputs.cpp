@@ -23,18 +23,31 @@ bool CMcDoc::HasInput(std::string_view path) const {
 
 void CMcDoc::IndexInputs() {
     inputPaths_.clear();
-    inputFiles_.clear();
-    for (const CMcInput& in : inputs_) {
-        inputPaths_.insert(StrLowerCopy(in.GetFile().GetPath()));
-        inputFiles_.emplace(CanonicalKey(in.GetFile().GetPath()), in.GetFile().GetPath());
+    for (const CMcInput& in : inputs_) inputPaths_.insert(StrLowerCopy(in.GetFile().GetPath()));
+    {
+        const std::lock_guard lock(inputFilesMutex_);
+        inputFiles_.clear();
+        inputFilesReady_ = false;
     }
     searchedInputs_ = 0;
 }
 
+const std::unordered_multimap<std::string, std::string>& CMcDoc::InputFiles() const {
+    const std::lock_guard lock(inputFilesMutex_);
+    if (!inputFilesReady_) {
+        inputFiles_.clear();
+        for (const CMcInput& in : inputs_)
+            inputFiles_.emplace(CanonicalKey(in.GetFile().GetPath()), in.GetFile().GetPath());
+        inputFilesReady_ = true;
+    }
+    return inputFiles_;
+}
+
 std::optional<std::string> CMcDoc::GetSameInput(std::string_view path) const {
     if (HasInput(path)) return GetInput(path).GetName();
-    const auto same = inputFiles_.find(CanonicalKey(path));
-    if (same == inputFiles_.end()) return std::nullopt;
+    const auto& files = InputFiles();
+    const auto same = files.find(CanonicalKey(path));
+    if (same == files.end()) return std::nullopt;
     return same->second;
 }
 
@@ -60,12 +73,12 @@ bool CMcDoc::IsDenied(std::string_view path) const {
 void CMcDoc::AddInput(const std::string& path) {
     if (HasInput(path) || IsDenied(path)) return;
     std::string key = CanonicalKey(path);
-    if (inputFiles_.contains(key)) return;
+    if (InputFiles().contains(key)) return;
     std::optional<CMcFileType> type = DetectFileType(path);
     if (!type) return;
     inputs_.emplace_back(path, *type, true);
     inputPaths_.insert(StrLowerCopy(path));
-    inputFiles_.emplace(std::move(key), path);
+    inputFiles_.emplace(std::move(key), path);  // the map is ready: InputFiles made it
     // What earlier searches did still stands; the search goes on from here.
     TouchSetting();
 }

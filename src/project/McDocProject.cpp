@@ -216,7 +216,10 @@ void CMcDoc::LoadProject(const std::string& path) {
     // Inputs: appended as listed; those naming a type the document does not
     // know go, with every other input of the same path; the rest take the
     // document's definition of their type.
-    ForEachNumberedSection(ini, "Input_", ini.GetInt("InputList", "Count"), [&](const std::string& section) {
+    // The count comes from the file: room for no more inputs than sections.
+    const long inputCount = ini.GetInt("InputList", "Count");
+    inputs_.reserve(static_cast<std::size_t>(std::clamp<long>(inputCount, 0, static_cast<long>(ini.GetSections().size()))));
+    ForEachNumberedSection(ini, "Input_", inputCount, [&](const std::string& section) {
         CMcInput input;
         input.ReadIni(ini, section);
         // An entry without a file (a missing section) is no input.

@@ -319,6 +319,7 @@ TEST_F(ReleaseCommandsTest, OutputsThatMustNotBeReplacedAreRefused) {
     fs::create_directory_symlink("folder.zip", dir / "linked-folder.zip");
     fs::create_symlink("/dev/null", dir / "device.zip");
     fs::create_symlink("nowhere", dir / "dangling.zip");
+    fs::create_symlink("in/old.zip", dir / "alias.zip");
     const std::string project = ReadFile(dir / "p.mcp");
     const struct {
         std::string command;
@@ -328,6 +329,7 @@ TEST_F(ReleaseCommandsTest, OutputsThatMustNotBeReplacedAreRefused) {
         {"zip p.mcp linked-folder.zip --force", "linked-folder.zip: Is a directory"},
         {"zip p.mcp device.zip --force", "device.zip: Not a regular file"},
         {"zip p.mcp in/old.zip --force", "old.zip: This is an input of the project"},
+        {"zip p.mcp alias.zip --force", "alias.zip: This is an input of the project"},
         {"gzip project.tar project.tar --force", "project.tar: This is the project file"},
         {"zip p.mcp dangling.zip", "dangling.zip: File exists (use --force to replace it)"},
         {"zip p.mcp out.tar.bz2", "out.tar.bz2: Wrong extension: zip writes .zip"},

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "CliCheck.h"
 #include "CliInterrupts.h"
@@ -25,12 +25,11 @@
 
 namespace {
 
-// Whether two paths name the same file: by name (ignoring case, as the
-// project compares paths) or, when both exist, by identity.
-bool SameFile(const std::string& a, const std::string& b) {
-    if (StrEqualNoCase(a, b)) return true;
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
+// The device and inode of an existing file.
+std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
 }
 
 void CheckExtension(const SCliRelease& release, const std::string& output) {
@@ -47,9 +46,16 @@ void CheckExtension(const SCliRelease& release, const std::string& output) {
 
 // Refuses an output that the release must not replace.
 void CheckOutput(const CMcDoc& doc, const std::string& project, const std::string& output, bool force) {
-    if (SameFile(output, CliAbsolutePath(project))) throw CError(output, "This is the project file");
+    // The same file by name (ignoring case, as the project compares paths)
+    // or, when the output exists, by identity; a new output needs no look
+    // at the inputs' files.
+    const auto outputIdentity = FileIdentity(output);
+    const auto isOutput = [&](const std::string& path) {
+        return StrEqualNoCase(output, path) || (outputIdentity && FileIdentity(path) == outputIdentity);
+    };
+    if (isOutput(CliAbsolutePath(project))) throw CError(output, "This is the project file");
     for (const CMcInput& input : doc.GetInputs())
-        if (SameFile(output, input.GetName())) throw CError(output, "This is an input of the project");
+        if (isOutput(input.GetName())) throw CError(output, "This is an input of the project");
     struct stat link {};
     if (::lstat(output.c_str(), &link) != 0) return;
     // A symbolic link counts as the file it names; a dangling one as a file.
