@@ -12,7 +12,13 @@
 
 namespace {
 
-constexpr std::size_t kLimit = 16 << 20;
+// A few bytes may declare a long run of one symbol; a smaller limit than the
+// program's keeps such inputs cheap (the limit's own check is the same) and
+// the target near a thousand runs a second under the sanitizers.
+constexpr std::size_t kLimit = 1 << 20;
+// Re-encoding sorts whole blocks: more than one block (0x40000 bytes) is
+// enough to cross a block boundary.
+constexpr std::size_t kRoundTrip = 0x50000;
 
 }  // namespace
 
@@ -20,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const UzView file(data, size);
     try {
         const SUzContents contents = UzDecode(file, "fuzz.uz", kLimit);
-        if (contents.data.size() <= (1u << 20)) {
+        if (contents.data.size() <= kRoundTrip) {
             const UzBytes again = UzEncode(contents.data, contents.name, contents.signature);
             if (UzDecode(again, "again.uz", kLimit).data != contents.data) std::abort();
         }
