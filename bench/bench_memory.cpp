@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,37 +62,36 @@ long long PeakOf(const std::vector<std::string>& args) {
     return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
 
-fs::path NamesPackage(int count) {
-    const fs::path path = WorkDir() / ("names-" + std::to_string(count) + ".u");
+// The package of that name in the work folder, built once.
+fs::path CachedPackage(const std::string& name, const std::function<void(PackageBuilder&)>& build) {
+    const fs::path path = WorkDir() / name;
     if (!fs::exists(path)) {
         PackageBuilder b(128);
-        b.Name("None");
-        for (int i = 0; i < count; ++i) b.AddName("a");
+        build(b);
         b.WriteTo(path);
     }
     return path;
+}
+
+fs::path NamesPackage(int count) {
+    return CachedPackage("names-" + std::to_string(count) + ".u", [count](PackageBuilder& b) {
+        b.Name("None");
+        for (int i = 0; i < count; ++i) b.AddName("a");
+    });
 }
 
 fs::path ImportsPackage(int count) {
-    const fs::path path = WorkDir() / ("imports-" + std::to_string(count) + ".u");
-    if (!fs::exists(path)) {
-        PackageBuilder b(128);
+    return CachedPackage("imports-" + std::to_string(count) + ".u", [count](PackageBuilder& b) {
         b.Name("None");
         for (int i = 0; i < count; ++i) b.ImportPackage("P");
-        b.WriteTo(path);
-    }
-    return path;
+    });
 }
 
 fs::path TexturesPackage(int count) {
-    const fs::path path = WorkDir() / ("textures-" + std::to_string(count) + ".utx");
-    if (!fs::exists(path)) {
-        PackageBuilder b(128);
+    return CachedPackage("textures-" + std::to_string(count) + ".utx", [count](PackageBuilder& b) {
         const std::int32_t texture = b.ImportClass("Texture", b.ImportPackage("Engine"));
         for (int i = 0; i < count; ++i) b.Export(ExportSpec::Of(texture, "T" + std::to_string(i)).SerialSize(0));
-        b.WriteTo(path);
-    }
-    return path;
+    });
 }
 
 fs::path SharedShotsMap(int count) {

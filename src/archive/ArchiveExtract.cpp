@@ -18,6 +18,7 @@
 #include "archive/EntryName.h"
 #include "archive/UmodReader.h"
 #include "foundation/Error.h"
+#include "foundation/TempFiles.h"
 #include "foundation/Text.h"
 
 namespace fs = std::filesystem;
@@ -351,16 +352,8 @@ SArchiveReport ExtractArchive(const std::string& archive, const std::string& dir
     std::error_code ec;
     fs::create_directories(target, ec);
     if (ec) throw CError(dir, ec.message());
-    std::string pattern = (target / ".modcrate-unpack-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw CError(dir, std::strerror(errno));
-    const fs::path staging(pattern);
-    struct SStagingRemover {
-        const fs::path& path;
-        ~SStagingRemover() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } remover{staging};
+    const CTempFolder stagingFolder(target, ".modcrate-unpack-");
+    const fs::path& staging = stagingFolder.Path();
 
     SArchiveReport report = CExtractor(archive, staging, progress, limits).Run();
 

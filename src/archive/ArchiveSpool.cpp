@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "foundation/Error.h"
+#include "foundation/TempFiles.h"
 
 namespace {
 
@@ -21,17 +22,7 @@ namespace {
 // An unnamed file in the temporary folder, removed by the system when
 // closed.
 std::FILE* AnonymousFile(const std::string& name) {
-    std::error_code ec;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-    if (ec) folder = "/tmp";
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        // File systems without O_TMPFILE: an exclusive name, unlinked at once.
-        std::string pattern = (folder / "modcrate-spool-XXXXXX").string();
-        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) FailErrno(name);
-        ::unlink(pattern.c_str());
-    }
+    const int fd = CreateAnonymousFile(name);
     std::FILE* file = ::fdopen(fd, "w+b");
     if (!file) {
         ::close(fd);

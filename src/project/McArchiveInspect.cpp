@@ -3,13 +3,11 @@
 #include "project/McArchiveInspect.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 
 #include "foundation/Error.h"
+#include "foundation/TempFiles.h"
 #include "foundation/Text.h"
 #include "project/ReleaseCheck.h"
 #include "project/McDoc.h"
@@ -19,29 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh private folder, removed with everything in it at the end.
-class CScratchFolder {
-public:
-    CScratchFolder() {
-        std::error_code ec;
-        fs::path base = fs::temp_directory_path(ec);
-        if (ec) base = "/tmp";
-        std::string pattern = (base / "modcrate-inspect-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw CError(base.string(), std::strerror(errno));
-        path_ = pattern;
-    }
-    ~CScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    CScratchFolder(const CScratchFolder&) = delete;
-    CScratchFolder& operator=(const CScratchFolder&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 void ReadPackage(SMcInspectEntry& entry, const std::string& path, bool wantLevel) {
     try {
@@ -119,7 +94,7 @@ SMcInspection InspectArchive(const std::string& archive, const std::string& exeP
     SMcInspection result;
     result.archive = archive;
     try {
-        const CScratchFolder scratch;
+        const CTempFolder scratch(TempFolderBase(), "modcrate-inspect-");
         const fs::path root = scratch.Path() / "release";
         const SArchiveReport report = ExtractArchive(archive, root.string());
         result.format = report.format;

@@ -18,6 +18,7 @@
 #include "CliText.h"
 #include "TerminalProgress.h"
 #include "foundation/Error.h"
+#include "foundation/TempFiles.h"
 #include "foundation/Text.h"
 #include "platform/FileStatus.h"
 #include "project/Job.h"
@@ -99,14 +100,14 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     args.Expect(2, 2);
     const std::string project = args.Positional()[0];
     const bool toStandardOutput = args.Positional()[1] == "-" && release.streamExtension;
-    std::optional<CliTempFolder> streamFolder;
+    std::optional<CTempFolder> streamFolder;
     if (toStandardOutput) {
         if (::isatty(STDOUT_FILENO) == 1)
             throw CError("standard output", "Is a terminal: redirect it to a file or a pipe");
-        streamFolder.emplace();
+        streamFolder.emplace(TempFolderBase(), "modcrate-cli.");
     }
     const std::string output = toStandardOutput
-                                   ? *streamFolder / (std::string("release") + release.streamExtension)
+                                   ? (streamFolder->Path() / (std::string("release") + release.streamExtension)).string()
                                    : CliAbsolutePath(args.Positional()[1]);
     CheckExtension(release, output);
 

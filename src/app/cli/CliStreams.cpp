@@ -3,17 +3,16 @@
 #include "CliStreams.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <vector>
 
 #include "foundation/Error.h"
+#include "foundation/TempFiles.h"
 
 namespace {
 
@@ -42,33 +41,13 @@ void CopyFrom(int fd, const std::string& name, const std::function<bool(const ch
     }
 }
 
-// The folder of temporary files: $TMPDIR, else /tmp.
-std::string TempBase() {
-    const char* base = std::getenv("TMPDIR");
-    return base && *base ? base : "/tmp";
-}
-
 }  // namespace
-
-CliTempFolder::CliTempFolder() {
-    std::string pattern = TempBase() + "/modcrate-cli.XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw CError(pattern, std::strerror(errno));
-    path_ = pattern;
-}
-
-CliTempFolder::~CliTempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 CliStandardInputCopy::CliStandardInputCopy() {
     // A package is not typed: waiting for one on a terminal would look like a hang.
     if (::isatty(STDIN_FILENO) == 1)
         throw CError("standard input", "Is a terminal: give the package with < FILE or through a pipe");
-    std::string pattern = TempBase() + "/modcrate-cli.XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) throw CError(pattern, std::strerror(errno));
-    ::unlink(pattern.c_str());
+    fd_ = CreateAnonymousFile("standard input");
     path_ = "/proc/self/fd/" + std::to_string(fd_);
     CopyFrom(STDIN_FILENO, "standard input", [&](const char* data, std::size_t size) {
         for (std::size_t done = 0; done < size;) {

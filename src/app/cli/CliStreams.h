@@ -11,20 +11,6 @@
 #include <iosfwd>
 #include <string>
 
-// A folder of its own under $TMPDIR (else /tmp), removed with its files.
-class CliTempFolder {
-public:
-    CliTempFolder();
-    ~CliTempFolder();
-    CliTempFolder(const CliTempFolder&) = delete;
-    CliTempFolder& operator=(const CliTempFolder&) = delete;
-    // The path of a file name in the folder.
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 // A copy of standard input in a temporary file without a name, so that
 // nothing is left behind however the program ends; Path() opens it.
 class CliStandardInputCopy {
