@@ -147,3 +147,10 @@ long AtoL(std::string_view text) {
     }
     return neg ? (value == limit ? LONG_MIN : -static_cast<long>(value)) : static_cast<long>(value);
 }
+
+std::string StrReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}

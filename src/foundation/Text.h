@@ -33,6 +33,10 @@ std::string TrimCopy(std::string_view text);
 // a final line feed opens no further line, so "" has no lines.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
+// The text with every occurrence of from replaced by to; an empty from
+// changes nothing.
+std::string StrReplaceAll(std::string text, std::string_view from, std::string_view to);
+
 // Case-insensitive comparison returning -1, 0 or 1; nullptr sorts first.
 int StrCmpNoCase(const char* a, const char* b);
 int StrCmpNoCase(std::string_view a, std::string_view b);

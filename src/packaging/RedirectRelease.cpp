@@ -21,6 +21,7 @@
 #include "archive/ChunkDeflate.h"
 #include "archive/ZipNotification.h"
 #include "foundation/Error.h"
+#include "foundation/NewFile.h"
 #include "foundation/Text.h"
 #include "packaging/ReleaseJob.h"
 #include "project/McDoc.h"
@@ -43,24 +44,13 @@ std::optional<std::uint16_t> VersionOfFile(const std::string& path) {
     return RedirectPackageVersion(head.data(), got);
 }
 
-// A compressed file waiting in the output folder under a temporary name
-// (".NAME.XXXXXX", created exclusively) until the job commits it; deleted
-// unless committed.
+// A compressed file waiting beside its output under a temporary name
+// (CreateSiblingFile) until the job commits it; deleted unless committed.
 class CPendingFile {
 public:
-    CPendingFile(const std::string& folder, const std::string& name, const std::string& output)
-        : output_(output) {
-        std::string stem = name;
-        if (stem.size() > kNameBytes) {
-            std::size_t cut = kNameBytes;
-            while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-            stem.resize(cut);
-        }
-        std::string pattern = folder + "/." + stem + ".XXXXXX";
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) throw CError(output_, std::strerror(errno));
-        path_ = std::move(pattern);
-        fd_ = fd;
+    explicit CPendingFile(const std::string& output) : output_(output) {
+        fd_ = CreateSiblingFile(output, path_);
+        if (fd_ < 0) throw CError(output_, std::strerror(errno));
     }
     ~CPendingFile() {
         if (fd_ >= 0) ::close(fd_);
@@ -104,7 +94,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kNameBytes = 40;
     std::string output_;
     std::string path_;
     int fd_ = -1;
@@ -241,7 +230,7 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
                                               : Uz2Decode(packed, file.output, data.size()) == data;
                         if (!same) throw CError(file.output, "Decoded again, it differs from the package");
                         checkpoint();
-                        auto written = std::make_unique<CPendingFile>(options.folder, name, file.output);
+                        auto written = std::make_unique<CPendingFile>(file.output);
                         written->Write(packed, mode);
                         pending[index] = std::move(written);
                         file.written = true;
@@ -292,7 +281,7 @@ std::string UncompressRedirect(const std::string& path, const std::string& folde
     const std::string output = (folder.empty() ? std::string(".") : folder) + "/" + name;
     struct stat st {};
     if (!replace && ::lstat(output.c_str(), &st) == 0) throw CError(output, "File exists");
-    CPendingFile file(folder.empty() ? "." : folder, name, output);
+    CPendingFile file(output);
     file.Write(contents.data, [] {
         const mode_t mask = ::umask(0);
         ::umask(mask);

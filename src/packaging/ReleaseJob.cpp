@@ -16,6 +16,7 @@
 #include "archive/ZipNotification.h"
 #include "foundation/Error.h"
 #include "foundation/NewFile.h"
+#include "foundation/Text.h"
 #include "platform/FileStatus.h"
 #include "project/McDoc.h"
 
@@ -80,13 +81,7 @@ public:
     }
 
     // The message with every mention of the temporary file naming the output.
-    std::string Translate(std::string message) const {
-        if (path_.empty()) return message;
-        for (std::size_t at = message.find(path_); at != std::string::npos;
-             at = message.find(path_, at + output_.size()))
-            message.replace(at, path_.size(), output_);
-        return message;
-    }
+    std::string Translate(const std::string& message) const { return StrReplaceAll(message, path_, output_); }
 
 private:
     std::string output_;

@@ -129,7 +129,7 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     if (result.error) {
         if (*result.error == kReleaseCancelled) throw CError(kReleaseCancelled);
         if (toStandardOutput)
-            throw CError(CliRenameInMessage(CliUserMessage(*result.error), output, "standard output"));
+            throw CError(StrReplaceAll(CliUserMessage(*result.error), output, "standard output"));
         CliAboutFile(output, [&] { throw CError(*result.error); });
     }
     if (toStandardOutput) {

@@ -73,10 +73,3 @@ void CliCopyToStream(const std::string& path, std::ostream& out) {
         return static_cast<bool>(out.write(data, static_cast<std::streamsize>(size)));
     });
 }
-
-std::string CliRenameInMessage(std::string message, const std::string& path, const std::string& name) {
-    for (std::size_t at = message.find(path); at != std::string::npos;
-         at = message.find(path, at + name.size()))
-        message.replace(at, path.size(), name);
-    return message;
-}

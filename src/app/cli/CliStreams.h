@@ -28,5 +28,3 @@ private:
 // Copies the file at path to out; errors name path.
 void CliCopyToStream(const std::string& path, std::ostream& out);
 
-// The message with every mention of path replaced by name.
-std::string CliRenameInMessage(std::string message, const std::string& path, const std::string& name);

@@ -18,11 +18,11 @@
 
 #include "Cli.h"
 #include "CliStreams.h"
-#include "CliStreams.h"
 #include "CliText.h"
 #include "archive/UzFile.h"
 #include "foundation/CodePage.h"
 #include "foundation/Error.h"
+#include "foundation/Text.h"
 #include "unreal/UnLevelInfo.h"
 #include "unreal/UnObjectFlags.h"
 #include "unreal/UnUtils.h"
@@ -431,7 +431,7 @@ int RunInfo(CliContext& ctx) {
         if (!package) {
             status = 1;
             if (path == "-" && standardInput)
-                error = CliRenameInMessage(error, standardInput->Path(), "standard input");
+                error = StrReplaceAll(error, standardInput->Path(), "standard input");
             if (asJson) {
                 json.BeginObject();
                 json.Member("file", path);
