@@ -55,11 +55,7 @@ void CheckArchiveRelease(CMcDoc& doc, const std::string& root, const std::map<st
         auto it = names.find(path);
         return it != names.end() ? it->second : path;
     };
-    const auto inArchive = [&](std::string text) {
-        const std::string prefix = root + "/";
-        for (std::size_t at; (at = text.find(prefix)) != std::string::npos;) text.erase(at, prefix.size());
-        return text;
-    };
+    const auto inArchive = [&](const std::string& text) { return StrReplaceAll(text, root + "/", ""); };
     for (const SMcFinding& f : CheckRelease(doc, options)) {
         SMcInspectFinding finding;
         finding.severity = SeverityName(f.severity);
