@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Cli.h"
+#include "CliJson.h"
 #include "CliText.h"
 #include "foundation/CodePage.h"
 #include "project/McArchiveInspect.h"
@@ -21,19 +22,17 @@ using nlohmann::json;
 // Package texts carry bytes of the games' Western code page.
 std::string Utf8(const std::string& text) { return Cp1252ToUtf8(text); }
 
-json OrNull(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
-json OrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(text); }
 
 json EntryJson(const SMcInspectEntry& e) {
     const SArchiveItem& item = e.item;
     return {{"name", item.name},
-            {"path", OrNull(item.path)},
-            {"container", OrNull(item.container)},
+            {"path", JsonTextOrNull(item.path)},
+            {"container", JsonTextOrNull(item.container)},
             {"kind", ArchiveEntryKindName(item.kind)},
             {"size", item.size},
-            {"fileType", OrNull(e.fileType)},
+            {"fileType", JsonTextOrNull(e.fileType)},
             {"refused", item.refused},
-            {"note", OrNull(item.note)}};
+            {"note", JsonTextOrNull(item.note)}};
 }
 
 json InspectionJson(const SMcInspection& r) {
@@ -59,14 +58,14 @@ json InspectionJson(const SMcInspection& r) {
     for (const SMcInspectFinding& f : r.findings)
         findings.push_back({{"severity", f.severity},
                             {"kind", f.kind},
-                            {"package", OrNull(Utf8(f.package))},
+                            {"package", JsonTextOrNull(Utf8(f.package))},
                             {"entries", f.entries},
-                            {"location", OrNull(f.location)},
+                            {"location", JsonTextOrNull(f.location)},
                             {"message", Utf8(f.message)},
                             {"userHasIt", f.userHasIt}});
     return {{"archive", r.archive},
-            {"format", OrNull(r.format)},
-            {"error", OrNull(r.error)},
+            {"format", JsonTextOrNull(r.format)},
+            {"error", JsonTextOrNull(r.error)},
             {"entries", entries},
             {"packages", packages},
             {"maps", maps},

@@ -6,16 +6,13 @@
 
 #include "Cli.h"
 #include "CliCheck.h"
+#include "CliJson.h"
 #include "CliProject.h"
 #include "CliText.h"
 #include "foundation/CodePage.h"
 #include "project/McDoc.h"
 
 namespace {
-
-nlohmann::json TextOrNull(const std::string& text) {
-    return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
-}
 
 int RunLint(CliContext& ctx) {
     const CliArgs args(ctx.args, {"--json"});
@@ -31,8 +28,8 @@ int RunLint(CliContext& ctx) {
             list.push_back({{"severity", SeverityName(f.severity)},
                             {"kind", FindingKindName(f.kind)},
                             {"files", f.files},
-                            {"package", f.package.empty() ? json(nullptr) : json(Cp1252ToUtf8(f.package))},
-                            {"location", TextOrNull(f.location)},
+                            {"package", JsonTextOrNull(Cp1252ToUtf8(f.package))},
+                            {"location", JsonTextOrNull(f.location)},
                             {"text", f.text}});
         const json document = {{"schemaVersion", 1},
                                {"project", args.Positional()[0]},
