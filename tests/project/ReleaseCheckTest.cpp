@@ -188,13 +188,13 @@ TEST_F(ReleaseCheckTest, EachKindOfFinding) {
              for (const char* f : {"Maps/DM-A.unr", "Tex/New.utx", "Tex/Old.utx"}) t.Add(f);
          },
          {{K::MixedEngines, S::Warning, {"New.utx"}}}},
-        {"missing but installed: a note",
+        {"missing but installed: missing all the same",
          [](SProject& t) {
              WritePackage(t.dir / "Maps/DM-A.unr", {"Mod"});
              WritePackage(t.dir / "Game/System/mod.U", {});
              t.Add("Maps/DM-A.unr");
          },
-         {{K::Installed, S::Note, {"DM-A.unr"}}},
+         {{K::MissingPackage, S::Error, {"DM-A.unr"}}},
          Options(false, {}, {"Game/System"})},
         {"entry names of the release's path mode",
          [](SProject& t) {
