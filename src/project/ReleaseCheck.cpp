@@ -82,14 +82,8 @@ struct SScanned {
     SMcPackageObjects objects;
 };
 
-// The game the scanned packages are for, and why.
-struct SGameChoice {
-    EGame game = EGame::Unknown;
-    std::string reason;
-};
-
-SGameChoice ChooseGame(const std::vector<SScanned>& scanned, const CStockData* stock,
-                       const SGameInstall* install) {
+SMcGameChoice ChooseGame(const std::vector<SScanned>& scanned, const CStockData* stock,
+                         const SGameInstall* install) {
     int packages = 0, older = 0, maxOlder = 0, maxNewer = 0, maxLicensee = 0;
     for (const SScanned& s : scanned) {
         if (!s.package) continue;
@@ -155,7 +149,7 @@ public:
     SMcReleaseCheck Run() {
         for (const CMcInput& input : doc_.GetInputs())
             if (options_.allInputs || input.GetSelect()) scanned_.push_back(Scan(input));
-        const SGameChoice choice = ChooseGame(scanned_, Stock(), options_.install);
+        const SMcGameChoice choice = ChooseGame(scanned_, Stock(), options_.install);
         game_ = choice.game;
         // The user's install counts only when it is of the release's game.
         if (options_.install && options_.install->game == game_) install_ = options_.install;
@@ -516,6 +510,27 @@ private:
 
 SMcReleaseCheck CheckReleaseOf(const CMcDoc& doc, const SMcCheckOptions& options) {
     return CCheck(doc, options).Run();
+}
+
+SMcGameChoice ChooseReleaseGame(const CMcDoc& doc, const SMcCheckOptions& options) {
+    std::vector<SScanned> scanned;
+    for (const CMcInput& input : doc.GetInputs()) {
+        if (!(options.allInputs || input.GetSelect()) || !IsPackageInput(input)) continue;
+        SScanned& s = scanned.emplace_back();
+        s.input = &input;
+        try {
+            CUnUtils utils(input.GetName());
+            s.version = utils.GetFile().GetVersion();
+            s.licensee = utils.GetFile().GetLicenseeMode();
+            for (const unr_package_s& p : utils.GetPackages()) s.imports.emplace_back(p.name);
+            s.package = true;
+        } catch (const CError&) {
+        } catch (const std::exception&) {
+            // The check reports what cannot be read.
+        }
+    }
+    const CStockData* stock = options.stock && !options.stock->Empty() ? options.stock : nullptr;
+    return ChooseGame(scanned, stock, options.install);
 }
 
 std::vector<SMcFinding> CheckRelease(const CMcDoc& doc, const SMcCheckOptions& options) {

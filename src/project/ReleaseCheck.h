@@ -94,6 +94,17 @@ struct SMcCheckOptions {
     std::vector<SGameInstall> foundInstalls;
 };
 
+// The game a release is for, and why: the user's game folder when it is of
+// the packages' engine generation; else the packages' versions and
+// licensees, and imports of packages that only one of the generation's two
+// games has (Unreal's packages are older than version 68, UT2004's from 121
+// or of licensee 29).
+struct SMcGameChoice {
+    EGame game = EGame::Unknown;
+    std::string reason;  // "package version 69 and the import of Botpack", "the game folder /games/ut"
+};
+SMcGameChoice ChooseReleaseGame(const CMcDoc& doc, const SMcCheckOptions& options = {});
+
 // The check's result: the game the release is for, and the findings.
 struct SMcReleaseCheck {
     EGame game = EGame::Unknown;
