@@ -14,7 +14,6 @@
 #include <unordered_set>
 
 #include "foundation/Error.h"
-#include "foundation/Sha1.h"
 #include "foundation/Text.h"
 #include "platform/FileStatus.h"
 #include "platform/PathParts.h"
@@ -315,6 +314,13 @@ private:
                 const auto use = index.find(StrLowerCopy(object.package));
                 if (use == index.end()) continue;
                 const SMcImport& where = uses[use->second].where;
+                // Classes written in C++ alone (Core.Class, Core.IntProperty)
+                // are no exports of their package: the classes of the game's
+                // own packages, and of a package with a native library, are
+                // not looked for.
+                if (StrEqualNoCase(object.className, "Class") &&
+                    (where.state == EMcImportState::GameOwn || HasNativeLibrary(object.package)))
+                    continue;
                 std::string location = where.path;
                 const SMcPackageObjects* exports = ExportsFor(where, location);
                 if (!exports || exports->exports.contains(StrLowerCopy(object.path))) continue;
@@ -336,6 +342,15 @@ private:
                                "; imported by " + JoinPaths(finding.files) + " (the game fails to load it)";
             }
         }
+    }
+
+    // Whether the release carries a native library (.dll, .so) of the package's name.
+    bool HasNativeLibrary(const std::string& package) const {
+        return std::any_of(scanned_.begin(), scanned_.end(), [&](const SScanned& s) {
+            const CMcFile& file = s.input->GetFile();
+            return StrEqualNoCase(file.GetBase(), package) &&
+                   (StrEqualNoCase(file.GetExt(), ".dll") || StrEqualNoCase(file.GetExt(), ".so"));
+        });
     }
 
     // The exports of the package that answers an import: an input of the
@@ -401,38 +416,50 @@ private:
 
     void CheckGamePackages() {
         const CGameStock* stock = Stock() && game_ != EGame::Unknown ? &Stock()->Of(game_) : nullptr;
-        const std::string own = stock ? std::string("one of ") + GameTitle(game_) + "'s own files"
-                                      : std::string("one of the games' own packages");
         for (const SScanned& s : scanned_) {
             if (!s.present) continue;
             const std::string& path = s.input->GetName();
             const std::string nameExt = s.input->GetFile().GetNameExt();
+            // Every UMOD carries its own manifest under the names of the game's.
+            if (StrEqualNoCase(nameExt, "Manifest.ini") || StrEqualNoCase(nameExt, "Manifest.int")) continue;
             if (!stock || !stock->HasFile(nameExt)) {
                 if (!IsDenyEntry(s.input->GetFile().GetBase())) continue;
                 Add(EMcFindingKind::GamePackage, EMcSeverity::Warning, {path},
-                    path + ": " + own + "; shipping it overwrites the player's copy and breaks online play");
+                    path + (stock ? ": on the deny list" : ": one of the games' own packages") +
+                        "; shipping it overwrites the player's copy and breaks online play");
                 continue;
             }
-            // The user's copy decides; else the versions the stock data knows.
-            if (auto copy = installFiles_.find(StrLowerCopy(nameExt));
-                install_ && copy != installFiles_.end()) {
-                if (!SameContents(s, copy->second)) {
-                    Add(EMcFindingKind::ModifiedGameFile, EMcSeverity::Error, {path},
-                        path + ": a changed copy of the game's own " + copy->second +
-                            "; players who have the original cannot join a server that offers it: rename it",
-                        {}, copy->second);
-                    continue;
-                }
-            } else if (Match(*stock, s) == EStockMatch::Other) {
-                Add(EMcFindingKind::ModifiedGameFile, EMcSeverity::Warning, {path},
-                    path + ": named like " + own +
-                        " but matches none of its versions known; a changed copy "
-                        "gives every player a version mismatch online: rename it");
-                continue;
-            }
+            // A package of the game's name: the user's copy decides, else the
+            // versions the stock data knows. Other files (an .int, a readme)
+            // only overwrite the player's.
+            if (s.package && IsChangedCopy(*stock, s)) continue;
             Add(EMcFindingKind::GamePackage, EMcSeverity::Warning, {path},
-                path + ": " + own + "; shipping it overwrites the player's copy and breaks online play");
+                path + ": one of " + GameTitle(game_) +
+                    "'s own files; shipping it overwrites the player's copy");
         }
+    }
+
+    // Reports a package named like one of the game's own whose version is
+    // another: the user's copy decides, else the versions the stock data
+    // knows.
+    bool IsChangedCopy(const CGameStock& stock, const SScanned& s) {
+        const std::string& path = s.input->GetName();
+        const auto copy = installFiles_.find(StrLowerCopy(s.input->GetFile().GetNameExt()));
+        if (install_ && copy != installFiles_.end()) {
+            if (SameContents(s, copy->second)) return false;
+            Add(EMcFindingKind::ModifiedGameFile, EMcSeverity::Error, {path},
+                path + ": a changed copy of the game's own " + copy->second +
+                    "; players who have the original cannot join a server that offers it: rename it",
+                {}, copy->second);
+            return true;
+        }
+        if (Match(stock, s) != EStockMatch::Other) return false;
+        Add(EMcFindingKind::ModifiedGameFile, EMcSeverity::Warning, {path},
+            path + ": named like one of " + GameTitle(game_) +
+                "'s own packages but of none of its versions known; a changed copy gives every player a "
+                "version "
+                "mismatch online: rename it");
+        return true;
     }
 
     // Whether the base name is on the deny list (active or not) and not
@@ -452,15 +479,12 @@ private:
         }
     }
 
-    // A package compares by its GUID (a server's copy stripped of sound
-    // data keeps it), any other file by its contents.
+    // A package compares by its GUID, as the games do online (a server's
+    // copy stripped of sound data keeps it).
     static bool SameContents(const SScanned& s, const std::string& copy) {
         try {
-            if (s.package) {
-                CUnFile other(copy);
-                return StrEqualNoCase(other.GetGuid(), s.guid);
-            }
-            return FileSha1(copy) == FileSha1(s.input->GetName());
+            CUnFile other(copy);
+            return StrEqualNoCase(other.GetGuid(), s.guid);
         } catch (const CError&) {
             return true;  // nothing to compare with
         } catch (const std::exception&) {

@@ -18,8 +18,8 @@
 //                   path) imported from a package that the release carries or
 //                   the user has, and that is not among that package's
 //                   exports: the game fails to load the importer
-//   ModifiedGameFile an input named like one of the game's own files whose
-//                   contents differ from the copy in the user's game folder
+//   ModifiedGameFile a package named like one of the game's own whose GUID
+//                   differs from the copy's in the user's game folder
 //   SameEntry       two inputs that become one entry of the archive (entry
 //                   names compared ignoring case, as the games do)
 // Warnings:
@@ -30,8 +30,8 @@
 //   GamePackage     an input that is one of the game's own files (its stock
 //                   data: packages and maps), or on the deny list (active or
 //                   not) where no stock data decides
-//   ModifiedGameFile (without a game folder) an input named like one of the
-//                   game's own files that matches none of the versions known
+//   ModifiedGameFile (without a game folder) a package named like one of the
+//                   game's own whose GUID is of none of the versions known
 //   MixedEngines    packages of both engine generations (versions below 100
 //                   and from 100) in one release
 #pragma once
