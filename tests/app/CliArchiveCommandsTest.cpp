@@ -52,7 +52,7 @@ protected:
     static void TearDownTestSuite() { bin.reset(); }
 
     CommandResult Cli(const std::string& args) {
-        return RunCommand("cd " + ShellQuote(dir.Path().string()) + " && WINEPREFIX=/nonexistent " +
+        return RunCommand("cd " + ShellQuote(dir.Path().string()) + " && WINEPREFIX=/nonexistent HOME=\"$PWD\" " +
                           ShellQuote((*bin / "modcrate-cli").string()) + " " + args);
     }
 
@@ -180,3 +180,49 @@ TEST_F(CliArchiveCommandsTest, ImportThenReleaseGivesTheSameFiles) {
 }
 
 }  // namespace
+
+// With the game folder given, a native install or a server folder, lint on
+// a project and inspect on its release say the same of a package only that
+// folder holds: missing, and the user has it.
+TEST_F(CliArchiveCommandsTest, LintAndInspectAgreeOnAPackageTheUserHas) {
+    WriteImportingPackage(dir / "src" / "DM-U.unr", {"Engine", "Mine"});
+    CZip zip;
+    zip.AddFile(CZipFlags(6), (dir / "src" / "DM-U.unr").string(), "Maps/DM-U.unr");
+    zip.Save((dir / "release.zip").string(), nullptr);
+    ASSERT_EQ(Cli("add --new p.mcp src/DM-U.unr").exitCode, 0);
+    const std::string ini =
+        "[Core.System]\nPaths=../System/*.u\nPaths=../Maps/*.unr\nPaths=../Textures/*.utx\n";
+    WriteFile(dir / ".utpg" / "System" / "UnrealTournament.ini", ini);
+    WriteImportingPackage(dir / ".utpg" / "Textures" / "Mine.utx", {});
+    WriteFile(dir / "server" / "System" / "UnrealTournament.ini", ini);
+    WriteImportingPackage(dir / "server" / "Textures" / "Mine.utx", {});
+    for (const char* game : {".utpg", "server/System"}) {
+        SCOPED_TRACE(game);
+        const std::string root = game == std::string(".utpg") ? ".utpg" : "server";
+        const std::string location = (dir / root / "Textures" / "Mine.utx").string();
+        const std::string option = std::string(" --json --game ") + game;
+        CommandResult r = Cli("lint p.mcp" + option);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        const json lint = json::parse(r.out);
+        EXPECT_EQ(lint["game"], "ut99");
+        ASSERT_EQ(lint["findings"].size(), 1u) << r.out;
+        r = Cli("inspect release.zip" + option);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        const json inspect = json::parse(r.out)["archives"][0]["check"];
+        EXPECT_EQ(inspect["game"], "ut99");
+        ASSERT_EQ(inspect["findings"].size(), 1u) << r.out;
+        for (const json& finding : {lint["findings"][0], inspect["findings"][0]}) {
+            EXPECT_EQ(finding["kind"], "missingPackage");
+            EXPECT_EQ(finding["package"], "Mine");
+            EXPECT_EQ(finding["userHasIt"], true);
+            EXPECT_EQ(finding["location"], location);
+        }
+    }
+    // Without the option, the native install in the home folder is found.
+    CommandResult r = Cli("lint p.mcp --json");
+    EXPECT_EQ(json::parse(r.out)["findings"][0]["location"],
+              (dir / ".utpg" / "Textures" / "Mine.utx").string());
+    r = Cli("lint p.mcp --game src");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("src: Not a game folder"), std::string::npos) << r.err;
+}
