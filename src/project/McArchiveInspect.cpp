@@ -9,8 +9,9 @@
 #include "foundation/Error.h"
 #include "foundation/TempFiles.h"
 #include "foundation/Text.h"
-#include "project/ReleaseCheck.h"
+#include "project/GameStock.h"
 #include "project/McDoc.h"
+#include "project/ReleaseCheck.h"
 #include "unreal/UnLevelInfo.h"
 #include "unreal/UnUtils.h"
 
@@ -42,8 +43,9 @@ void ReadPackage(SMcInspectEntry& entry, const std::string& path, bool wantLevel
 // folders: a package found there is still missing from the archive, and
 // the finding says that the user has it. Paths in the texts are the
 // archive's.
-void CheckArchiveRelease(CMcDoc& doc, const std::string& root, const std::map<std::string, std::string>& names,
-                         std::vector<SMcInspectFinding>& findings) {
+void CheckArchiveRelease(CMcDoc& doc, const std::string& root,
+                         const std::map<std::string, std::string>& names, const std::string& exePath,
+                         const SMcInspectOptions& inspect, SMcInspection& result) {
     SMcCheckOptions options;
     options.allInputs = true;
     const std::vector<CMcString> paths(doc.GetPaths().begin(), doc.GetPaths().end());
@@ -51,12 +53,19 @@ void CheckArchiveRelease(CMcDoc& doc, const std::string& root, const std::map<st
         if (path.GetSelect()) options.installedFolders.push_back(path.Get());
         doc.SetPathSelect(path.Get(), false);
     }
+    const CStockData stock = CStockData::ForExecutable(exePath);
+    options.stock = &stock;
+    if (inspect.install) options.install = &*inspect.install;
+    options.foundInstalls = inspect.foundInstalls;
     const auto nameOf = [&](const std::string& path) {
         auto it = names.find(path);
         return it != names.end() ? it->second : path;
     };
     const auto inArchive = [&](const std::string& text) { return StrReplaceAll(text, root + "/", ""); };
-    for (const SMcFinding& f : CheckRelease(doc, options)) {
+    const SMcReleaseCheck check = CheckReleaseOf(doc, options);
+    result.game = GameKey(check.game);
+    result.gameLine = GameLine(check);
+    for (const SMcFinding& f : check.findings) {
         SMcInspectFinding finding;
         finding.severity = SeverityName(f.severity);
         finding.kind = FindingKindName(f.kind);
@@ -64,29 +73,20 @@ void CheckArchiveRelease(CMcDoc& doc, const std::string& root, const std::map<st
         for (const std::string& file : f.files) finding.entries.push_back(nameOf(file));
         finding.location = inArchive(f.location);
         finding.message = inArchive(f.text);
-        if (f.kind == EMcFindingKind::Installed) {
-            // Missing all the same: a player may not have it.
-            finding.severity = SeverityName(EMcSeverity::Error);
-            finding.kind = FindingKindName(EMcFindingKind::MissingPackage);
-            finding.userHasIt = true;
-            std::string importers;
-            for (const std::string& entry : finding.entries) importers += (importers.empty() ? "" : ", ") + entry;
-            finding.message = f.package + ": not found (the user has it, as " + f.location + "); imported by " +
-                              importers;
-        }
-        findings.push_back(std::move(finding));
+        finding.userHasIt = f.userHasIt;
+        result.findings.push_back(std::move(finding));
     }
 }
 
 }  // namespace
 
 bool SMcInspection::HasErrors() const {
-    return error.has_value() || std::any_of(findings.begin(), findings.end(), [](const SMcInspectFinding& f) {
-               return f.severity == "error";
-           });
+    return error.has_value() || std::any_of(findings.begin(), findings.end(),
+                                            [](const SMcInspectFinding& f) { return f.severity == "error"; });
 }
 
-SMcInspection InspectArchive(const std::string& archive, const std::string& exePath) {
+SMcInspection InspectArchive(const std::string& archive, const std::string& exePath,
+                             const SMcInspectOptions& options) {
     SMcInspection result;
     result.archive = archive;
     try {
@@ -119,7 +119,7 @@ SMcInspection InspectArchive(const std::string& archive, const std::string& exeP
             }
             result.entries.push_back(std::move(entry));
         }
-        CheckArchiveRelease(doc, root.string(), names, result.findings);
+        CheckArchiveRelease(doc, root.string(), names, exePath, options, result);
     } catch (const CError& e) {
         result.error = e.GetMessage();
     } catch (const std::exception& e) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "archive/ArchiveExtract.h"
+#include "project/GameInstall.h"
 
 struct SMcInspectPackage {
     std::uint16_t version = 0;
@@ -52,6 +53,8 @@ struct SMcInspectFinding {
 struct SMcInspection {
     std::string archive;
     std::string format;
+    std::string game;                  // the GameKey of the game the release is for
+    std::string gameLine;              // "Game: Unreal Tournament (package version 69)"
     std::optional<std::string> error;  // the archive could not be read at all
     std::vector<SMcInspectEntry> entries;
     std::vector<SMcInspectFinding> findings;
@@ -61,7 +64,16 @@ struct SMcInspection {
     bool HasErrors() const;
 };
 
+// What the check knows of the user's games.
+struct SMcInspectOptions {
+    // The user's game folder (--game): decides the game and what the user has.
+    std::optional<SGameInstall> install;
+    // The games found on this machine, used where no folder is given.
+    std::vector<SGameInstall> foundInstalls;
+};
+
 // Never throws for a fault of the archive (it goes into error); exePath
 // names the executable whose default project gives the file types, deny
-// list and game folders.
-SMcInspection InspectArchive(const std::string& archive, const std::string& exePath);
+// list and game folders, and beside which the games' stock data lies.
+SMcInspection InspectArchive(const std::string& archive, const std::string& exePath,
+                             const SMcInspectOptions& options = {});

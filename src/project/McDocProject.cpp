@@ -13,16 +13,11 @@
 #include "foundation/IniFile.h"
 #include "foundation/Text.h"
 #include "platform/FileStatus.h"
-#include "platform/WineRegistry.h"
+#include "project/GameInstall.h"
 #include "project/McDoc.h"
 #include "project/McIniText.h"
 
 namespace {
-
-// The games whose folders the registry of HKEY_LOCAL_MACHINE names, under
-// "SOFTWARE\Unreal Technology\Installed Apps\". The games are 32-bit
-// programs: in a 64-bit prefix their keys lie under "SOFTWARE\Wow6432Node".
-const char* const kGameKeys[] = {"UT2003", "UnrealTournament", "UT2004"};
 
 // The standard subfolders of a game folder, in search order.
 const char* const kGameSubfolders[] = {
@@ -37,7 +32,9 @@ int IntSetting(long value) {
 
 constexpr const char* kDefaultProjectName = "modcrate.mcp";
 
-std::string SectionName(std::string_view prefix, long index) { return std::string(prefix) + IntToStr(index); }
+std::string SectionName(std::string_view prefix, long index) {
+    return std::string(prefix) + IntToStr(index);
+}
 
 // "true,<text>" or "false,<text>" (prefix case ignored); nothing otherwise.
 std::optional<std::pair<std::string, bool>> ParseFlagged(const std::string& value) {
@@ -71,7 +68,9 @@ void ForEachNumberedSection(const CWinIniFile& ini, const std::string& prefix, l
     if (count > previous) read(SectionName(prefix, previous + 1));
 }
 
-std::string Flagged(const CMcString& entry) { return (entry.GetSelect() ? "true," : "false,") + entry.Get(); }
+std::string Flagged(const CMcString& entry) {
+    return (entry.GetSelect() ? "true," : "false,") + entry.Get();
+}
 
 }  // namespace
 
@@ -89,20 +88,7 @@ std::optional<std::string> CMcDoc::FindDefaultProject(const std::string& exePath
 void CMcDoc::LoadDefaults(const std::string& exePath) {
     Reset();
     // The games found in the registry; anything unreadable is skipped.
-    try {
-        CWineRegistry registry;
-        for (const char* game : kGameKeys) {
-            std::optional<std::string> folder = registry.GetLocalMachineString(
-                std::string("SOFTWARE\\Unreal Technology\\Installed Apps\\") + game, "Folder");
-            if (!folder)
-                folder = registry.GetLocalMachineString(
-                    std::string("SOFTWARE\\Wow6432Node\\Unreal Technology\\Installed Apps\\") + game,
-                    "Folder");
-            if (folder) AddGameFolder(registry.MapWindowsPath(*folder));
-        }
-    } catch (const std::exception&) {
-    } catch (const CError&) {
-    }
+    for (const std::string& folder : RegistryGameFolders()) AddGameFolder(folder);
     if (std::optional<std::string> defaults = FindDefaultProject(exePath)) LoadProject(*defaults);
     modified_ = false;
 }
@@ -180,16 +166,18 @@ void CMcDoc::LoadProject(const std::string& path) {
     // File types: a type the document already knows keeps its definition
     // and takes only the file's check mark.
     std::unordered_map<std::string, std::size_t> typeIndex;  // lower-case name -> first type
-    for (std::size_t i = 0; i < fileTypes_.size(); ++i) typeIndex.try_emplace(StrLowerCopy(fileTypes_[i].GetName()), i);
-    ForEachNumberedSection(ini, "FileType_", ini.GetInt("FileTypeList", "Count"), [&](const std::string& section) {
-        CMcFileType type;
-        type.ReadIni(ini, section);
-        auto [found, added] = typeIndex.try_emplace(StrLowerCopy(type.GetName()), fileTypes_.size());
-        if (added)
-            fileTypes_.push_back(std::move(type));
-        else
-            fileTypes_[found->second].SetSelect(type.GetSelect());
-    });
+    for (std::size_t i = 0; i < fileTypes_.size(); ++i)
+        typeIndex.try_emplace(StrLowerCopy(fileTypes_[i].GetName()), i);
+    ForEachNumberedSection(
+        ini, "FileType_", ini.GetInt("FileTypeList", "Count"), [&](const std::string& section) {
+            CMcFileType type;
+            type.ReadIni(ini, section);
+            auto [found, added] = typeIndex.try_emplace(StrLowerCopy(type.GetName()), fileTypes_.size());
+            if (added)
+                fileTypes_.push_back(std::move(type));
+            else
+                fileTypes_[found->second].SetSelect(type.GetSelect());
+        });
 
     zipPathMode_ = IntSetting(ini.GetInt("ZipSettings", "PathMode"));
     zipCompressMode_ = IntSetting(ini.GetInt("ZipSettings", "CompressMode"));
@@ -218,7 +206,8 @@ void CMcDoc::LoadProject(const std::string& path) {
     // document's definition of their type.
     // The count comes from the file: room for no more inputs than sections.
     const long inputCount = ini.GetInt("InputList", "Count");
-    inputs_.reserve(static_cast<std::size_t>(std::clamp<long>(inputCount, 0, static_cast<long>(ini.GetSections().size()))));
+    inputs_.reserve(static_cast<std::size_t>(
+        std::clamp<long>(inputCount, 0, static_cast<long>(ini.GetSections().size()))));
     ForEachNumberedSection(ini, "Input_", inputCount, [&](const std::string& section) {
         CMcInput input;
         input.ReadIni(ini, section);
@@ -229,7 +218,9 @@ void CMcDoc::LoadProject(const std::string& path) {
     for (const CMcInput& input : inputs_)
         if (!typeIndex.contains(StrLowerCopy(input.GetFileType().GetName())))
             dropped.insert(StrLowerCopy(input.GetFile().GetPath()));
-    std::erase_if(inputs_, [&](const CMcInput& input) { return dropped.contains(StrLowerCopy(input.GetFile().GetPath())); });
+    std::erase_if(inputs_, [&](const CMcInput& input) {
+        return dropped.contains(StrLowerCopy(input.GetFile().GetPath()));
+    });
     for (CMcInput& input : inputs_)
         input.SetFileType(fileTypes_[typeIndex.at(StrLowerCopy(input.GetFileType().GetName()))]);
     IndexInputs();

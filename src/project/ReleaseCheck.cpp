@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "foundation/Error.h"
@@ -20,9 +22,6 @@
 
 namespace {
 
-// Extensions of the games' package files.
-constexpr const char* kPackageExtensions[] = {".u",   ".utx", ".uax", ".umx", ".usx", ".ukx",
-                                              ".unr", ".ut2", ".un2", ".upx", ".uvx"};
 // Packages of content that only an import brings into a game: textures,
 // sounds, music, static meshes and animations. Code packages (with their
 // .int and .ucl) and maps are loaded by name.
@@ -35,11 +34,6 @@ bool HasExtension(const CMcInput& input, const char* const (&list)[N]) {
     const std::string ext = input.GetFile().GetExt();
     return std::any_of(std::begin(list), std::end(list),
                        [&](const char* e) { return StrEqualNoCase(ext, e); });
-}
-
-bool IsPackageInput(const CMcInput& input) {
-    const CMcFileType& type = input.GetFileType();
-    return type.GetPaneUnreal() || type.GetAutoSearch() || HasExtension(input, kPackageExtensions);
 }
 
 // The reason of a CError, without the names of the functions that wrapped
@@ -81,17 +75,95 @@ struct SScanned {
     bool present = false;  // a regular file that can be read
     bool package = false;  // a readable package
     int version = 0;
+    int licensee = 0;
+    std::string guid;
     std::vector<std::string> imports;
+    SMcPackageObjects objects;
 };
+
+SMcGameChoice ChooseGame(const std::vector<SScanned>& scanned, const CStockData* stock,
+                         const SGameInstall* install) {
+    int packages = 0, older = 0, maxOlder = 0, maxNewer = 0, maxLicensee = 0;
+    for (const SScanned& s : scanned) {
+        if (!s.package) continue;
+        ++packages;
+        if (s.version < kSecondGeneration) {
+            ++older;
+            maxOlder = std::max(maxOlder, s.version);
+        } else {
+            maxNewer = std::max(maxNewer, s.version);
+            maxLicensee = std::max(maxLicensee, s.licensee);
+        }
+    }
+    const bool second = packages > 0 && older * 2 < packages;
+    if (install && install->game != EGame::Unknown &&
+        (packages == 0 || IsSecondGeneration(install->game) == second))
+        return {install->game, "the game folder " + install->root};
+    if (packages == 0) return {EGame::Unknown, "no package"};
+    // An import of a package that only one of the generation's two games
+    // has tells them apart.
+    const EGame a = second ? EGame::UT2003 : EGame::Unreal;
+    const EGame b = second ? EGame::UT2004 : EGame::UT99;
+    std::string onlyA, onlyB;
+    if (stock)
+        for (const SScanned& s : scanned)
+            for (const std::string& name : s.imports) {
+                const bool inA = stock->Of(a).HasPackage(name), inB = stock->Of(b).HasPackage(name);
+                if (inA && !inB && onlyA.empty()) onlyA = name;
+                if (inB && !inA && onlyB.empty()) onlyB = name;
+            }
+    const std::string version = "package version " + std::to_string(second ? maxNewer : maxOlder);
+    if (!second) {
+        // Unreal's packages are older than 68; both games save 68 and 69.
+        if (!onlyB.empty()) return {b, version + " and the import of " + onlyB};
+        if (maxOlder < 68 || !onlyA.empty())
+            return {a, maxOlder < 68 ? version : version + " and the import of " + onlyA};
+        return {b, version};
+    }
+    // Packages of 121 on, and the licensee 29, are the later game's.
+    if (maxNewer >= 121 || maxLicensee >= 29)
+        return {b, version + ", licensee " + std::to_string(maxLicensee)};
+    if (!onlyB.empty()) return {b, version + " and the import of " + onlyB};
+    return {a, version + ", licensee " + std::to_string(maxLicensee)};
+}
+
+// The lower-case name.ext of a file -> its path, over a game install's
+// folders and its System folder.
+std::unordered_map<std::string, std::string> InstallFiles(const SGameInstall& install) {
+    std::unordered_map<std::string, std::string> files;
+    std::vector<std::string> folders = install.Folders();
+    folders.push_back(CPathParts(install.ini).GetDrive() + CPathParts(install.ini).GetDir());
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            files.try_emplace(StrLowerCopy(it->path().filename().string()), it->path().string());
+    }
+    return files;
+}
 
 class CCheck {
 public:
-    CCheck(const CMcDoc& doc, const SMcCheckOptions& options)
-        : doc_(doc), options_(options), resolver_(doc, options.allInputs, options.installedFolders) {}
+    CCheck(const CMcDoc& doc, const SMcCheckOptions& options) : doc_(doc), options_(options) {}
 
-    std::vector<SMcFinding> Run() {
+    SMcReleaseCheck Run() {
         for (const CMcInput& input : doc_.GetInputs())
             if (options_.allInputs || input.GetSelect()) scanned_.push_back(Scan(input));
+        const SMcGameChoice choice = ChooseGame(scanned_, Stock(), options_.install);
+        game_ = choice.game;
+        // The user's install counts only when it is of the release's game.
+        if (options_.install && options_.install->game == game_) install_ = options_.install;
+        for (const SGameInstall& found : options_.foundInstalls)
+            if (!options_.install && !install_ && found.game == game_) install_ = &found;
+        if (install_) installFiles_ = InstallFiles(*install_);
+        SMcResolveOptions resolve;
+        resolve.allInputs = options_.allInputs;
+        resolve.installedFolders = options_.installedFolders;
+        if (install_)
+            for (const std::string& folder : install_->Folders()) resolve.installedFolders.push_back(folder);
+        resolve.stock = Stock();
+        resolve.game = game_;
+        resolve.install = install_;
+        resolver_.emplace(doc_, resolve);
         CheckImports();
         CheckSameEntries();
         CheckUnusedContent();
@@ -99,14 +171,41 @@ public:
         CheckEngines();
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const SMcFinding& a, const SMcFinding& b) { return a.severity < b.severity; });
-        return std::move(findings_);
+        return {choice.game, choice.reason, std::move(findings_)};
     }
 
 private:
-    void Add(EMcFindingKind kind, EMcSeverity severity, std::vector<std::string> files, std::string text,
-             std::string package = {}, std::string location = {}) {
-        findings_.push_back(
-            {kind, severity, std::move(files), std::move(package), std::move(location), std::move(text)});
+    const CStockData* Stock() const {
+        return options_.stock && !options_.stock->Empty() ? options_.stock : nullptr;
+    }
+
+    SMcFinding& Add(EMcFindingKind kind, EMcSeverity severity, std::vector<std::string> files,
+                    std::string text, std::string package = {}, std::string location = {}) {
+        return findings_.emplace_back(SMcFinding{kind, severity, std::move(files), std::move(package),
+                                                 std::move(location), std::move(text)});
+    }
+
+    // Whether the file lies in the user's game install.
+    bool InInstall(const std::string& path) const {
+        const auto it = installFiles_.find(StrLowerCopy(CPathParts(path).GetNameExt()));
+        return it != installFiles_.end() && it->second == path;
+    }
+
+    // The export paths of a package file outside the release, read once;
+    // nothing when it cannot be read.
+    const SMcPackageObjects* ObjectsOf(const std::string& path) {
+        auto [it, added] = outside_.try_emplace(path);
+        if (added) {
+            try {
+                CUnUtils utils(path);
+                it->second = ReadPackageObjects(utils);
+            } catch (const CError&) {
+                it->second.reset();
+            } catch (const std::exception&) {
+                it->second.reset();
+            }
+        }
+        return it->second ? &*it->second : nullptr;
     }
 
     SScanned Scan(const CMcInput& input) {
@@ -135,7 +234,10 @@ private:
         try {
             CUnUtils utils(path);
             s.version = utils.GetFile().GetVersion();
+            s.licensee = utils.GetFile().GetLicenseeMode();
+            s.guid = utils.GetFile().GetGuid();
             for (const unr_package_s& p : utils.GetPackages()) s.imports.emplace_back(p.name);
+            s.objects = ReadPackageObjects(utils);
             s.package = true;
         } catch (const CError& e) {
             Add(EMcFindingKind::BadPackage, EMcSeverity::Error, {path},
@@ -148,8 +250,8 @@ private:
         return s;
     }
 
-    // The imports of the packages whose type has automatic search, as the
-    // package search and the dependency report follow them.
+    // Every import of every package of the release, as the game follows
+    // them when it loads the release.
     void CheckImports() {
         struct SUse {
             SMcImport where;
@@ -158,12 +260,11 @@ private:
         std::vector<SUse> uses;
         std::map<std::string, std::size_t> index;  // lower-case name -> uses
         for (const SScanned& s : scanned_) {
-            const CMcFileType& type = s.input->GetFileType();
-            if (!s.package || !type.GetAutoSearch()) continue;
-            const std::vector<std::string> suffixes = SplitSuffixes(type.GetSuffixes());
+            if (!s.package) continue;
+            const std::vector<std::string> suffixes = ImportSuffixes(*s.input, resolver_->Extensions());
             for (const std::string& package : s.imports) {
                 auto [it, added] = index.emplace(StrLowerCopy(package), uses.size());
-                if (added) uses.push_back({resolver_.Resolve(package, suffixes), {}});
+                if (added) uses.push_back({resolver_->Resolve(package, suffixes), {}});
                 std::vector<std::string>& importers = uses[it->second].importers;
                 if (importers.empty() || importers.back() != s.input->GetName())
                     importers.push_back(s.input->GetName());
@@ -180,7 +281,8 @@ private:
                 case EMcImportState::Found:
                     Add(EMcFindingKind::NotShipped, EMcSeverity::Warning, use.importers,
                         name + ": found as " + use.where.path + " but not in the release" + by, name,
-                        use.where.path);
+                        use.where.path)
+                        .userHasIt = InInstall(use.where.path);
                     break;
                 case EMcImportState::Unchecked:
                     Add(EMcFindingKind::NotShipped, EMcSeverity::Warning, use.importers,
@@ -188,15 +290,95 @@ private:
                         name, use.where.path);
                     break;
                 case EMcImportState::Installed:
-                    Add(EMcFindingKind::Installed, EMcSeverity::Note, use.importers,
-                        name + ": not in the release, installed as " + use.where.path + by, name,
-                        use.where.path);
+                    // Missing all the same: a player may not have it.
+                    Add(EMcFindingKind::MissingPackage, EMcSeverity::Error, use.importers,
+                        name + ": not found (the user has it, as " + use.where.path + ")" + by, name,
+                        use.where.path)
+                        .userHasIt = true;
                     break;
                 case EMcImportState::InRelease:
                 case EMcImportState::GameOwn:
                     break;
             }
         }
+        CheckObjects(index, uses);
+    }
+
+    // The objects imported from a package the release carries or the user
+    // has must be among its exports.
+    template <typename SUse>
+    void CheckObjects(const std::map<std::string, std::size_t>& index, const std::vector<SUse>& uses) {
+        std::map<std::string, std::size_t> reported;  // lower-case "Package.Group.Name" -> findings_
+        for (const SScanned& s : scanned_) {
+            for (const SMcObjectImport& object : s.objects.imports) {
+                const auto use = index.find(StrLowerCopy(object.package));
+                if (use == index.end()) continue;
+                const SMcImport& where = uses[use->second].where;
+                // Classes written in C++ alone (Core.Class, Core.IntProperty)
+                // are no exports of their package: the classes of the game's
+                // own packages, and of a package with a native library, are
+                // not looked for.
+                if (StrEqualNoCase(object.className, "Class") &&
+                    (where.state == EMcImportState::GameOwn || HasNativeLibrary(object.package)))
+                    continue;
+                std::string location = where.path;
+                const SMcPackageObjects* exports = ExportsFor(where, location);
+                if (!exports || exports->exports.contains(StrLowerCopy(object.path))) continue;
+                const std::string full = object.package + "." + object.path;
+                auto [it, added] = reported.emplace(StrLowerCopy(full), findings_.size());
+                if (added) {
+                    Add(EMcFindingKind::MissingObject, EMcSeverity::Error, {s.input->GetName()},
+                        full + ": the " + object.className + " is not in " + location + "; imported by " +
+                            s.input->GetName() + " (the game fails to load it)",
+                        object.package, location);
+                    continue;
+                }
+                SMcFinding& finding = findings_[it->second];
+                if (std::find(finding.files.begin(), finding.files.end(), s.input->GetName()) !=
+                    finding.files.end())
+                    continue;
+                finding.files.push_back(s.input->GetName());
+                finding.text = full + ": the " + object.className + " is not in " + location +
+                               "; imported by " + JoinPaths(finding.files) + " (the game fails to load it)";
+            }
+        }
+    }
+
+    // Whether the release carries a native library (.dll, .so) of the package's name.
+    bool HasNativeLibrary(const std::string& package) const {
+        return std::any_of(scanned_.begin(), scanned_.end(), [&](const SScanned& s) {
+            const CMcFile& file = s.input->GetFile();
+            return StrEqualNoCase(file.GetBase(), package) &&
+                   (StrEqualNoCase(file.GetExt(), ".dll") || StrEqualNoCase(file.GetExt(), ".so"));
+        });
+    }
+
+    // The exports of the package that answers an import: an input of the
+    // release, a package found in a search path or installed folder, or the
+    // user's copy of one of the game's own.
+    const SMcPackageObjects* ExportsFor(const SMcImport& where, std::string& location) {
+        switch (where.state) {
+            case EMcImportState::InRelease:
+            case EMcImportState::Unchecked:
+                for (const SScanned& s : scanned_)
+                    if (s.package && s.input->GetName() == where.path) return &s.objects;
+                return where.state == EMcImportState::Unchecked ? ObjectsOf(where.path) : nullptr;
+            case EMcImportState::Found:
+            case EMcImportState::Installed:
+                return ObjectsOf(where.path);
+            case EMcImportState::GameOwn:
+                if (!install_) return nullptr;
+                for (const std::string& ext : resolver_->Extensions())
+                    if (auto it = installFiles_.find(StrLowerCopy(where.package + ext));
+                        it != installFiles_.end()) {
+                        location = it->second;
+                        return ObjectsOf(it->second);
+                    }
+                return nullptr;
+            case EMcImportState::Missing:
+                break;
+        }
+        return nullptr;
     }
 
     void CheckSameEntries() {
@@ -233,14 +415,81 @@ private:
     }
 
     void CheckGamePackages() {
-        std::unordered_set<std::string> stock;
-        for (const CMcString& deny : doc_.GetDenyList()) stock.insert(StrLowerCopy(deny.Get()));
-        for (const SScanned& s : scanned_)
-            if (stock.contains(StrLowerCopy(s.input->GetFile().GetBase())))
-                Add(EMcFindingKind::GamePackage, EMcSeverity::Warning, {s.input->GetName()},
-                    s.input->GetName() +
-                        ": one of the games' own packages; shipping it overwrites the player's copy and "
-                        "breaks online play");
+        const CGameStock* stock = Stock() && game_ != EGame::Unknown ? &Stock()->Of(game_) : nullptr;
+        for (const SScanned& s : scanned_) {
+            if (!s.present) continue;
+            const std::string& path = s.input->GetName();
+            const std::string nameExt = s.input->GetFile().GetNameExt();
+            // Every UMOD carries its own manifest under the names of the game's.
+            if (StrEqualNoCase(nameExt, "Manifest.ini") || StrEqualNoCase(nameExt, "Manifest.int")) continue;
+            if (!stock || !stock->HasFile(nameExt)) {
+                if (!IsDenyEntry(s.input->GetFile().GetBase())) continue;
+                Add(EMcFindingKind::GamePackage, EMcSeverity::Warning, {path},
+                    path + (stock ? ": on the deny list" : ": one of the games' own packages") +
+                        "; shipping it overwrites the player's copy and breaks online play");
+                continue;
+            }
+            // A package of the game's name: the user's copy decides, else the
+            // versions the stock data knows. Other files (an .int, a readme)
+            // only overwrite the player's.
+            if (s.package && IsChangedCopy(*stock, s)) continue;
+            Add(EMcFindingKind::GamePackage, EMcSeverity::Warning, {path},
+                path + ": one of " + GameTitle(game_) +
+                    "'s own files; shipping it overwrites the player's copy");
+        }
+    }
+
+    // Reports a package named like one of the game's own whose version is
+    // another: the user's copy decides, else the versions the stock data
+    // knows.
+    bool IsChangedCopy(const CGameStock& stock, const SScanned& s) {
+        const std::string& path = s.input->GetName();
+        const auto copy = installFiles_.find(StrLowerCopy(s.input->GetFile().GetNameExt()));
+        if (install_ && copy != installFiles_.end()) {
+            if (SameContents(s, copy->second)) return false;
+            Add(EMcFindingKind::ModifiedGameFile, EMcSeverity::Error, {path},
+                path + ": a changed copy of the game's own " + copy->second +
+                    "; players who have the original cannot join a server that offers it: rename it",
+                {}, copy->second);
+            return true;
+        }
+        if (Match(stock, s) != EStockMatch::Other) return false;
+        Add(EMcFindingKind::ModifiedGameFile, EMcSeverity::Warning, {path},
+            path + ": named like one of " + GameTitle(game_) +
+                "'s own packages but of none of its versions known; a changed copy gives every player a "
+                "version "
+                "mismatch online: rename it");
+        return true;
+    }
+
+    // Whether the base name is on the deny list (active or not) and not
+    // only another game's own package.
+    bool IsDenyEntry(const std::string& base) const {
+        if (!doc_.HasDeny(base)) return false;
+        if (!Stock() || game_ == EGame::Unknown) return true;
+        const std::vector<EGame> games = Stock()->GamesOf(base);
+        return games.empty() || std::find(games.begin(), games.end(), game_) != games.end();
+    }
+
+    static EStockMatch Match(const CGameStock& stock, const SScanned& s) {
+        try {
+            return stock.Match(s.input->GetName(), s.package ? s.guid : std::string());
+        } catch (const CError&) {
+            return EStockMatch::Unknown;
+        }
+    }
+
+    // A package compares by its GUID, as the games do online (a server's
+    // copy stripped of sound data keeps it).
+    static bool SameContents(const SScanned& s, const std::string& copy) {
+        try {
+            CUnFile other(copy);
+            return StrEqualNoCase(other.GetGuid(), s.guid);
+        } catch (const CError&) {
+            return true;  // nothing to compare with
+        } catch (const std::exception&) {
+            return true;
+        }
     }
 
     void CheckEngines() {
@@ -271,15 +520,50 @@ private:
 
     const CMcDoc& doc_;
     const SMcCheckOptions& options_;
-    CMcPackageResolver resolver_;
+    EGame game_ = EGame::Unknown;
+    const SGameInstall* install_ = nullptr;  // the user's install of the release's game
+    std::unordered_map<std::string, std::string> installFiles_;
+    std::optional<CMcPackageResolver> resolver_;
     std::vector<SScanned> scanned_;
+    std::map<std::string, std::optional<SMcPackageObjects>>
+        outside_;  // packages outside the release, by path
     std::vector<SMcFinding> findings_;
 };
 
 }  // namespace
 
-std::vector<SMcFinding> CheckRelease(const CMcDoc& doc, const SMcCheckOptions& options) {
+SMcReleaseCheck CheckReleaseOf(const CMcDoc& doc, const SMcCheckOptions& options) {
     return CCheck(doc, options).Run();
+}
+
+SMcGameChoice ChooseReleaseGame(const CMcDoc& doc, const SMcCheckOptions& options) {
+    std::vector<SScanned> scanned;
+    for (const CMcInput& input : doc.GetInputs()) {
+        if (!(options.allInputs || input.GetSelect()) || !IsPackageInput(input)) continue;
+        SScanned& s = scanned.emplace_back();
+        s.input = &input;
+        try {
+            CUnUtils utils(input.GetName());
+            s.version = utils.GetFile().GetVersion();
+            s.licensee = utils.GetFile().GetLicenseeMode();
+            for (const unr_package_s& p : utils.GetPackages()) s.imports.emplace_back(p.name);
+            s.package = true;
+        } catch (const CError&) {
+        } catch (const std::exception&) {
+            // The check reports what cannot be read.
+        }
+    }
+    const CStockData* stock = options.stock && !options.stock->Empty() ? options.stock : nullptr;
+    return ChooseGame(scanned, stock, options.install);
+}
+
+std::vector<SMcFinding> CheckRelease(const CMcDoc& doc, const SMcCheckOptions& options) {
+    return CheckReleaseOf(doc, options).findings;
+}
+
+std::string GameLine(const SMcReleaseCheck& check) {
+    return std::string("Game: ") + (check.game == EGame::Unknown ? "unknown" : GameTitle(check.game)) + " (" +
+           check.gameReason + ")";
 }
 
 std::size_t CountFindings(const std::vector<SMcFinding>& findings, EMcSeverity severity) {
@@ -316,6 +600,10 @@ const char* FindingKindName(EMcFindingKind kind) {
             return "badPackage";
         case EMcFindingKind::MissingPackage:
             return "missingPackage";
+        case EMcFindingKind::MissingObject:
+            return "missingObject";
+        case EMcFindingKind::ModifiedGameFile:
+            return "modifiedGameFile";
         case EMcFindingKind::SameEntry:
             return "sameEntry";
         case EMcFindingKind::NotShipped:
@@ -326,16 +614,20 @@ const char* FindingKindName(EMcFindingKind kind) {
             return "gamePackage";
         case EMcFindingKind::MixedEngines:
             return "mixedEngines";
-        case EMcFindingKind::Installed:
-            return "installed";
     }
     return "";
 }
 
 std::vector<SMcImport> DescribeImports(const CMcDoc& doc, const CMcInput& input,
                                        const SMcCheckOptions& options) {
-    const CMcPackageResolver resolver(doc, options.allInputs, options.installedFolders);
-    const std::vector<std::string> suffixes = SplitSuffixes(input.GetFileType().GetSuffixes());
+    SMcResolveOptions resolve;
+    resolve.allInputs = options.allInputs;
+    resolve.installedFolders = options.installedFolders;
+    resolve.stock = options.stock;
+    resolve.install = options.install;
+    resolve.game = options.install ? options.install->game : EGame::Unknown;
+    const CMcPackageResolver resolver(doc, resolve);
+    const std::vector<std::string> suffixes = ImportSuffixes(input, resolver.Extensions());
     std::vector<SMcImport> imports;
     for (const std::string& package : ReadImportedPackages(input.GetName()))
         imports.push_back(resolver.Resolve(package, suffixes));

@@ -8,9 +8,18 @@
 //   MissingInput    an input of the release whose file is missing or unreadable
 //   BadPackage      a package input that is empty or not a readable package
 //   MissingPackage  a package imported by a package of the release (directly
-//                   or through another package of it) that is neither an
-//                   input, nor an active deny entry, nor in a selected search
-//                   path; the dependency report of FindMissingPackages
+//                   or through another package of it) that is neither a
+//                   package input, nor one of the game's own, nor a package
+//                   in a selected search path; the dependency report of
+//                   FindMissingPackages. Also one that lies only in the
+//                   check's installed folders (userHasIt): players may not
+//                   have it
+//   MissingObject   an object (class, texture, sound, mesh, with its group
+//                   path) imported from a package that the release carries or
+//                   the user has, and that is not among that package's
+//                   exports: the game fails to load the importer
+//   ModifiedGameFile a package named like one of the game's own whose GUID
+//                   differs from the copy's in the user's game folder
 //   SameEntry       two inputs that become one entry of the archive (entry
 //                   names compared ignoring case, as the games do)
 // Warnings:
@@ -18,19 +27,21 @@
 //                   is an input, but that the release leaves out
 //   UnusedContent   a texture, sound, music, mesh or animation package that
 //                   no map or package of the release imports
-//   GamePackage     an input that is one of the games' own packages (on the
-//                   deny list, active or not)
+//   GamePackage     an input that is one of the game's own files (its stock
+//                   data: packages and maps), or on the deny list (active or
+//                   not) where no stock data decides
+//   ModifiedGameFile (without a game folder) a package named like one of the
+//                   game's own whose GUID is of none of the versions known
 //   MixedEngines    packages of both engine generations (versions below 100
 //                   and from 100) in one release
-// Notes:
-//   Installed       an imported package the release lacks but that lies in
-//                   one of the check's installed folders (the user has it)
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "project/GameInstall.h"
+#include "project/GameStock.h"
 #include "project/McDependencies.h"
 
 class CMcDoc;
@@ -42,12 +53,13 @@ enum class EMcFindingKind {
     MissingInput,
     BadPackage,
     MissingPackage,
+    MissingObject,
     SameEntry,
     NotShipped,
     UnusedContent,
     GamePackage,
+    ModifiedGameFile,
     MixedEngines,
-    Installed,
 };
 
 struct SMcFinding {
@@ -57,6 +69,7 @@ struct SMcFinding {
     std::string package;             // the imported package it is about, if any
     std::string location;            // where that package was found, if anywhere
     std::string text;                // one line for the user
+    bool userHasIt = false;          // the package lies in the user's game folder or installed folders
 };
 
 struct SMcCheckOptions {
@@ -65,14 +78,48 @@ struct SMcCheckOptions {
     // The archive entry name of an input; by default the type's target
     // directory, "/" and the file name (the Unreal-compatible path names).
     std::function<std::string(const CMcInput&)> entryName;
-    // Folders of installed games: a missing package found there is a note.
+    // Folders of installed games: a missing package found there is still
+    // missing, and the finding says that the user has it.
     std::vector<std::string> installedFolders;
+    // The games' own files; without them (or without any data in them) the
+    // deny list tells the games' own packages.
+    const CStockData* stock = nullptr;
+    // The user's game folder, when known: it decides the game (unless the
+    // packages are of the other engine generation), its copies of the
+    // game's own files are compared with the release's, and the objects
+    // imported from them are checked.
+    const SGameInstall* install = nullptr;
+    // Installs found on this machine (FindGameInstalls): without install,
+    // the first of the release's game serves as the user's game folder.
+    std::vector<SGameInstall> foundInstalls;
+};
+
+// The game a release is for, and why: the user's game folder when it is of
+// the packages' engine generation; else the packages' versions and
+// licensees, and imports of packages that only one of the generation's two
+// games has (Unreal's packages are older than version 68, UT2004's from 121
+// or of licensee 29).
+struct SMcGameChoice {
+    EGame game = EGame::Unknown;
+    std::string reason;  // "package version 69 and the import of Botpack", "the game folder /games/ut"
+};
+SMcGameChoice ChooseReleaseGame(const CMcDoc& doc, const SMcCheckOptions& options = {});
+
+// The check's result: the game the release is for, and the findings.
+struct SMcReleaseCheck {
+    EGame game = EGame::Unknown;
+    std::string gameReason;  // "package version 69 and the import of Botpack", "the game folder /games/ut"
+    std::vector<SMcFinding> findings;
 };
 
 // Checks the release of the document. Findings come errors first, then
 // warnings, then notes; within a severity in the order of the list above and
 // of the inputs. The document may be one built in memory; nothing is changed.
+SMcReleaseCheck CheckReleaseOf(const CMcDoc& doc, const SMcCheckOptions& options = {});
 std::vector<SMcFinding> CheckRelease(const CMcDoc& doc, const SMcCheckOptions& options = {});
+// "Game: Unreal Tournament (package version 69 and the import of Botpack)",
+// "Game: unknown (no package)".
+std::string GameLine(const SMcReleaseCheck& check);
 
 // Counts of findings by severity.
 std::size_t CountFindings(const std::vector<SMcFinding>& findings, EMcSeverity severity);

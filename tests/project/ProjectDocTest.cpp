@@ -255,6 +255,7 @@ TEST(DefaultProject, HoldsTheFileTypesAndTheGamesPackages) {
     // Every package of the games' stock lists is denied.
     std::size_t count = 0;
     for (const auto& entry : fs::directory_iterator(testsupport::SourceDir() / "data" / "stock")) {
+        if (entry.path().extension() != ".txt") continue;  // the package names; .tsv lists files
         std::istringstream lines(ReadFile(entry.path()));
         for (std::string name; std::getline(lines, name);) {
             if (name.empty()) continue;

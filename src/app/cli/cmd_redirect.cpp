@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "CliCheck.h"
+#include "CliGame.h"
 #include "CliInterrupts.h"
 #include "CliPaths.h"
 #include "CliProject.h"
@@ -45,7 +46,9 @@ std::string Ratio(std::uint64_t part, std::uint64_t whole) {
 }
 
 int RunRedirect(CliContext& ctx) {
-    const CliArgs args(ctx.args, {"--force", "--progress", "--strict"}, {"--format", "--signature"});
+    const CliArgs args(ctx.args, {"--force", "--progress", "--strict", "--allow-errors"},
+                       {"--format", "--signature", "--game"});
+    const ECliCheckPolicy policy = CliCheckPolicy(args);
     args.Expect(2, 2);
     SMcRedirectOptions options = ParseOptions(args);
     const std::string project = args.Positional()[0];
@@ -56,9 +59,10 @@ int RunRedirect(CliContext& ctx) {
     CliLoadProject(doc, ctx, project);
     // The release check of the other releases; the files of a redirect
     // folder stand side by side under their own names.
-    SMcCheckOptions check;
+    const SCliGame game = CliGame(ctx, args);
+    SMcCheckOptions check = game.CheckOptions();
     check.entryName = [](const CMcInput& input) { return input.GetFile().GetNameExt(); };
-    CliCheckRelease(ctx, "redirect", doc, check, options.folder, args.Has("--strict"));
+    CliCheckRelease(ctx, "redirect", doc, check, options.folder, policy);
 
     for (const SMcRedirectFile& file : PlanRedirect(doc, options)) {
         std::error_code exists;
@@ -100,7 +104,7 @@ int RunRedirect(CliContext& ctx) {
     return 0;
 }
 
-CliRegistrar reg{{"redirect", "PROJECT.mcp OUTDIR [--format F] [--signature N] [--force] [--strict]",
+CliRegistrar reg{{"redirect", "PROJECT.mcp OUTDIR [--game DIR] [--force] [--strict] [--allow-errors]",
                   "Write the compressed packages a game server's download redirect serves",
                   "Compresses each checked input that is an Unreal package into OUTDIR (made\n"
                   "when missing) as NAME.EXT.uz for package versions below 100 (Unreal,\n"
@@ -110,7 +114,8 @@ CliRegistrar reg{{"redirect", "PROJECT.mcp OUTDIR [--format F] [--signature N] [
                   "compared with its package before it is kept. A package whose compressed\n"
                   "form is not smaller is not written but reported: clients stop a download\n"
                   "at the package's size, so the server must offer the package itself.\n"
-                  "The release check of the zip, gzip and umod commands runs first.\n"
+                  "The release check of the zip, gzip and umod commands runs first: an\n"
+                  "error it finds refuses the redirect files (exit status 1).\n"
                   "Nothing is written unless every package succeeds; an interrupt leaves no\n"
                   "new file.\n"
                   "\n"
@@ -119,8 +124,10 @@ CliRegistrar reg{{"redirect", "PROJECT.mcp OUTDIR [--format F] [--signature N] [
                   "  --signature N       1234 (the games' ucc compress, the default) or 5678\n"
                   "                      (the makers' own files); both load in every client\n"
                   "  --force             replace existing files\n"
+                  "  --allow-errors      write although the release check finds errors\n"
                   "  --strict            fail, writing nothing, when the release check finds\n"
-                  "                      an error or a package is not worth compressing\n"
+                  "                      a warning or a package is not worth compressing\n"
+                  "  --game DIR          the game folder the check compares with (see lint)\n"
                   "  --progress          draw the progress line even when standard error is\n"
                   "                      not a terminal\n",
                   RunRedirect}};
