@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <new>
 
 #include "foundation/Error.h"
 #include "foundation/TempFiles.h"
 #include "foundation/Text.h"
-#include "project/ReleaseCheck.h"
 #include "project/McDoc.h"
+#include "project/ReleaseCheck.h"
 #include "unreal/UnLevelInfo.h"
 #include "unreal/UnUtils.h"
 
@@ -36,13 +37,30 @@ void ReadPackage(SMcInspectEntry& entry, const std::string& path, bool wantLevel
     }
 }
 
+// A file outside the folder its type puts it in is not where the game
+// looks for it once the release is unpacked into the game's folder.
+// Documents and pictures (the type's folder "Help") may lie anywhere.
+std::optional<SMcInspectFinding> Misplaced(const SArchiveItem& item, const CMcFileType& type) {
+    const std::string& folder = type.GetTargetDir();
+    if (folder.empty() || StrEqualNoCase(folder, "Help")) return std::nullopt;
+    if (StrEqualNoCase(fs::path(item.path).parent_path().generic_string(), folder)) return std::nullopt;
+    SMcInspectFinding finding;
+    finding.severity = "warning";
+    finding.kind = "misplacedEntry";
+    finding.entries = {item.path};
+    finding.message = item.path + ": a file of the type " + type.GetName() + " outside " + folder +
+                      "/, where the game looks for it";
+    return finding;
+}
+
 // ---- The release check ----------------------------------------------------
 // The release check on a project whose inputs are the archive's files.
 // The game folders are no search paths here but the check's installed
 // folders: a package found there is still missing from the archive, and
 // the finding says that the user has it. Paths in the texts are the
 // archive's.
-void CheckArchiveRelease(CMcDoc& doc, const std::string& root, const std::map<std::string, std::string>& names,
+void CheckArchiveRelease(CMcDoc& doc, const std::string& root,
+                         const std::map<std::string, std::string>& names,
                          std::vector<SMcInspectFinding>& findings) {
     SMcCheckOptions options;
     options.allInputs = true;
@@ -56,6 +74,8 @@ void CheckArchiveRelease(CMcDoc& doc, const std::string& root, const std::map<st
         return it != names.end() ? it->second : path;
     };
     const auto inArchive = [&](const std::string& text) { return StrReplaceAll(text, root + "/", ""); };
+    // The release as it stands: each file is the entry it is in the archive.
+    options.entryName = [&](const CMcInput& input) { return nameOf(input.GetName()); };
     for (const SMcFinding& f : CheckRelease(doc, options)) {
         SMcInspectFinding finding;
         finding.severity = SeverityName(f.severity);
@@ -70,9 +90,10 @@ void CheckArchiveRelease(CMcDoc& doc, const std::string& root, const std::map<st
             finding.kind = FindingKindName(EMcFindingKind::MissingPackage);
             finding.userHasIt = true;
             std::string importers;
-            for (const std::string& entry : finding.entries) importers += (importers.empty() ? "" : ", ") + entry;
-            finding.message = f.package + ": not found (the user has it, as " + f.location + "); imported by " +
-                              importers;
+            for (const std::string& entry : finding.entries)
+                importers += (importers.empty() ? "" : ", ") + entry;
+            finding.message =
+                f.package + ": not found (the user has it, as " + f.location + "); imported by " + importers;
         }
         findings.push_back(std::move(finding));
     }
@@ -81,18 +102,18 @@ void CheckArchiveRelease(CMcDoc& doc, const std::string& root, const std::map<st
 }  // namespace
 
 bool SMcInspection::HasErrors() const {
-    return error.has_value() || std::any_of(findings.begin(), findings.end(), [](const SMcInspectFinding& f) {
-               return f.severity == "error";
-           });
+    return error.has_value() || std::any_of(findings.begin(), findings.end(),
+                                            [](const SMcInspectFinding& f) { return f.severity == "error"; });
 }
 
-SMcInspection InspectArchive(const std::string& archive, const std::string& exePath) {
+SMcInspection InspectArchive(const std::string& archive, const std::string& exePath,
+                             const ArchiveProgressFn& progress) {
     SMcInspection result;
     result.archive = archive;
     try {
         const CTempFolder scratch(TempFolderBase(), "modcrate-inspect-");
         const fs::path root = scratch.Path() / "release";
-        const SArchiveReport report = ExtractArchive(archive, root.string());
+        const SArchiveReport report = ExtractArchive(archive, root.string(), progress);
         result.format = report.format;
 
         CMcDoc doc;
@@ -113,7 +134,10 @@ SMcInspection InspectArchive(const std::string& archive, const std::string& exeP
                 const std::string full = (root / item.path).string();
                 names[full] = item.path;
                 const std::optional<CMcFileType> type = doc.DetectFileType(full);
-                if (type) entry.fileType = type->GetName();
+                if (type) {
+                    entry.fileType = type->GetName();
+                    if (const auto finding = Misplaced(item, *type)) result.findings.push_back(*finding);
+                }
                 ReadPackage(entry, full, type && type->GetPaneLevel());
                 doc.AddInput(full);
             }
@@ -122,6 +146,8 @@ SMcInspection InspectArchive(const std::string& archive, const std::string& exeP
         CheckArchiveRelease(doc, root.string(), names, result.findings);
     } catch (const CError& e) {
         result.error = e.GetMessage();
+    } catch (const std::bad_alloc&) {
+        result.error = CError(archive, "Out of memory").GetMessage();
     } catch (const std::exception& e) {
         result.error = archive + " : " + e.what();
     }

@@ -63,5 +63,8 @@ struct SMcInspection {
 
 // Never throws for a fault of the archive (it goes into error); exePath
 // names the executable whose default project gives the file types, deny
-// list and game folders.
-SMcInspection InspectArchive(const std::string& archive, const std::string& exePath);
+// list and game folders. progress is called as ExtractArchive calls it;
+// what it throws, other than a CError, ends the inspection (the scratch
+// folder goes) and is passed on.
+SMcInspection InspectArchive(const std::string& archive, const std::string& exePath,
+                             const ArchiveProgressFn& progress = {});

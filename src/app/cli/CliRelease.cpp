@@ -106,9 +106,10 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
             throw CError("standard output", "Is a terminal: redirect it to a file or a pipe");
         streamFolder.emplace(TempFolderBase(), "modcrate-cli.");
     }
-    const std::string output = toStandardOutput
-                                   ? (streamFolder->Path() / (std::string("release") + release.streamExtension)).string()
-                                   : CliAbsolutePath(args.Positional()[1]);
+    const std::string output =
+        toStandardOutput
+            ? (streamFolder->Path() / (std::string("release") + release.streamExtension)).string()
+            : CliAbsolutePath(args.Positional()[1]);
     CheckExtension(release, output);
 
     const CliHoldInterrupts hold;
@@ -118,10 +119,8 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     doc.SetArchiveFile(output);
     if (release.prepare) release.prepare(doc, output);
     RefuseIrregularInputs(doc, release);
-    SMcCheckOptions check;
+    SMcCheckOptions check = release.check ? release.check(doc) : SMcCheckOptions{};
     check.allInputs = release.allInputs;
-    if (release.entryName)
-        check.entryName = [&](const CMcInput& input) { return release.entryName(doc, input); };
     CliCheckRelease(ctx, release.command, doc, check, output, args.Has("--strict"));
 
     SMcReleaseResult result;

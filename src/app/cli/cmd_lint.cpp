@@ -10,6 +10,7 @@
 #include "CliProject.h"
 #include "CliText.h"
 #include "foundation/CodePage.h"
+#include "packaging/ReleaseCheckOptions.h"
 #include "project/McDoc.h"
 
 namespace {
@@ -19,7 +20,7 @@ int RunLint(CliContext& ctx) {
     args.Expect(1, 1);
     CMcDoc doc;
     CliLoadProject(doc, ctx, args.Positional()[0]);
-    const std::vector<SMcFinding> findings = CheckRelease(doc);
+    const std::vector<SMcFinding> findings = CheckRelease(doc, ReleaseCheckOptions(doc, EMcReleaseKind::Zip));
     const std::size_t errors = CountFindings(findings, EMcSeverity::Error);
     if (args.Has("--json")) {
         using nlohmann::json;
