@@ -139,7 +139,12 @@ SMcInspection InspectArchive(const std::string& archive, const std::string& exeP
                     if (const auto finding = Misplaced(item, *type)) result.findings.push_back(*finding);
                 }
                 ReadPackage(entry, full, type && type->GetPaneLevel());
-                doc.AddInput(full);
+                // One of the games' own files is an input too, so that the
+                // check reports it as shipped again.
+                if (type && doc.IsDenied(full))
+                    doc.AddInputAs(full, *type, true);
+                else
+                    doc.AddInput(full);
             }
             result.entries.push_back(std::move(entry));
         }

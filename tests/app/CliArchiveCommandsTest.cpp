@@ -165,7 +165,16 @@ TEST_F(CliArchiveCommandsTest, ImportKeepsTheWholeReleaseAndWritesItAgain) {
         fs::remove(dir / "first.zip");
         zip.Save((dir / "first.zip").string(), nullptr);
     }
-    CommandResult r = Cli("import first.zip out");
+    // inspect and import both keep the game's own package, so that the
+    // check reports it.
+    CommandResult r = Cli("inspect --json first.zip");
+    std::vector<std::string> kinds;
+    const json inspected = json::parse(r.out);
+    for (const json& f : inspected["archives"][0]["check"]["findings"])
+        if (f["entries"] == json::array({"System/Engine.u"})) kinds.push_back(f["kind"]);
+    EXPECT_EQ(kinds, std::vector<std::string>{"gamePackage"}) << r.out;
+
+    r = Cli("import first.zip out");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("System/Engine.u as Code (unchecked: one of the games' own packages)"),
               std::string::npos)
