@@ -265,7 +265,7 @@ void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool offer
     } catch (const CError& e) {
         ShowError(ToQ(e.GetMessage()));
     } catch (const std::exception& e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
+        ShowError(FailureReason(e));
     }
     window.Populate();
 }
