@@ -194,6 +194,33 @@ TEST_F(CliArchiveCommandsTest, ImportKeepsTheWholeReleaseAndWritesItAgain) {
     EXPECT_EQ(again.items.size(), original.items.size() - 1);
 }
 
+// Every real downloaded release (and the real UMOD) imported and written
+// again as ZIP: each file back, byte for byte, each once.
+TEST_F(CliArchiveCommandsTest, RealReleasesImportedAndWrittenAgain) {
+    MODCRATE_REQUIRE_CORPUS(corpus);
+    std::vector<fs::path> releases = {corpus / "umod" / "DropStuff.umod"};
+    if (fs::is_directory(corpus / "releases"))
+        for (const auto& e : fs::directory_iterator(corpus / "releases")) releases.push_back(e.path());
+    for (const fs::path& release : releases) {
+        SCOPED_TRACE(release.filename().string());
+        const std::string name = ArchiveReleaseName(release.string());
+        const CommandResult r =
+            Cli("import " + ShellQuote(release.string()) + " " + ShellQuote("imp/" + name));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string project = "imp/" + name + "/" + name + ".mcp";
+        ASSERT_EQ(Cli("zip " + ShellQuote(project) + " " + ShellQuote(name + ".zip")).exitCode, 0);
+        const SArchiveReport original = ExtractArchive(release.string(), (dir / "one" / name).string());
+        const SArchiveReport again =
+            ExtractArchive((dir / (name + ".zip")).string(), (dir / "two" / name).string());
+        EXPECT_EQ(again.RefusedCount(), 0u);
+        auto expected = FilesUnder(dir / "one" / name);
+        // A UMOD's manifests are its installer's, not the release's.
+        expected.erase("System/Manifest.ini");
+        expected.erase("System/Manifest.int");
+        EXPECT_EQ(FilesUnder(dir / "two" / name), expected);
+    }
+}
+
 // An import that fails at any step leaves the folder and the project as
 // they were; an entry named with a line break is refused by its name.
 TEST_F(CliArchiveCommandsTest, ImportIsAllOrNothing) {
