@@ -194,6 +194,24 @@ TEST_F(CliArchiveCommandsTest, ImportKeepsTheWholeReleaseAndWritesItAgain) {
     EXPECT_EQ(again.items.size(), original.items.size() - 1);
 }
 
+// inspect checks the archive as it is: one file name in two folders is two
+// entries, and a package outside its type's folder is pointed out.
+TEST_F(CliArchiveCommandsTest, InspectComparesTheArchivesOwnEntryNames) {
+    WriteImportingPackage(dir / "src" / "T.utx", {});
+    CZip zip;
+    zip.AddFile(CZipFlags(6), (dir / "src" / "T.utx").string(), "Textures/A/T.utx");
+    zip.AddFile(CZipFlags(6), (dir / "src" / "T.utx").string(), "Textures/B/T.utx");
+    zip.AddFile(CZipFlags(6), (dir / "src" / "T.utx").string(), "Other.utx");
+    zip.Save((dir / "two.zip").string(), nullptr);
+    const CommandResult r = Cli("inspect --json two.zip");
+    std::vector<std::string> kinds;
+    const json inspected = json::parse(r.out);
+    for (const json& f : inspected["archives"][0]["check"]["findings"])
+        if (f["kind"] != "unusedContent") kinds.push_back(f["kind"]);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"misplacedEntry", "misplacedEntry", "misplacedEntry"}))
+        << r.out;
+}
+
 // Every real downloaded release (and the real UMOD) imported and written
 // again as ZIP: each file back, byte for byte, each once.
 TEST_F(CliArchiveCommandsTest, RealReleasesImportedAndWrittenAgain) {
