@@ -50,6 +50,7 @@ FILE_TYPES = [
     ("Pictures", suffix_rules(".bmp", ".jpg", ".jpeg", ".ico"), "Help", False, "",
      ["Picture", "Hexdump", "File"]),
     ("Libraries", suffix_rules(".dll", ".so"), "System", False, "", ["Hexdump", "File"]),
+    ("Redirect files", suffix_rules(".uz", ".uz2"), "Redirect", False, "", ["Hexdump", "File"]),
 ]
 
 PANE_KEYS = ["Unreal", "Level", "Hexdump", "Screenshot", "Textures", "Picture", "Text", "Html", "File"]

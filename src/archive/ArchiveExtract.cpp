@@ -50,8 +50,10 @@ public:
         std::error_code ec;
         const std::uint64_t size = fs::file_size(archive, ec);
         if (ec) throw CError(archive, ec.message());
-        const std::uint64_t most = std::numeric_limits<std::uint64_t>::max() / std::max<std::uint64_t>(limits.ratio, 1);
-        budget_ = std::max(size > most ? std::numeric_limits<std::uint64_t>::max() : size * limits.ratio, limits.floor);
+        const std::uint64_t most =
+            std::numeric_limits<std::uint64_t>::max() / std::max<std::uint64_t>(limits.ratio, 1);
+        budget_ = std::max(size > most ? std::numeric_limits<std::uint64_t>::max() : size * limits.ratio,
+                           limits.floor);
         archiveSize_ = size;
         report_.archive = archive;
     }
@@ -77,15 +79,21 @@ private:
     // Unpacks one entry of reader; container names the UMOD it came from.
     // topLevel: the entry's bytes count against the budget (a UMOD's were
     // counted as the package itself was read).
-    void Take(IArchiveReader& reader, const SArchiveEntry& entry, const std::string& container, bool topLevel) {
+    void Take(IArchiveReader& reader, const SArchiveEntry& entry, const std::string& container,
+              bool topLevel) {
+        if (++entries_ > limits_.entries)
+            throw CError(archive_, "Holds more than " + std::to_string(limits_.entries) + " entries");
         SArchiveItem item;
         item.name = entry.name;
         item.container = container;
         item.kind = entry.kind;
         item.size = entry.size.value_or(0);
-        // A UMOD's files go where the package would have gone.
-        const SArchivePath where = ArchiveEntryPath(prefix_.empty() ? entry.name : prefix_ + "/" + entry.name);
-        if (entry.kind == EArchiveEntryKind::Directory && where.path.empty() && entry.name.find_first_of("/\\") != 0)
+        // A UMOD's files go where the package would have gone; their own
+        // names obey the same rules wherever the package lies.
+        SArchivePath where = ArchiveEntryPath(entry.name);
+        if (!prefix_.empty() && where.refusal.empty()) where = ArchiveEntryPath(prefix_ + "/" + where.path);
+        if (entry.kind == EArchiveEntryKind::Directory && where.path.empty() &&
+            entry.name.find_first_of("/\\") != 0)
             return;  // "./": the folder itself
         std::string refusal = where.refusal;
         if (refusal.empty()) refusal = KindRefusal(entry);
@@ -123,7 +131,7 @@ private:
             written += n;
             if (topLevel) Progress(reader, entry.name);
         }
-        out.Close();
+        out.Close(entry.mtime);
         CheckSize(entry, written);
         item.path = path;
         item.size = written;
@@ -133,7 +141,8 @@ private:
 
     // A UMOD package inside the archive: its files take its place. One that
     // does not open is unpacked as it is.
-    void TakeUmod(IArchiveReader& reader, const SArchiveEntry& entry, SArchiveItem& item, const std::string& path) {
+    void TakeUmod(IArchiveReader& reader, const SArchiveEntry& entry, SArchiveItem& item,
+                  const std::string& path) {
         CArchiveSpool spool(archive_ + " : " + entry.name, limits_.memory);
         for (;;) {
             const std::size_t n = reader.ReadData(buffer_.data(), buffer_.size());
@@ -168,7 +177,8 @@ private:
     void WriteSpool(const CArchiveSpool& spool, const std::string& path) {
         const CFileOut out = Create(path);
         for (std::uint64_t at = 0; at < spool.GetSize();) {
-            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), spool.GetSize() - at));
+            const auto n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), spool.GetSize() - at));
             spool.ReadAt(at, buffer_.data(), n);
             out.Write(buffer_.data(), n);
             at += n;
@@ -183,7 +193,14 @@ private:
         void Write(const void* data, std::size_t n) const {
             if (std::fwrite(data, 1, n, file_.get()) != n) Fail();
         }
-        void Close() const {
+        // Closes the file, dated mtime when given.
+        void Close(std::optional<std::int64_t> mtime = std::nullopt) const {
+            if (mtime) {
+                if (std::fflush(file_.get()) != 0) Fail();
+                const struct timespec times[2] = {{static_cast<time_t>(*mtime), 0},
+                                                  {static_cast<time_t>(*mtime), 0}};
+                ::futimens(::fileno(file_.get()), times);  // a date out of range keeps the time of unpacking
+            }
             if (std::fclose(file_.release()) != 0) Fail();
         }
 
@@ -210,13 +227,20 @@ private:
     static std::string KindRefusal(const SArchiveEntry& entry) {
         switch (entry.kind) {
             case EArchiveEntryKind::File:
-            case EArchiveEntryKind::Directory: return "";
-            case EArchiveEntryKind::Symlink: return "Link to " + entry.linkTarget + ", not made";
-            case EArchiveEntryKind::Hardlink: return "Hard link to " + entry.linkTarget + ", not made";
-            case EArchiveEntryKind::Device: return "Device, not made";
-            case EArchiveEntryKind::Fifo: return "Pipe, not made";
-            case EArchiveEntryKind::Socket: return "Socket, not made";
-            case EArchiveEntryKind::Other: break;
+            case EArchiveEntryKind::Directory:
+                return "";
+            case EArchiveEntryKind::Symlink:
+                return "Link to " + entry.linkTarget + ", not made";
+            case EArchiveEntryKind::Hardlink:
+                return "Hard link to " + entry.linkTarget + ", not made";
+            case EArchiveEntryKind::Device:
+                return "Device, not made";
+            case EArchiveEntryKind::Fifo:
+                return "Pipe, not made";
+            case EArchiveEntryKind::Socket:
+                return "Socket, not made";
+            case EArchiveEntryKind::Other:
+                break;
         }
         return "Not a file or folder";
     }
@@ -257,7 +281,8 @@ private:
             const std::string folder = path.substr(0, stop);
             if (folders_.emplace(Lower(folder), folder).second) {
                 const fs::path dir = root_ / folder;
-                if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) throw CError(dir.string(), std::strerror(errno));
+                if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
+                    throw CError(dir.string(), std::strerror(errno));
             }
             if (stop == end) break;
         }
@@ -288,10 +313,11 @@ private:
     std::uint64_t archiveSize_ = 0;
     std::uint64_t budget_ = 0;
     std::uint64_t unpacked_ = 0;
+    std::uint64_t entries_ = 0;
     bool openedUmod_ = false;
     std::string prefix_;  // folder of the UMOD package being unpacked
     std::vector<unsigned char> buffer_ = std::vector<unsigned char>(kPiece);
-    std::set<std::string> files_;                  // lower-case paths of the files unpacked
+    std::set<std::string> files_;                 // lower-case paths of the files unpacked
     std::map<std::string, std::string> folders_;  // lower-case path -> spelling of each folder made
     SArchiveReport report_;
 };
@@ -314,6 +340,11 @@ SArchivePath ArchiveEntryPath(const std::string& name) {
         result.refusal = "Absolute name, not unpacked";
         return result;
     }
+    if (std::any_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        result.refusal = "Control character in the name, not unpacked";
+        return result;
+    }
     if (!IsSafeEntryName(name)) {
         result.refusal = "Name leads out of the folder, not unpacked";
         return result;
@@ -321,7 +352,8 @@ SArchivePath ArchiveEntryPath(const std::string& name) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = name.find_first_of("/\\", start);
-        const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string part =
+            name.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!part.empty() && part != ".") {
             if (!result.path.empty()) result.path += '/';
             result.path += part;
@@ -334,7 +366,7 @@ SArchivePath ArchiveEntryPath(const std::string& name) {
 }
 
 bool IsArchiveName(const std::string& name) {
-    static constexpr std::string_view kSuffixes[] = {".zip", ".7z",  ".rar", ".tar", ".gz",
+    static constexpr std::string_view kSuffixes[] = {".zip", ".7z",  ".rar", ".tar",  ".gz",
                                                      ".tgz", ".bz2", ".xz",  ".umod", ".ut2mod"};
     return std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
                        [&](std::string_view suffix) { return EndsWithNoCase(name, suffix); });
@@ -346,33 +378,184 @@ std::string ArchiveReleaseName(const std::string& archive) {
     return name.empty() ? "release" : name.string();
 }
 
-SArchiveReport ExtractArchive(const std::string& archive, const std::string& dir, const ArchiveProgressFn& progress,
-                              const SArchiveLimits& limits) {
-    const fs::path target(dir);
-    std::error_code ec;
-    fs::create_directories(target, ec);
-    if (ec) throw CError(dir, ec.message());
-    const CTempFolder stagingFolder(target, ".modcrate-unpack-");
-    const fs::path& staging = stagingFolder.Path();
+namespace {
 
-    SArchiveReport report = CExtractor(archive, staging, progress, limits).Run();
+struct FdClose {
+    int fd = -1;
+    explicit FdClose(int f) : fd(f) {}
+    ~FdClose() {
+        if (fd >= 0) ::close(fd);
+    }
+    FdClose(const FdClose&) = delete;
+    FdClose& operator=(const FdClose&) = delete;
+};
 
-    // Nothing moves until it is sure that everything can.
-    for (const SArchiveItem& item : report.items) {
-        if (item.refused || item.path.empty()) continue;
-        const fs::file_status there = fs::symlink_status(target / item.path, ec);
-        const bool folder = item.kind == EArchiveEntryKind::Directory;
-        if (fs::exists(there) && !(folder && fs::is_directory(there)))
-            throw CError((target / item.path).string(), "File exists");
+[[noreturn]] void FailAt(const fs::path& path, int error) {
+    throw CError(path.string(), std::strerror(error));
+}
+
+// Moves from to the name in the folder dirFd, failing when anything is at
+// that name: a rename that refuses to replace, else a hard link and the
+// removal of the old name, else (another file system) a copy into a new file.
+// Returns whether the file was copied (the staged one then is gone).
+bool MoveNoReplace(const fs::path& from, int dirFd, const std::string& name, const fs::path& shown) {
+    if (::renameat2(AT_FDCWD, from.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE) == 0) return false;
+    if (errno == EEXIST) FailAt(shown, EEXIST);
+    if (errno != EINVAL && errno != ENOSYS && errno != EXDEV) FailAt(shown, errno);
+    if (errno != EXDEV && ::linkat(AT_FDCWD, from.c_str(), dirFd, name.c_str(), 0) == 0) {
+        ::unlink(from.c_str());
+        return false;
     }
-    for (const SArchiveItem& item : report.items) {
-        if (item.refused || item.path.empty() || item.kind == EArchiveEntryKind::Directory) continue;
-        const fs::path to = target / item.path;
-        fs::create_directories(to.parent_path(), ec);
-        if (ec) throw CError(to.parent_path().string(), ec.message());
-        if (std::rename((staging / item.path).c_str(), to.c_str()) != 0) throw CError(to.string(), std::strerror(errno));
+    if (errno == EEXIST) FailAt(shown, EEXIST);
+    const FdClose in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (in.fd < 0) FailAt(from, errno);
+    const FdClose out(
+        ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (out.fd < 0) FailAt(shown, errno);
+    std::vector<char> buffer(kPiece);
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer.data(), buffer.size());
+        if (n < 0) FailAt(from, errno);
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out.fd, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0) {
+                const int error = errno;
+                ::unlinkat(dirFd, name.c_str(), 0);
+                FailAt(shown, error);
+            }
+            done += w;
+        }
     }
-    for (const SArchiveItem& item : report.items)
-        if (!item.refused && item.kind == EArchiveEntryKind::Directory) fs::create_directories(target / item.path, ec);
-    return report;
+    struct stat st {};
+    if (::fstat(in.fd, &st) == 0) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out.fd, times);
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+// The staging folder: beside the target when its parent takes one (so that
+// nothing of the release is ever in the target before it is complete),
+// else inside it.
+void MakeStagingFolder(std::optional<CTempFolder>& staging, const fs::path& target) {
+    try {
+        staging.emplace(target.parent_path(), "." + target.filename().string() + ".modcrate-unpack-");
+    } catch (const CError&) {
+        staging.emplace(target, ".modcrate-unpack-");
+    }
+}
+
+}  // namespace
+
+struct CArchiveStaging::SMoved {
+    fs::path staged;  // where it was in the staging folder
+    fs::path placed;  // where it is now
+    bool copied;
+};
+
+CArchiveStaging::CArchiveStaging(const std::string& archive, const std::string& dir,
+                                 const ArchiveProgressFn& progress, const SArchiveLimits& limits)
+    : target_(fs::absolute(dir).lexically_normal()) {
+    if (target_.has_filename() == false) target_ = target_.parent_path();
+    // The folders made for the target go again unless the import succeeds.
+    for (fs::path p = target_; !p.empty() && p != p.root_path(); p = p.parent_path()) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(p, ec))) break;
+        madeFolders_.insert(madeFolders_.begin(), p);
+    }
+    for (const fs::path& p : madeFolders_)
+        if (::mkdir(p.c_str(), 0755) != 0 && errno != EEXIST) {
+            const int error = errno;
+            RemoveMadeFolders();
+            FailAt(p, error);
+        }
+    try {
+        MakeStagingFolder(staging_, target_);
+        report_ = CExtractor(archive, staging_->Path(), progress, limits).Run();
+    } catch (...) {
+        staging_.reset();
+        RemoveMadeFolders();
+        throw;
+    }
+}
+
+CArchiveStaging::~CArchiveStaging() {
+    if (!committed_) {
+        staging_.reset();
+        RemoveMadeFolders();
+    }
+}
+
+void CArchiveStaging::RemoveMadeFolders() {
+    for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) ::rmdir(it->c_str());
+    madeFolders_.clear();
+}
+
+void CArchiveStaging::Commit(const std::function<void()>& then) {
+    std::vector<SMoved> moved;
+    const auto undo = [&] {
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+            if (it->copied)
+                ::unlink(it->placed.c_str());
+            else
+                ::rename(it->placed.c_str(), it->staged.c_str());
+        }
+        RemoveMadeFolders();
+    };
+    try {
+        const FdClose root(::open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (root.fd < 0) FailAt(target_, errno);
+        for (const SArchiveItem& item : report_.items) {
+            if (item.refused || item.path.empty()) continue;
+            const bool folder = item.kind == EArchiveEntryKind::Directory;
+            // Walk the folders from the target down, making what is missing
+            // and following no link that is there.
+            std::optional<FdClose> owned;
+            int at = root.fd;
+            fs::path shown = target_;
+            std::size_t start = 0;
+            for (;;) {
+                const std::size_t slash = item.path.find('/', start);
+                const std::string part =
+                    item.path.substr(start, slash == std::string::npos ? slash : slash - start);
+                shown /= part;
+                if (slash == std::string::npos && !folder) {
+                    const fs::path staged = staging_->Path() / item.path;
+                    const bool copied = MoveNoReplace(staged, at, part, shown);
+                    moved.push_back({staged, shown, copied});
+                    break;
+                }
+                if (::mkdirat(at, part.c_str(), 0755) == 0)
+                    madeFolders_.push_back(shown);
+                else if (errno != EEXIST)
+                    FailAt(shown, errno);
+                const int next = ::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (next < 0) {
+                    if (errno == ELOOP || errno == ENOTDIR)
+                        throw CError(shown.string(),
+                                     "Not a folder (a link is not followed); nothing unpacked");
+                    FailAt(shown, errno);
+                }
+                owned.emplace(next);
+                at = next;
+                if (slash == std::string::npos) break;
+                start = slash + 1;
+            }
+        }
+        if (then) then();
+    } catch (...) {
+        undo();
+        throw;
+    }
+    committed_ = true;
+    madeFolders_.clear();
+}
+
+SArchiveReport ExtractArchive(const std::string& archive, const std::string& dir,
+                              const ArchiveProgressFn& progress, const SArchiveLimits& limits) {
+    CArchiveStaging staging(archive, dir, progress, limits);
+    staging.Commit();
+    return staging.Report();
 }

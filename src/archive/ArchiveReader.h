@@ -5,6 +5,11 @@
 // plain or compressed with gzip, bzip2 or xz, a single file compressed with
 // one of those, and UMOD installer packages.
 //
+// Names come in the C library's character set (UTF-8 once the program has
+// called UseUtf8FileNames): UTF-8 names (the ZIP flag, 7z, pax) as they
+// are, ZIP names without the flag read as Windows-1252, the games' Western
+// code page in which their authors' tools wrote them.
+//
 // Archives come from the internet: a reader reports what an entry claims
 // (its name as stored, its kind, the size it states) and never acts on it.
 // Making the claims safe is the extractor's job (ArchiveExtract.h). Every
@@ -28,6 +33,7 @@ struct SArchiveEntry {
     std::optional<std::uint64_t> size;  // as the archive states it, when it does
     std::string linkTarget;             // of a link
     bool encrypted = false;             // its data cannot be read without a password
+    std::optional<std::int64_t> mtime;  // when it was last changed (seconds since 1970), when stated
 };
 
 class IArchiveReader {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <new>
 
 #include "foundation/Error.h"
 #include "foundation/TempFiles.h"
@@ -37,6 +38,22 @@ void ReadPackage(SMcInspectEntry& entry, const std::string& path, bool wantLevel
     }
 }
 
+// A file outside the folder its type puts it in is not where the game
+// looks for it once the release is unpacked into the game's folder.
+// Documents and pictures (the type's folder "Help") may lie anywhere.
+std::optional<SMcInspectFinding> Misplaced(const SArchiveItem& item, const CMcFileType& type) {
+    const std::string& folder = type.GetTargetDir();
+    if (folder.empty() || StrEqualNoCase(folder, "Help")) return std::nullopt;
+    if (StrEqualNoCase(fs::path(item.path).parent_path().generic_string(), folder)) return std::nullopt;
+    SMcInspectFinding finding;
+    finding.severity = "warning";
+    finding.kind = "misplacedEntry";
+    finding.entries = {item.path};
+    finding.message = item.path + ": a file of the type " + type.GetName() + " outside " + folder +
+                      "/, where the game looks for it";
+    return finding;
+}
+
 // ---- The release check ----------------------------------------------------
 // The release check on a project whose inputs are the archive's files.
 // The game folders are no search paths here but the check's installed
@@ -62,6 +79,8 @@ void CheckArchiveRelease(CMcDoc& doc, const std::string& root,
         return it != names.end() ? it->second : path;
     };
     const auto inArchive = [&](const std::string& text) { return StrReplaceAll(text, root + "/", ""); };
+    // The release as it stands: each file is the entry it is in the archive.
+    options.entryName = [&](const CMcInput& input) { return nameOf(input.GetName()); };
     const SMcReleaseCheck check = CheckReleaseOf(doc, options);
     result.game = GameKey(check.game);
     result.gameLine = GameLine(check);
@@ -86,13 +105,13 @@ bool SMcInspection::HasErrors() const {
 }
 
 SMcInspection InspectArchive(const std::string& archive, const std::string& exePath,
-                             const SMcInspectOptions& options) {
+                             const SMcInspectOptions& options, const ArchiveProgressFn& progress) {
     SMcInspection result;
     result.archive = archive;
     try {
         const CTempFolder scratch(TempFolderBase(), "modcrate-inspect-");
         const fs::path root = scratch.Path() / "release";
-        const SArchiveReport report = ExtractArchive(archive, root.string());
+        const SArchiveReport report = ExtractArchive(archive, root.string(), progress);
         result.format = report.format;
 
         CMcDoc doc;
@@ -113,15 +132,25 @@ SMcInspection InspectArchive(const std::string& archive, const std::string& exeP
                 const std::string full = (root / item.path).string();
                 names[full] = item.path;
                 const std::optional<CMcFileType> type = doc.DetectFileType(full);
-                if (type) entry.fileType = type->GetName();
+                if (type) {
+                    entry.fileType = type->GetName();
+                    if (const auto finding = Misplaced(item, *type)) result.findings.push_back(*finding);
+                }
                 ReadPackage(entry, full, type && type->GetPaneLevel());
-                doc.AddInput(full);
+                // One of the games' own files is an input too, so that the
+                // check reports it as shipped again.
+                if (type && doc.IsDenied(full))
+                    doc.AddInputAs(full, *type, true);
+                else
+                    doc.AddInput(full);
             }
             result.entries.push_back(std::move(entry));
         }
         CheckArchiveRelease(doc, root.string(), names, exePath, options, result);
     } catch (const CError& e) {
         result.error = e.GetMessage();
+    } catch (const std::bad_alloc&) {
+        result.error = CError(archive, "Out of memory").GetMessage();
     } catch (const std::exception& e) {
         result.error = archive + " : " + e.what();
     }

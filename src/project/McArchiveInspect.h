@@ -75,5 +75,7 @@ struct SMcInspectOptions {
 // Never throws for a fault of the archive (it goes into error); exePath
 // names the executable whose default project gives the file types, deny
 // list and game folders, and beside which the games' stock data lies.
+// progress is called as ExtractArchive calls it; what it throws, other than
+// a CError, ends the inspection (the scratch folder goes) and is passed on.
 SMcInspection InspectArchive(const std::string& archive, const std::string& exePath,
-                             const SMcInspectOptions& options = {});
+                             const SMcInspectOptions& options = {}, const ArchiveProgressFn& progress = {});

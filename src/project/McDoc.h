@@ -122,6 +122,12 @@ public:
     // file is new when no input names it, also under another spelling
     // (links resolved: a Wine prefix's "dosdevices/c:" and "drive_c").
     void AddInput(const std::string& path);
+    // Adds the file as an input of the given type (which the document must
+    // have), checked or not, with a target directory of its own when given;
+    // neither detection nor the deny list decide. Nothing when an input
+    // already names it.
+    void AddInputAs(const std::string& path, const CMcFileType& type, bool select,
+                    std::optional<std::string> ownTargetDir = std::nullopt);
     // The input that path would duplicate: one with that path ignoring
     // case, or one naming the same file once links are resolved.
     std::optional<std::string> GetSameInput(std::string_view path) const;

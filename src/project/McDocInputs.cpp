@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 // The document's inputs and the automatic package search. Paths are
 // compared ignoring case.
-#include "project/McDoc.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include "platform/CanonicalPath.h"
 #include "platform/PathParts.h"
 #include "project/McDependencies.h"
+#include "project/McDoc.h"
 #include "project/McFolderIndex.h"
 
 bool CMcDoc::HasInput(std::string_view path) const {
@@ -80,6 +79,18 @@ void CMcDoc::AddInput(const std::string& path) {
     inputPaths_.insert(StrLowerCopy(path));
     inputFiles_.emplace(std::move(key), path);  // the map is ready: InputFiles made it
     // What earlier searches did still stands; the search goes on from here.
+    TouchSetting();
+}
+
+void CMcDoc::AddInputAs(const std::string& path, const CMcFileType& type, bool select,
+                        std::optional<std::string> ownTargetDir) {
+    if (HasInput(path)) return;
+    std::string key = CanonicalKey(path);
+    if (InputFiles().contains(key)) return;
+    inputs_.emplace_back(path, type, select);
+    inputs_.back().SetOwnTargetDir(std::move(ownTargetDir));
+    inputPaths_.insert(StrLowerCopy(path));
+    inputFiles_.emplace(std::move(key), path);
     TouchSetting();
 }
 

@@ -5,7 +5,9 @@
 #include "foundation/IniFile.h"
 #include "foundation/Text.h"
 
-bool CMcInput::IsSameInput(std::string_view path) const { return StrEqualNoCase(file_.GetPath(), path); }
+bool CMcInput::IsSameInput(std::string_view path) const {
+    return StrEqualNoCase(file_.GetPath(), path);
+}
 
 void CMcInput::ReadIni(const CWinIniFile& ini, const std::string& section) {
     // Only the type's name is stored; the loader gives the input the
@@ -14,10 +16,14 @@ void CMcInput::ReadIni(const CWinIniFile& ini, const std::string& section) {
     type_.SetName(ini.GetString(section, "FileType"));
     file_.Set(ini.GetString(section, "File"));
     select_ = ini.GetBool(section, "Select");
+    const CWinIniItem_l own = ini.GetAll(section, "TargetDir");
+    ownTargetDir_.reset();
+    if (!own.empty()) ownTargetDir_ = own.front().GetValue();
 }
 
 void CMcInput::WriteIni(CWinIniSection& section) const {
     section.AddString("FileType", type_.GetName());
     section.AddString("File", file_.GetPath());
     section.AddBool("Select", select_);
+    if (ownTargetDir_) section.AddString("TargetDir", *ownTargetDir_);
 }

@@ -26,6 +26,11 @@ namespace {
 // sounds, music, static meshes and animations. Code packages (with their
 // .int and .ucl) and maps are loaded by name.
 constexpr const char* kContentExtensions[] = {".utx", ".uax", ".umx", ".usx", ".ukx"};
+// Settings and localisation files: the game loads what they name.
+constexpr const char* kConfigExtensions[] = {".ini", ".int", ".ucl", ".upl", ".det", ".est",
+                                             ".frt", ".itt", ".kot", ".smt", ".tmt"};
+// Of a configuration file, only so much is read for the names it holds.
+constexpr std::size_t kConfigReadLimit = std::size_t{4} << 20;
 // Engine versions from this one on belong to the later games.
 constexpr int kSecondGeneration = 100;
 
@@ -61,6 +66,53 @@ std::string JoinPaths(const std::vector<std::string>& items) {
     std::string text;
     for (std::size_t i = 0; i < items.size(); ++i) text += (i ? ", " : "") + items[i];
     return text;
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// Adds the packages a settings or localisation file names: the package of
+// every "Package.Object" in a value (ServerActors=Pkg.Class, VoicePack=,
+// Object=(Name=Pkg.Class,...)) and a value that is one bare name
+// (ServerPackages=Pkg).
+void NamedInConfiguration(const std::string& path, std::unordered_set<std::string>& names) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    std::string text(ec ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(size, kConfigReadLimit)),
+                     '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), f));
+    std::fclose(f);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + at, end - at);
+        at = end + 1;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos || line.starts_with(';')) continue;
+        std::string_view value = line.substr(equals + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '"')) value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '"' || value.back() == '\t'))
+            value.remove_suffix(1);
+        if (!value.empty() && std::all_of(value.begin(), value.end(), IsNameChar)) {
+            names.insert(StrLowerCopy(value));
+            continue;
+        }
+        for (std::size_t i = 0; i < value.size();) {
+            if (!IsNameChar(value[i])) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < value.size() && IsNameChar(value[j])) ++j;
+            if (j < value.size() && value[j] == '.' && (i == 0 || value[i - 1] != '.'))
+                names.insert(StrLowerCopy(value.substr(i, j - i)));
+            i = j;
+        }
+    }
 }
 
 std::string DefaultEntryName(const CMcInput& input) {
@@ -381,36 +433,63 @@ private:
         return nullptr;
     }
 
+    // Entry names as the games compare them: ignoring case, either slash,
+    // and a leading one.
+    static std::string EntryKey(std::string entry) {
+        std::replace(entry.begin(), entry.end(), '\\', '/');
+        entry.erase(0, std::min(entry.find_first_not_of('/'), entry.size()));
+        return StrLowerCopy(entry);
+    }
+
     void CheckSameEntries() {
-        std::vector<std::pair<std::string, std::vector<std::string>>> groups;
-        std::map<std::string, std::size_t> index;  // lower-case entry name -> groups
+        struct SGroup {
+            std::string entry;
+            std::vector<std::string> files;
+            const SMcGeneratedEntry* generated = nullptr;
+        };
+        std::vector<SGroup> groups;
+        std::unordered_map<std::string, std::size_t> index;  // entry key -> groups
+        const auto group = [&](const std::string& entry) -> SGroup& {
+            auto [it, added] = index.emplace(EntryKey(entry), groups.size());
+            if (added) groups.push_back({entry, {}, nullptr});
+            return groups[it->second];
+        };
+        for (const SMcGeneratedEntry& generated : options_.generated) {
+            SGroup& g = group(generated.name);
+            if (!g.generated) g.generated = &generated;
+        }
         for (const SScanned& s : scanned_) {
             if (!s.present) continue;
             const std::string entry =
                 options_.entryName ? options_.entryName(*s.input) : DefaultEntryName(*s.input);
-            auto [it, added] = index.emplace(StrLowerCopy(entry), groups.size());
-            if (added) groups.push_back({entry, {}});
-            groups[it->second].second.push_back(s.input->GetName());
+            group(entry).files.push_back(s.input->GetName());
         }
-        for (auto& [entry, files] : groups)
-            if (files.size() > 1)
-                Add(EMcFindingKind::SameEntry, EMcSeverity::Error, files,
-                    entry + ": " + JoinList(files) + " become the same entry");
+        for (const SGroup& g : groups) {
+            if (g.generated && !g.files.empty()) {
+                Add(EMcFindingKind::SameEntry, EMcSeverity::Error, g.files,
+                    g.entry + ": " + g.generated->what + " would replace " +
+                        (g.files.size() == 1 ? "the input " : "the inputs ") + JoinList(g.files) + "; " +
+                        g.generated->wayOut);
+            } else if (g.files.size() > 1) {
+                Add(EMcFindingKind::SameEntry, EMcSeverity::Error, g.files,
+                    g.entry + ": " + JoinList(g.files) + " become the same entry");
+            }
+        }
     }
 
     void CheckUnusedContent() {
+        std::unordered_set<std::string> used;  // lower-case package names
+        for (const SScanned& s : scanned_) {
+            for (const std::string& i : s.imports) used.insert(StrLowerCopy(i));
+            if (s.present && HasExtension(*s.input, kConfigExtensions))
+                NamedInConfiguration(s.input->GetName(), used);
+        }
         for (const SScanned& s : scanned_) {
             if (!s.package || !HasExtension(*s.input, kContentExtensions)) continue;
-            const std::string base = StrLowerCopy(s.input->GetFile().GetBase());
-            const bool used = std::any_of(scanned_.begin(), scanned_.end(), [&](const SScanned& other) {
-                return &other != &s &&
-                       std::any_of(other.imports.begin(), other.imports.end(),
-                                   [&](const std::string& i) { return StrEqualNoCase(i, base); });
-            });
-            if (!used)
-                Add(EMcFindingKind::UnusedContent, EMcSeverity::Warning, {s.input->GetName()},
-                    s.input->GetName() +
-                        ": no map or package of the release imports it; it ships for nothing");
+            if (used.contains(StrLowerCopy(s.input->GetFile().GetBase()))) continue;
+            Add(EMcFindingKind::UnusedContent, EMcSeverity::Warning, {s.input->GetName()},
+                s.input->GetName() +
+                    ": nothing imports it and no shipped configuration names it; it ships for nothing");
         }
     }
 

@@ -20,13 +20,18 @@
 //                   exports: the game fails to load the importer
 //   ModifiedGameFile a package named like one of the game's own whose GUID
 //                   differs from the copy's in the user's game folder
-//   SameEntry       two inputs that become one entry of the archive (entry
-//                   names compared ignoring case, as the games do)
+//   SameEntry       two inputs that become one entry of the archive, or an
+//                   entry the writer makes itself (the readme, a UMOD's
+//                   manifests) that would replace an input (entry names
+//                   compared ignoring case and the kind of slash, as the
+//                   games do)
 // Warnings:
 //   NotShipped      an imported package that is found in a search path, or
 //                   is an input, but that the release leaves out
 //   UnusedContent   a texture, sound, music, mesh or animation package that
-//                   no map or package of the release imports
+//                   no map or package of the release imports and no shipped
+//                   settings or localisation file names (Key=Package.Object,
+//                   Key=Package)
 //   GamePackage     an input that is one of the game's own files (its stock
 //                   data: packages and maps), or on the deny list (active or
 //                   not) where no stock data decides
@@ -72,12 +77,22 @@ struct SMcFinding {
     bool userHasIt = false;          // the package lies in the user's game folder or installed folders
 };
 
+// An entry the writer makes itself beside the inputs.
+struct SMcGeneratedEntry {
+    std::string name;    // its entry name
+    std::string what;    // "the generated readme"
+    std::string wayOut;  // how the user avoids the clash: "give the readme another file name or ..."
+};
+
 struct SMcCheckOptions {
     // Every input is in the release (UMOD), not only the checked ones.
     bool allInputs = false;
     // The archive entry name of an input; by default the type's target
     // directory, "/" and the file name (the Unreal-compatible path names).
     std::function<std::string(const CMcInput&)> entryName;
+    // The entries the writer adds itself; an input of the same entry name
+    // would be lost.
+    std::vector<SMcGeneratedEntry> generated;
     // Folders of installed games: a missing package found there is still
     // missing, and the finding says that the user has it.
     std::vector<std::string> installedFolders;

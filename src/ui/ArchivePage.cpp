@@ -19,6 +19,7 @@
 
 #include "foundation/Error.h"
 #include "packaging/ReadmeTemplate.h"
+#include "packaging/ReleaseCheckOptions.h"
 #include "packaging/UmodRelease.h"
 #include "packaging/ZipRelease.h"
 #include "project/Job.h"
@@ -301,10 +302,11 @@ TMcArchiveSettingsPage::TMcArchiveSettingsPage(TMcDialog& window, const SArchive
     // the page depends on them.
     // The setters are copied into the handlers, which call them on the
     // window's current project.
-    connect(pathGroup_, &TMcRadioGroup::itemChanged, this, [this, setPathMode = settings_.setPathMode](int item) {
-        if (window_.IsRefreshing()) return;
-        (window_.GetDoc().*setPathMode)(item);
-    });
+    connect(pathGroup_, &TMcRadioGroup::itemChanged, this,
+            [this, setPathMode = settings_.setPathMode](int item) {
+                if (window_.IsRefreshing()) return;
+                (window_.GetDoc().*setPathMode)(item);
+            });
     connect(compressGroup_, &TMcRadioGroup::itemChanged, this,
             [this, setCompressMode = settings_.setCompressMode](int item) {
                 if (window_.IsRefreshing()) return;
@@ -379,10 +381,9 @@ void TMcArchiveSettingsPage::MakeTextFromTemplate() {
 void TMcArchiveSettingsPage::SaveArchive() {
     const auto mask = settings_.mask(compressGroup_->ItemIndex());
     if (!mask) return;
-    const int pathMode = (window_.GetDoc().*settings_.getPathMode)();
-    SMcCheckOptions check;
-    check.entryName = [pathMode](const CMcInput& input) { return MakeEntryName(pathMode, input); };
-    ReleaseArchive(window_, *mask, settings_.job, check);
+    const bool zip = settings_.job == &WriteZip;
+    ReleaseArchive(window_, *mask, settings_.job,
+                   ReleaseCheckOptions(window_.GetDoc(), zip ? EMcReleaseKind::Zip : EMcReleaseKind::GZip));
 }
 
 // ---- The UMOD page ----
@@ -496,9 +497,7 @@ void TMcUmodPage::Refresh() {
 void TMcUmodPage::SaveUmod() {
     const auto mask = UmodSaveMask(window_.GetDoc());
     if (!mask) return;
-    SMcCheckOptions check;
-    check.allInputs = true;  // a UMOD package takes every input
-    ReleaseArchive(window_, *mask, &WriteUmod, check);
+    ReleaseArchive(window_, *mask, &WriteUmod, ReleaseCheckOptions(window_.GetDoc(), EMcReleaseKind::Umod));
 }
 
 // ---- The tab ----

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "foundation/Error.h"
+#include "packaging/ReleaseCheckOptions.h"
 #include "project/McDoc.h"
 #include "project/ReleaseCheck.h"
 #include "ui/McDialog.h"
@@ -88,7 +89,8 @@ void TMcDependenciesPane::Refresh(const CMcInput& input) {
 
     std::vector<SMcFinding> findings;
     try {
-        findings = FindingsFor(CheckRelease(doc), input.GetName());
+        findings =
+            FindingsFor(CheckRelease(doc, ReleaseCheckOptions(doc, EMcReleaseKind::Zip)), input.GetName());
     } catch (const CError& e) {
         findings_->addItem(PathToQ(e.GetMessage()));
     } catch (const std::exception& e) {

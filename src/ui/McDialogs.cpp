@@ -207,49 +207,69 @@ void AddInputs(TMcDialog& window, const std::vector<std::string>& paths) {
     window.Populate();
 }
 
-std::optional<std::string> AskImportFolder(const std::string& archive, const std::string& proposed) {
-    if (g_answers && g_answers->askImportFolder) return g_answers->askImportFolder(archive, proposed);
+std::optional<SMcImportChoice> AskImport(const std::string& archive, const std::string& proposed,
+                                         bool offerAdd) {
+    if (g_answers && g_answers->askImportFolder) {
+        std::optional<std::string> folder = g_answers->askImportFolder(archive, proposed);
+        if (!folder) return std::nullopt;
+        const bool add = offerAdd && g_answers->askImportAddToOpen && g_answers->askImportAddToOpen();
+        return SMcImportChoice{*folder, !add};
+    }
     TMcImportDialog dialog(PathToQ(std::filesystem::path(archive).filename().string()), PathToQ(proposed),
-                           DialogParent());
+                           offerAdd, DialogParent());
     if (dialog.exec() != QDialog::Accepted || dialog.Folder().isEmpty()) return std::nullopt;
-    return PathFromQ(dialog.Folder());
+    return SMcImportChoice{PathFromQ(dialog.Folder()), dialog.NewProject()};
 }
 
-void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool newProject) {
+void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool offerAdd) {
     namespace fs = std::filesystem;
     CMcDoc& doc = window.GetDoc();
     const std::string& projectDir = doc.GetProjectFile().GetDir();
-    const fs::path base = !newProject && !projectDir.empty() ? fs::path(projectDir)
-                                                             : fs::absolute(archive).parent_path();
+    const fs::path base =
+        offerAdd && !projectDir.empty() ? fs::path(projectDir) : fs::absolute(archive).parent_path();
     const std::string name = ArchiveReleaseName(archive);
-    const std::optional<std::string> chosen = AskImportFolder(archive, (base / name).lexically_normal().string());
+    const std::optional<SMcImportChoice> chosen =
+        AskImport(archive, (base / name).lexically_normal().string(), offerAdd);
     if (!chosen) return;
-    const std::string dir = fs::absolute(*chosen).lexically_normal().string();
+    if (chosen->newProject && doc.IsModified() && !AskDisposal("Erase document anyway ?")) return;
+    const std::string dir = fs::absolute(chosen->folder).lexically_normal().string();
     try {
-        SMcImportResult result;
+        std::optional<CMcArchiveImport> staged;
         RunJob(
             doc,
             [&](CMcDoc& d) {
-                result = ImportArchive(d, archive, dir);
+                staged.emplace(d, archive, dir);
                 return 0;
             },
             kImportJobTitle, &window.GetDocProgressView());
-        if (newProject) doc.SetProjectFile((fs::path(dir) / (fs::path(dir).filename().string() + ".mcp")).string());
+        if (!staged) throw CError(archive, "Not unpacked");
+        if (chosen->newProject) {
+            doc.LoadDefaults(window.GetExePath());
+            doc.SetReadmeText("");  // the release carries its own
+            std::string project = (fs::path(dir) / (fs::path(dir).filename().string() + ".mcp")).string();
+            // The release's own project file stays one of its files.
+            if (staged->Holds(project))
+                project = (fs::path(dir) / (fs::path(dir).filename().string() + "-import.mcp")).string();
+            doc.SetProjectFile(project);
+        }
+        const SMcImportResult result = staged->Commit(doc);
+        if (chosen->newProject) doc.SetModified(true);
         QStringList problems;
         for (const SArchiveItem& item : result.report.items)
             if (item.refused) problems << ToQ(item.name + ": " + item.note);
         for (const SMcImportedFile& file : result.files)
-            if (!file.refusal.empty()) problems << PathToQ(file.path) + ": not added, " + ToQ(file.refusal);
+            if (file.fileType.empty() && !file.note.starts_with("installer data"))
+                problems << PathToQ(file.path) + ": not added, " + ToQ(file.note);
         if (!problems.isEmpty())
             ShowError("Some of " + PathToQ(archive) + " was not imported:\n" + problems.join("\n"));
     } catch (const CError& e) {
         ShowError(ToQ(e.GetMessage()));
     } catch (const std::exception& e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
+        ShowError(FailureReason(e));
     }
     window.Populate();
 }
 
 void AskImportArchive(TMcDialog& window) {
-    if (const auto archive = AskOpenFile(kImportArchiveMask)) ImportArchiveFile(window, *archive, false);
+    if (const auto archive = AskOpenFile(kImportArchiveMask)) ImportArchiveFile(window, *archive, true);
 }

@@ -10,9 +10,9 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -59,18 +59,26 @@ QString FailureReason(const std::exception& failure);
 // dialog, shows a failure, and refreshes the window.
 void AddInputs(TMcDialog& window, const std::vector<std::string>& paths);
 
-// The folder to unpack the archive into, proposed and editable; nothing
-// when cancelled.
-std::optional<std::string> AskImportFolder(const std::string& archive, const std::string& proposed);
+// The folder to unpack the archive into, proposed and editable, and with
+// offerAdd whether the files make a new project (the default) or join the
+// open one; nothing when cancelled.
+struct SMcImportChoice {
+    std::string folder;
+    bool newProject = true;
+};
+std::optional<SMcImportChoice> AskImport(const std::string& archive, const std::string& proposed,
+                                         bool offerAdd);
 // The masks of the archives Import archive opens.
-inline constexpr const char* kImportArchiveMask = "*.zip;*.7z;*.rar;*.tar;*.gz;*.tgz;*.bz2;*.xz;*.umod;*.ut2mod";
+inline constexpr const char* kImportArchiveMask =
+    "*.zip;*.7z;*.rar;*.tar;*.gz;*.tgz;*.bz2;*.xz;*.umod;*.ut2mod";
 // Unpacks the archive into the folder the user confirms (proposed: one named
 // after the release, beside the project file, or beside the archive when
-// the project has none or is new); adds the files to the window's document behind the
-// Working progress dialog, shows what was refused, and refreshes the
-// window. newProject: the document becomes a project file of that name in
-// the folder (not yet saved).
-void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool newProject);
+// the project has none) behind the Working progress dialog, shows what was
+// refused, and refreshes the window. The files make a new project (after
+// the question whether to drop unsaved changes), a project file named after
+// the folder in it (not yet saved), unless offerAdd and the user chooses to
+// add them to the open project.
+void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool offerAdd);
 // The Import archive button: asks for the archive, then ImportArchiveFile.
 void AskImportArchive(TMcDialog& window);
 
@@ -87,6 +95,8 @@ struct SMcDialogAnswers {
     std::function<void(const QString& text)> showError;
     std::function<std::optional<std::string>(const std::string& archive, const std::string& proposed)>
         askImportFolder;
+    // Whether the imported files join the open project; unset: a new project.
+    std::function<bool()> askImportAddToOpen;
     std::function<void(const QString& text)> showMessage;
 };
 // Installs stand-ins (nullptr removes them). The caller keeps them alive.

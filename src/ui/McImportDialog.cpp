@@ -5,12 +5,14 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "ui/UiControls.h"
 
-TMcImportDialog::TMcImportDialog(const QString& archiveName, const QString& folder, QWidget* parent)
-    : TMcFormDialog("Modcrate - Import archive", QSize(480, 100), true, parent) {
+TMcImportDialog::TMcImportDialog(const QString& archiveName, const QString& folder, bool offerAdd,
+                                 QWidget* parent)
+    : TMcFormDialog("Modcrate - Import archive", QSize(480, offerAdd ? 150 : 100), true, parent) {
     auto* message = new TMcPanel("ImportMessagePanel", this);
     message->setText("Unpack " + archiveName + " into the folder:");
     folder_ = new QLineEdit(folder, this);
@@ -29,9 +31,24 @@ TMcImportDialog::TMcImportDialog(const QString& archiveName, const QString& fold
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(message);
     layout->addWidget(folder_);
+    if (offerAdd) {
+        newProject_ = new QRadioButton("Make a &new project of its files", this);
+        newProject_->setObjectName("ImportNewProjectRadio");
+        newProject_->setChecked(true);
+        auto* add = new QRadioButton("&Add its files to the open project", this);
+        add->setObjectName("ImportAddRadio");
+        layout->addWidget(newProject_);
+        layout->addWidget(add);
+    }
     layout->addStretch();
     layout->addLayout(CentredButtonRow({cancel, ok}));
     folder_->setFocus();
 }
 
-QString TMcImportDialog::Folder() const { return folder_->text().trimmed(); }
+QString TMcImportDialog::Folder() const {
+    return folder_->text().trimmed();
+}
+
+bool TMcImportDialog::NewProject() const {
+    return !newProject_ || newProject_->isChecked();
+}

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "archive/ArchiveExtract.h"
 #include "archive/Zip.h"
+#include "archive/ZipStreamUmod.h"
 #include "project/McDoc.h"
 
 using namespace testsupport;
@@ -146,37 +147,161 @@ TEST_F(CliArchiveCommandsTest, InspectsTheRealUmod) {
     EXPECT_EQ(a["entries"][3]["fileType"], "Code");
 }
 
-// A release written, imported into a new project and written again holds
-// the same files.
-TEST_F(CliArchiveCommandsTest, ImportThenReleaseGivesTheSameFiles) {
+// A release imported into a new project and written again as ZIP holds
+// the same entries, each once: files no type takes and a licence without
+// extension included; a file named like a game's own package is kept,
+// unchecked, and so left out.
+TEST_F(CliArchiveCommandsTest, ImportKeepsTheWholeReleaseAndWritesItAgain) {
     MakeRelease(dir / "first.zip");
-    CommandResult r = Cli("import first.zip out");
-    EXPECT_EQ(r.exitCode, 1) << r.err;  // the text and the nested ZIP have no file type
-    EXPECT_NE(r.err.find("Readme.txt: not added, no selected file type matches"), std::string::npos) << r.err;
-    ASSERT_TRUE(fs::exists(dir / "out" / "first.mcp")) << r.err;
-    CMcDoc project;
-    project.LoadProject((dir / "out" / "first.mcp").string());
-    EXPECT_EQ(InputPaths(project), (std::vector<std::string>{(dir / "out" / "Maps" / "DM-T.unr").string(),
-                                                             (dir / "out" / "Textures" / "A.utx").string()}));
+    {
+        CZip zip;
+        for (const char* name : {"Maps/DM-T.unr", "Textures/A.utx"})
+            zip.AddFile(CZipFlags(6), (dir / "src" / fs::path(name).filename()).string(), name);
+        zip.AddMemory(CZipFlags(6), "read me", 7, "Help/Readme.txt");
+        zip.AddMemory(CZipFlags(6), "AGPL", 4, "LICENSE");
+        zip.AddMemory(CZipFlags(6), "png", 3, "Help/Shots/shot.png");
+        zip.AddMemory(CZipFlags(6), "[A]\r\nB=C\r\n", 10, "first.mcp");  // the release's own project
+        WriteImportingPackage(dir / "src" / "Engine.u", {});
+        zip.AddFile(CZipFlags(6), (dir / "src" / "Engine.u").string(), "System/Engine.u");
+        fs::remove(dir / "first.zip");
+        zip.Save((dir / "first.zip").string(), nullptr);
+    }
+    // inspect and import both keep the game's own package, so that the
+    // check reports it.
+    CommandResult r = Cli("inspect --json first.zip");
+    std::vector<std::string> kinds;
+    const json inspected = json::parse(r.out);
+    for (const json& f : inspected["archives"][0]["check"]["findings"])
+        if (f["entries"] == json::array({"System/Engine.u"})) kinds.push_back(f["kind"]);
+    EXPECT_EQ(kinds, std::vector<std::string>{"gamePackage"}) << r.out;
 
-    // The same release again from a project of its packages.
-    CMcDoc original;
-    original.LoadProject((*bin / "modcrate.mcp").string());
-    original.AddInput((dir / "src" / "DM-T.unr").string());
-    original.AddInput((dir / "src" / "A.utx").string());
-    original.SaveProject((dir / "original.mcp").string());
-    // The release lacks packages: written all the same.
-    ASSERT_EQ(Cli("zip original.mcp one.zip --allow-errors").exitCode, 0);
-    ASSERT_EQ(Cli("zip out/first.mcp two.zip --allow-errors").exitCode, 0);
-    ExtractArchive((dir / "one.zip").string(), (dir / "one").string());
-    ExtractArchive((dir / "two.zip").string(), (dir / "two").string());
-    EXPECT_EQ(FilesUnder(dir / "one"), FilesUnder(dir / "two"));
-    EXPECT_EQ(FilesUnder(dir / "one").size(), 2u);
-
-    // Importing again into the same folder replaces nothing.
     r = Cli("import first.zip out");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("System/Engine.u as Code (unchecked: one of the games' own packages)"),
+              std::string::npos)
+        << r.out;
+    // The release's own first.mcp stays as it came.
+    EXPECT_EQ(ReadFile(dir / "out" / "first.mcp"), "[A]\r\nB=C\r\n");
+    CMcDoc project;
+    project.LoadProject((dir / "out" / "first-import.mcp").string());
+    EXPECT_EQ(project.GetInputs().size(), 7u);
+
+    ASSERT_EQ(Cli("zip out/first-import.mcp two.zip").exitCode, 0);
+    const SArchiveReport original = ExtractArchive((dir / "first.zip").string(), (dir / "one").string());
+    const SArchiveReport again = ExtractArchive((dir / "two.zip").string(), (dir / "two").string());
+    EXPECT_EQ(again.RefusedCount(), 0u);  // no name twice
+    fs::remove(dir / "one" / "System" / "Engine.u");
+    EXPECT_EQ(FilesUnder(dir / "one"), FilesUnder(dir / "two"));
+    EXPECT_EQ(again.items.size(), original.items.size() - 1);
+}
+
+// inspect checks the archive as it is: one file name in two folders is two
+// entries, and a package outside its type's folder is pointed out.
+TEST_F(CliArchiveCommandsTest, InspectComparesTheArchivesOwnEntryNames) {
+    WriteImportingPackage(dir / "src" / "T.utx", {});
+    CZip zip;
+    zip.AddFile(CZipFlags(6), (dir / "src" / "T.utx").string(), "Textures/A/T.utx");
+    zip.AddFile(CZipFlags(6), (dir / "src" / "T.utx").string(), "Textures/B/T.utx");
+    zip.AddFile(CZipFlags(6), (dir / "src" / "T.utx").string(), "Other.utx");
+    zip.Save((dir / "two.zip").string(), nullptr);
+    const CommandResult r = Cli("inspect --json two.zip");
+    std::vector<std::string> kinds;
+    const json inspected = json::parse(r.out);
+    for (const json& f : inspected["archives"][0]["check"]["findings"])
+        if (f["kind"] != "unusedContent") kinds.push_back(f["kind"]);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"misplacedEntry", "misplacedEntry", "misplacedEntry"}))
+        << r.out;
+}
+
+// Every real downloaded release (and the real UMOD) imported and written
+// again as ZIP: each file back, byte for byte, each once.
+TEST_F(CliArchiveCommandsTest, RealReleasesImportedAndWrittenAgain) {
+    MODCRATE_REQUIRE_CORPUS(corpus);
+    std::vector<fs::path> releases = {corpus / "umod" / "DropStuff.umod"};
+    if (fs::is_directory(corpus / "releases"))
+        for (const auto& e : fs::directory_iterator(corpus / "releases")) releases.push_back(e.path());
+    for (const fs::path& release : releases) {
+        SCOPED_TRACE(release.filename().string());
+        const std::string name = ArchiveReleaseName(release.string());
+        const CommandResult r =
+            Cli("import " + ShellQuote(release.string()) + " " + ShellQuote("imp/" + name));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string project = "imp/" + name + "/" + name + ".mcp";
+        ASSERT_EQ(Cli("zip " + ShellQuote(project) + " " + ShellQuote(name + ".zip")).exitCode, 0);
+        const SArchiveReport original = ExtractArchive(release.string(), (dir / "one" / name).string());
+        const SArchiveReport again =
+            ExtractArchive((dir / (name + ".zip")).string(), (dir / "two" / name).string());
+        EXPECT_EQ(again.RefusedCount(), 0u);
+        auto expected = FilesUnder(dir / "one" / name);
+        // A UMOD's manifests are its installer's, not the release's.
+        expected.erase("System/Manifest.ini");
+        expected.erase("System/Manifest.int");
+        EXPECT_EQ(FilesUnder(dir / "two" / name), expected);
+    }
+}
+
+// An import that fails at any step leaves the folder and the project as
+// they were; an entry named with a line break is refused by its name.
+TEST_F(CliArchiveCommandsTest, ImportIsAllOrNothing) {
+    MakeRelease(dir / "first.zip");
+    WriteFile(dir / "busy" / "Textures" / "A.utx", "mine");
+    struct Case {
+        const char* args;
+        const char* error;  // on standard error
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"import first.zip out no/such/folder/p.mcp --new", "No such file or directory", "out"},
+        {"import first.zip busy", "A.utx: File exists", "busy"},
+        {"import first.zip out out/Maps/DM-T.unr --new", "A file of the release: name another project",
+         "out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto before =
+            fs::exists(dir / c.folder) ? FilesUnder(dir / c.folder) : std::map<std::string, std::string>{};
+        const CommandResult r = Cli(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        if (before.empty())
+            EXPECT_FALSE(fs::exists(dir / c.folder));
+        else
+            EXPECT_EQ(FilesUnder(dir / c.folder), before);
+    }
+
+    CZip zip;
+    zip.AddMemory(CZipFlags(6), "x", 1, "Help/line\nbreak.txt");
+    zip.AddMemory(CZipFlags(6), "y", 1, "Help/fine.txt");
+    zip.Save((dir / "odd.zip").string(), nullptr);
+    const CommandResult r = Cli("import odd.zip odd");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("File exists"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Control character in the name, not unpacked"), std::string::npos) << r.err;
+    EXPECT_EQ(FilesUnder(dir / "odd").count("Help/fine.txt"), 1u);
+    EXPECT_TRUE(fs::exists(dir / "odd" / "odd.mcp"));
+}
+
+// A UMOD's own manifests are its installer's data: not inputs, but their
+// settings become the project's.
+TEST_F(CliArchiveCommandsTest, ImportedUmodManifestsFillTheSettings) {
+    CZipStreamUmod umod;
+    const std::string ini = "[Setup]\r\nProduct=Flags\r\nVersion=102\r\n";
+    const std::string map =
+        ReadFile((WriteImportingPackage(dir / "src" / "DM-F.unr", {}), dir / "src" / "DM-F.unr"));
+    umod.AddMemory(ini.data(), static_cast<std::int64_t>(ini.size()), "System\\Manifest.ini", 3);
+    umod.AddMemory("[Setup]", 7, "System\\Manifest.int", 3);
+    umod.AddMemory(map.data(), static_cast<std::int64_t>(map.size()), "Maps\\DM-F.unr", 0);
+    std::string bytes(std::size_t{1} << 16, '\0'), packed;
+    while (!umod.IsEof()) packed.append(bytes.data(), umod.Read(bytes.data(), bytes.size()));
+    WriteFile(dir / "Flags.umod", packed);
+
+    const CommandResult r = Cli("import Flags.umod flags");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    CMcDoc project;
+    project.LoadProject((dir / "flags" / "Flags.mcp").string());
+    EXPECT_EQ(InputPaths(project),
+              (std::vector<std::string>{(dir / "flags" / "Maps" / "DM-F.unr").string()}));
+    EXPECT_EQ(project.GetUmodProductName(), "Flags");
+    EXPECT_EQ(project.GetUmodProductVer(), 102);
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(CliInputCommandsTest, LintPrintsTheReleaseCheckErrorsFirst) {
                   "warning: Found: found as " + P("Game/System/Found.u") +
                   " but not in the release; imported by " + map + "\n" +  //
                   "warning: " + P("Tex/Spare.utx") +
-                  ": no map or package of the release imports it; it ships for nothing\n");
+                  ": nothing imports it and no shipped configuration names it; it ships for nothing\n");
     EXPECT_EQ(r.err, "");
 
     r = Cli("lint p.mcp --json");

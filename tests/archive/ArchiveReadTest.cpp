@@ -6,6 +6,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -13,10 +14,13 @@
 #include "ArchiveTestKit.h"
 #include "UmodReader.h"
 #include "archive/ArchiveExtract.h"
+#include "archive/GzipFile.h"
 #include "archive/Tar.h"
 #include "archive/UmodReader.h"
 #include "archive/Zip.h"
 #include "archive/ZipStreamUmod.h"
+#include "foundation/Error.h"
+#include "platform/Locale.h"
 
 namespace fs = std::filesystem;
 using archivetest::ErrorOf;
@@ -44,7 +48,8 @@ std::map<std::string, std::string> AsMap(const std::vector<TreeFile>& tree) {
 
 // One entry of an archive made with libarchive's writer.
 struct RawEntry {
-    RawEntry(std::string n, std::string d = {}, unsigned t = AE_IFREG, std::string l = {}, std::int64_t s = -1)
+    RawEntry(std::string n, std::string d = {}, unsigned t = AE_IFREG, std::string l = {},
+             std::int64_t s = -1)
         : name(std::move(n)), data(std::move(d)), type(t), link(std::move(l)), sparse(s) {}
     std::string name;
     std::string data;
@@ -56,8 +61,8 @@ struct RawEntry {
 // Writes the entries with libarchive: format as archive_write_set_format_by_name,
 // filter as archive_write_add_filter_by_name (or empty), options as
 // archive_write_set_options.
-void WriteRaw(const fs::path& path, const char* format, const char* filter, const std::vector<RawEntry>& entries,
-              const char* options = nullptr) {
+void WriteRaw(const fs::path& path, const char* format, const char* filter,
+              const std::vector<RawEntry>& entries, const char* options = nullptr) {
     struct archive* a = archive_write_new();
     ASSERT_EQ(archive_write_set_format_by_name(a, format), ARCHIVE_OK) << archive_error_string(a);
     if (*filter) {
@@ -109,8 +114,30 @@ std::string ReadStream(IZipStream& s) {
 // A UMOD package of the files, made by our writer.
 std::string MakeUmod(const std::vector<TreeFile>& tree) {
     CZipStreamUmod umod;
-    for (const TreeFile& f : tree) umod.AddMemory(f.bytes.data(), static_cast<std::int64_t>(f.bytes.size()), f.name, 0);
+    for (const TreeFile& f : tree)
+        umod.AddMemory(f.bytes.data(), static_cast<std::int64_t>(f.bytes.size()), f.name, 0);
     return ReadStream(umod);
+}
+
+// A UMOD package of the files as named, however odd the names (our writer
+// refuses what the installer would not read).
+std::string RawUmod(const std::vector<TreeFile>& files) {
+    const auto le32 = [](std::uint32_t v) {
+        std::string b(4, '\0');
+        for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+        return b;
+    };
+    std::string data, dir(1, static_cast<char>(files.size()));  // counts and lengths below 64
+    for (const TreeFile& f : files) {
+        dir += static_cast<char>(f.name.size() + 1) + f.name + std::string(1, '\0') +
+               le32(static_cast<std::uint32_t>(data.size())) +
+               le32(static_cast<std::uint32_t>(f.bytes.size())) + le32(0);
+        data += f.bytes;
+    }
+    const std::string body = data + dir;
+    return body + le32(CUmodReader::kMagic) + le32(static_cast<std::uint32_t>(data.size())) +
+           le32(static_cast<std::uint32_t>(body.size() + 20)) + le32(1) +
+           le32(testsupport::InstallerCrc(body));
 }
 
 }  // namespace
@@ -165,7 +192,8 @@ TEST(ArchiveRead, RoundTripsEveryFormat) {
 // file: the package's files are unpacked in its place.
 TEST(ArchiveRead, OpensUmodInsideZipAndGzip) {
     TempDir dir;
-    const std::vector<TreeFile> tree = {{"System/Manifest.ini", "[Setup]\r\n"}, {"Maps/DM-Foo.unr", "map bytes"}};
+    const std::vector<TreeFile> tree = {{"System/Manifest.ini", "[Setup]\r\n"},
+                                        {"Maps/DM-Foo.unr", "map bytes"}};
     const std::string umod = MakeUmod(tree);
     CZip zip;
     zip.AddMemory(CZipFlags(9), umod.data(), umod.size(), "Foo.umod");
@@ -244,6 +272,8 @@ TEST(ArchiveRead, RefusesHostileEntries) {
         {{"OK.TXT", "second"}, "Duplicate name"},
         {{"ok.txt/inner", "x"}, "A file of that name"},
         {{".", "x"}, "Empty name"},
+        {{"Help/line\nbreak.txt", "x"}, "Control character in the name"},
+        {{"esc\x1b[2J.txt", "x"}, "Control character in the name"},
     };
     std::vector<RawEntry> entries = {{"ok.txt", "fine"}, {"./Maps/DM-Ok.unr", "map"}};
     for (const auto& c : cases) entries.push_back(c.entry);
@@ -252,14 +282,16 @@ TEST(ArchiveRead, RefusesHostileEntries) {
 
     const fs::path out = dir / "target" / "out";
     const SArchiveReport report = ExtractArchive(archive.string(), out.string());
-    EXPECT_EQ(FilesUnder(out), (std::map<std::string, std::string>{{"ok.txt", "fine"}, {"Maps/DM-Ok.unr", "map"}}));
+    EXPECT_EQ(FilesUnder(out),
+              (std::map<std::string, std::string>{{"ok.txt", "fine"}, {"Maps/DM-Ok.unr", "map"}}));
     EXPECT_EQ(FilesUnder(dir / "target").size(), 2u);
     EXPECT_FALSE(fs::exists("/tmp/absolute.txt") && ReadFile("/tmp/absolute.txt") == "x");
     std::map<std::string, std::string> notes;
     for (const SArchiveItem& item : report.items)
         if (item.refused) notes[item.name] = item.note;
     ASSERT_EQ(notes.size(), std::size(cases));
-    for (const auto& c : cases) EXPECT_EQ(notes[c.entry.name].rfind(c.note, 0), 0u) << c.entry.name << ": " << notes[c.entry.name];
+    for (const auto& c : cases)
+        EXPECT_EQ(notes[c.entry.name].rfind(c.note, 0), 0u) << c.entry.name << ": " << notes[c.entry.name];
 }
 
 // Archive-wide faults fail the whole unpacking, and the target gets none of
@@ -278,6 +310,19 @@ TEST(ArchiveRead, FailsWholeArchiveWithoutLeavingFiles) {
     const std::string seven = ReadFile(dir / "whole.7z");
     WriteFile(dir / "truncated.7z", seven.substr(0, seven.size() - 100));
     WriteFile(dir / "garbage.zip", "this is no archive at all");
+    // The end record alone, claiming three entries; the whole archive with
+    // its end record claiming five; cut inside its central directory.
+    WriteFile(dir / "bogus.zip", std::string("PK\x05\x06\0\0\0\0\x03\0\x03\0", 12) + std::string(10, '\0'));
+    std::string lying = whole;
+    lying[lying.size() - 22 + 8] = lying[lying.size() - 22 + 10] = 5;
+    WriteFile(dir / "lying.zip", lying);
+    WriteFile(dir / "cut.zip", whole.substr(0, whole.size() - 40));
+    {
+        CGzipFile zeros((dir / "zeros.gz").string(), 6);
+        const std::string block(10240, '\0');
+        zeros.Write(block.data(), block.size());
+        zeros.Close();
+    }
 
     const struct {
         const char* archive;
@@ -287,6 +332,10 @@ TEST(ArchiveRead, FailsWholeArchiveWithoutLeavingFiles) {
         {"truncated.zip", ""},
         {"truncated.7z", ""},
         {"garbage.zip", "Not an archive of a known kind"},
+        {"bogus.zip", ""},
+        {"lying.zip", "Damaged ZIP archive: its central directory lists 5 entries, it holds 2"},
+        {"cut.zip", ""},
+        {"zeros.gz", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -294,8 +343,9 @@ TEST(ArchiveRead, FailsWholeArchiveWithoutLeavingFiles) {
         const std::string error = ErrorOf([&] { ExtractArchive((dir / c.archive).string(), out.string()); });
         EXPECT_EQ(error.rfind((dir / c.archive).string() + " : ", 0), 0u) << error;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        EXPECT_TRUE(FilesUnder(out).empty());
-        EXPECT_TRUE(fs::is_empty(out));
+        EXPECT_FALSE(fs::exists(out));  // as it was
+        for (const auto& e : fs::directory_iterator(dir.Path()))
+            EXPECT_EQ(e.path().filename().string().find(".modcrate-unpack-"), std::string::npos) << e.path();
     }
 
     // A file already in the target is kept, and nothing else moves in.
@@ -309,10 +359,12 @@ TEST(ArchiveRead, FailsWholeArchiveWithoutLeavingFiles) {
 // checksum is made right again after each change, so that the directory
 // checks themselves are what refuse it.
 TEST(ArchiveRead, RefusesLyingUmodDirectory) {
-    const std::string good = MakeUmod({{"System/A.u", std::string(100, 'a')}, {"Maps/B.unr", std::string(50, 'b')}});
+    const std::string good =
+        MakeUmod({{"System/A.u", std::string(100, 'a')}, {"Maps/B.unr", std::string(50, 'b')}});
     // Layout: 150 data bytes, the count at 150, entry A at 151 ("System/A.u"
     // with its zero byte: length byte 11), entry B after it.
-    const std::size_t entryA = 151, fieldsA = entryA + 1 + 11, entryB = fieldsA + 12, fieldsB = entryB + 1 + 11;
+    const std::size_t entryA = 151, fieldsA = entryA + 1 + 11, entryB = fieldsA + 12,
+                      fieldsB = entryB + 1 + 11;
     const auto put32 = [](std::string& s, std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
     };
@@ -325,18 +377,55 @@ TEST(ArchiveRead, RefusesLyingUmodDirectory) {
         std::function<std::string()> make;
         const char* error;
     } cases[] = {
-        {"size past the data", [&] { std::string s = good; put32(s, fieldsB + 4, 51); return resign(s); },
+        {"size past the data",
+         [&] {
+             std::string s = good;
+             put32(s, fieldsB + 4, 51);
+             return resign(s);
+         },
          "UMOD file outside the data: Maps/B.unr"},
-        {"files sharing bytes", [&] { std::string s = good; put32(s, fieldsB, 60); return resign(s); },
+        {"files sharing bytes",
+         [&] {
+             std::string s = good;
+             put32(s, fieldsB, 60);
+             return resign(s);
+         },
          "UMOD files overlap"},
-        {"huge entry count", [&] { std::string s = good; s[150] = 0x3F; return resign(s); }, "Bad UMOD directory"},
-        {"directory short of the trailer", [&] { std::string s = good; s[150] = 1; return resign(s); },
+        {"huge entry count",
+         [&] {
+             std::string s = good;
+             s[150] = 0x3F;
+             return resign(s);
+         },
+         "Bad UMOD directory"},
+        {"directory short of the trailer",
+         [&] {
+             std::string s = good;
+             s[150] = 1;
+             return resign(s);
+         },
          "UMOD directory does not end at the trailer"},
-        {"name running into the trailer", [&] { std::string s = good; s[entryB] = 60; return resign(s); },
+        {"name running into the trailer",
+         [&] {
+             std::string s = good;
+             s[entryB] = 60;
+             return resign(s);
+         },
          "Bad UMOD directory entry"},
-        {"stated size", [&] { std::string s = good; put32(s, s.size() - 12, 5); return resign(s); },
+        {"stated size",
+         [&] {
+             std::string s = good;
+             put32(s, s.size() - 12, 5);
+             return resign(s);
+         },
          "UMOD size in the trailer differs"},
-        {"checksum", [&] { std::string s = good; s[3] ^= 1; return s; }, "UMOD checksum mismatch"},
+        {"checksum",
+         [&] {
+             std::string s = good;
+             s[3] ^= 1;
+             return s;
+         },
+         "UMOD checksum mismatch"},
         {"truncated", [&] { return good.substr(10); }, "UMOD size in the trailer differs"},
     };
     ASSERT_EQ(good[entryA], 11);
@@ -350,4 +439,137 @@ TEST(ArchiveRead, RefusesLyingUmodDirectory) {
         EXPECT_EQ(error.rfind((dir / "lying.umod").string() + " : " + c.error, 0), 0u) << error;
         EXPECT_TRUE(FilesUnder(dir / c.what).empty());
     }
+}
+
+// Names in any script: UTF-8 names of ZIP (flagged), 7z and pax come as
+// they are; a ZIP name without the flag is Windows-1252, as the games' tools
+// wrote it.
+TEST(ArchiveRead, NamesOutsideAscii) {
+    UseUtf8FileNames();
+    TempDir dir;
+    const std::string name = "Help/\xC3\xA9t\xC3\xA9 \xE2\x82\xAC.txt";  // été €
+    WriteRaw(dir / "utf8.7z", "7zip", "", {{name, "seven"}});
+    WriteRaw(dir / "utf8.tar", "pax", "", {{name, "pax"}});
+    CZip flagged;
+    flagged.AddMemory(CZipFlags(6), "zip", 3, name);
+    flagged.Save((dir / "utf8.zip").string(), nullptr);
+    CZip legacy;
+    legacy.AddMemory(CZipFlags(6), "old", 3, "Help/\xE9t\xE9 \x80.txt");
+    legacy.Save((dir / "legacy.zip").string(), nullptr);
+    const struct {
+        const char* archive;
+        const char* data;
+    } cases[] = {{"utf8.7z", "seven"}, {"utf8.tar", "pax"}, {"utf8.zip", "zip"}, {"legacy.zip", "old"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const fs::path out = dir / (std::string(c.archive) + ".out");
+        const SArchiveReport report = ExtractArchive((dir / c.archive).string(), out.string());
+        EXPECT_EQ(report.RefusedCount(), 0u);
+        EXPECT_EQ(FilesUnder(out), (std::map<std::string, std::string>{{name, c.data}}));
+    }
+}
+
+// Bounded work: an archive of more entries than the limit is refused before
+// anything lands, however small its files; the UMOD inside a ZIP folder
+// obeys the same name rules as one at the top.
+TEST(ArchiveRead, EntryLimitAndNamesInsideUmod) {
+    TempDir dir;
+    std::vector<RawEntry> many;
+    for (int i = 0; i < 12; ++i) many.push_back({"f" + std::to_string(i), ""});
+    WriteRaw(dir / "many.7z", "7zip", "", many);
+    SArchiveLimits limits;
+    limits.entries = 10;
+    EXPECT_EQ(
+        ErrorOf([&] { ExtractArchive((dir / "many.7z").string(), (dir / "many").string(), {}, limits); }),
+        (dir / "many.7z").string() + " : Holds more than 10 entries");
+    EXPECT_FALSE(fs::exists(dir / "many"));
+
+    const std::string umod = RawUmod({{"System\\Fine.u", "ok"}, {"\\x", "root"}, {"C:\\x", "drive"}});
+    CZip zip;
+    zip.AddMemory(CZipFlags(6), umod.data(), umod.size(), "Sub/Mod.umod");
+    zip.Save((dir / "deep.zip").string(), nullptr);
+    SArchiveReport report;
+    ASSERT_EQ(ErrorOf([&] { report = ExtractArchive((dir / "deep.zip").string(), (dir / "deep").string()); }),
+              "<no error>");
+    EXPECT_EQ(FilesUnder(dir / "deep"), (std::map<std::string, std::string>{{"Sub/System/Fine.u", "ok"}}));
+    EXPECT_EQ(report.RefusedCount(), 2u);
+}
+
+// Unpacked files keep the dates their entries state.
+TEST(ArchiveRead, KeepsModificationTimes) {
+    TempDir dir;
+    struct archive* a = archive_write_new();
+    archive_write_set_format_pax(a);
+    ASSERT_EQ(archive_write_open_filename(a, (dir / "dated.tar").c_str()), ARCHIVE_OK);
+    struct archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, "Maps/DM-Old.unr");
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, 3);
+    archive_entry_set_mtime(e, 1000000000, 0);  // 2001
+    archive_write_header(a, e);
+    archive_write_data(a, "map", 3);
+    archive_entry_free(e);
+    archive_write_close(a);
+    archive_write_free(a);
+    ExtractArchive((dir / "dated.tar").string(), (dir / "out").string());
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "out/Maps/DM-Old.unr").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1000000000);
+}
+
+// All or nothing: a commit that fails at any file, or in what follows it
+// (the saving of a project), leaves the target as it was; a second import
+// of the same files into the folder fails instead of replacing the first's;
+// a link inside the target is not followed.
+TEST(ArchiveRead, CommitIsAllOrNothing) {
+    TempDir dir;
+    WriteRaw(dir / "rel.zip", "zip", "",
+             {{"Maps/DM-A.unr", "map"}, {"Help/A.txt", "help"}, {"Extra/B.txt", "b"}});
+    const std::string archive = (dir / "rel.zip").string();
+
+    {  // the step after the moves fails: the new folder goes again
+        CArchiveStaging staging(archive, (dir / "fresh").string());
+        EXPECT_EQ(ErrorOf([&] { staging.Commit([] { throw CError("p.mcp", "No space left on device"); }); }),
+                  "p.mcp : No space left on device");
+        EXPECT_FALSE(fs::exists(dir / "fresh"));
+    }
+    {  // the same in a folder of the user's: only what was there stays
+        WriteFile(dir / "mine" / "Maps" / "DM-Mine.unr", "mine");
+        CArchiveStaging staging(archive, (dir / "mine").string());
+        EXPECT_NE(ErrorOf([&] { staging.Commit([] { throw CError("x", "failed"); }); }), "<no error>");
+        EXPECT_EQ(FilesUnder(dir / "mine"),
+                  (std::map<std::string, std::string>{{"Maps/DM-Mine.unr", "mine"}}));
+        EXPECT_FALSE(fs::exists(dir / "mine" / "Help"));
+    }
+    {  // two imports at once: the second finds the first's files and fails
+        CArchiveStaging first(archive, (dir / "both").string());
+        CArchiveStaging second(archive, (dir / "both").string());
+        first.Commit();
+        EXPECT_EQ(ErrorOf([&] { second.Commit(); }),
+                  (dir / "both" / "Maps" / "DM-A.unr").string() + " : File exists");
+        EXPECT_EQ(FilesUnder(dir / "both").size(), 3u);
+    }
+    {  // a subfolder that links elsewhere receives nothing
+        fs::create_directories(dir / "elsewhere");
+        fs::create_directories(dir / "linked");
+        fs::create_directory_symlink(dir / "elsewhere", dir / "linked" / "Help");
+        EXPECT_EQ(ErrorOf([&] { ExtractArchive(archive, (dir / "linked").string()); }),
+                  (dir / "linked" / "Help").string() +
+                      " : Not a folder (a link is not followed); nothing unpacked");
+        EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+        EXPECT_FALSE(fs::exists(dir / "linked" / "Maps"));
+    }
+    {  // a signal, as the programs turn it into an exception from the progress
+        struct SStop {};
+        int calls = 0;
+        const auto stop = [&](const std::string&, std::uint64_t, std::uint64_t) {
+            if (++calls == 3) throw SStop{};
+        };
+        EXPECT_THROW(ExtractArchive(archive, (dir / "stopped").string(), stop), SStop);
+        EXPECT_FALSE(fs::exists(dir / "stopped"));
+    }
+    // Nothing of the staging is left beside the targets.
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+        EXPECT_EQ(e.path().filename().string().find(".modcrate-unpack-"), std::string::npos) << e.path();
 }

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 TEST(ProjectValues, MemoKeepsLineEndsAsLf) {
     const std::pair<const char*, const char*> cases[] = {
-        {"a\r\nb", "a\nb"},    {"a\n\rb", "a\nb"},     {"a\rb", "a\nb"},
-        {"a\r\n\rb", "a\nb"},  {"a\r\r\nb", "a\n\nb"}, {"a\n\nb\n", "a\n\nb\n"},
+        {"a\r\nb", "a\nb"},   {"a\n\rb", "a\nb"},     {"a\rb", "a\nb"},
+        {"a\r\n\rb", "a\nb"}, {"a\r\r\nb", "a\n\nb"}, {"a\n\nb\n", "a\n\nb\n"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(CMcMemo(in).Get(), out) << in;
 }
@@ -91,17 +91,17 @@ TEST(ProjectDoc, RemovingAnEntryRemovesItsExactTwins) {
 
 TEST(ProjectDoc, EverySetterMarksModified) {
     const std::vector<std::function<void(CMcDoc&)>> setters = {
-        [](CMcDoc& d) { d.SetZipPathMode(0); },        [](CMcDoc& d) { d.SetZipCompressMode(0); },
-        [](CMcDoc& d) { d.SetZipComment(""); },        [](CMcDoc& d) { d.SetGZipPathMode(0); },
-        [](CMcDoc& d) { d.SetGZipCompressMode(0); },   [](CMcDoc& d) { d.SetGZipComment(""); },
-        [](CMcDoc& d) { d.SetReadmeName(""); },        [](CMcDoc& d) { d.SetReadmeEmail(""); },
-        [](CMcDoc& d) { d.SetReadmeWebsite(""); },     [](CMcDoc& d) { d.SetReadmeNaming(0); },
-        [](CMcDoc& d) { d.SetReadmeFileName(""); },    [](CMcDoc& d) { d.SetReadmeHtml(false); },
-        [](CMcDoc& d) { d.SetReadmeText(""); },        [](CMcDoc& d) { d.SetUmodProductName(""); },
-        [](CMcDoc& d) { d.SetUmodProductVer(0); },     [](CMcDoc& d) { d.SetUmodSetupTitle(""); },
-        [](CMcDoc& d) { d.SetUmodAutopTitle(""); },    [](CMcDoc& d) { d.SetUmodType(0); },
-        [](CMcDoc& d) { d.SetUmodArchive(0); },        [](CMcDoc& d) { d.SetUmodUtVer(0); },
-        [](CMcDoc& d) { d.SetUmodUt2k3Ver(0); },       [](CMcDoc& d) { d.SetArchiveFile(""); },
+        [](CMcDoc& d) { d.SetZipPathMode(0); },      [](CMcDoc& d) { d.SetZipCompressMode(0); },
+        [](CMcDoc& d) { d.SetZipComment(""); },      [](CMcDoc& d) { d.SetGZipPathMode(0); },
+        [](CMcDoc& d) { d.SetGZipCompressMode(0); }, [](CMcDoc& d) { d.SetGZipComment(""); },
+        [](CMcDoc& d) { d.SetReadmeName(""); },      [](CMcDoc& d) { d.SetReadmeEmail(""); },
+        [](CMcDoc& d) { d.SetReadmeWebsite(""); },   [](CMcDoc& d) { d.SetReadmeNaming(0); },
+        [](CMcDoc& d) { d.SetReadmeFileName(""); },  [](CMcDoc& d) { d.SetReadmeHtml(false); },
+        [](CMcDoc& d) { d.SetReadmeText(""); },      [](CMcDoc& d) { d.SetUmodProductName(""); },
+        [](CMcDoc& d) { d.SetUmodProductVer(0); },   [](CMcDoc& d) { d.SetUmodSetupTitle(""); },
+        [](CMcDoc& d) { d.SetUmodAutopTitle(""); },  [](CMcDoc& d) { d.SetUmodType(0); },
+        [](CMcDoc& d) { d.SetUmodArchive(0); },      [](CMcDoc& d) { d.SetUmodUtVer(0); },
+        [](CMcDoc& d) { d.SetUmodUt2k3Ver(0); },     [](CMcDoc& d) { d.SetArchiveFile(""); },
         [](CMcDoc& d) { d.SetProjectFile(""); },
     };
     for (std::size_t i = 0; i < setters.size(); ++i) {
@@ -217,7 +217,8 @@ TEST_F(StartupDefaults, DefaultProjectBesideOrInShare) {
 
 TEST(ProjectDoc, GameFoldersOfAnyLength) {
     TempDir dir;
-    const fs::path folder = dir / (std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c'));
+    const fs::path folder =
+        dir / (std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c'));
     fs::create_directories(folder / "StaticMeshes");
     CMcDoc doc;
     doc.AddGameFolder(folder.string());
@@ -235,9 +236,11 @@ TEST(DefaultProject, HoldsTheFileTypesAndTheGamesPackages) {
     doc.SaveProject((dir / "again.mcp").string());
     EXPECT_EQ(ReadFile(dir / "again.mcp"), ReadFile(path));
 
-    const char* const names[] = {"Map (UT2003/UT2004)", "Map (Unreal II)", "Map (Unreal/UT)", "Code", "Textures",
-                                 "Static meshes", "Animations", "Sounds", "Music", "Music (Ogg Vorbis)",
-                                 "Localisation", "Settings", "Documents", "Pictures", "Libraries"};
+    const char* const names[] = {
+        "Map (UT2003/UT2004)", "Map (Unreal II)", "Map (Unreal/UT)", "Code",     "Textures",
+        "Static meshes",       "Animations",      "Sounds",          "Music",    "Music (Ogg Vorbis)",
+        "Localisation",        "Settings",        "Documents",       "Pictures", "Libraries",
+        "Redirect files"};
     ASSERT_EQ(doc.GetFileTypes().size(), std::size(names));
     for (std::size_t i = 0; i < std::size(names); ++i) {
         const CMcFileType& type = doc.GetFileTypes()[i];
@@ -246,7 +249,8 @@ TEST(DefaultProject, HoldsTheFileTypesAndTheGamesPackages) {
         EXPECT_TRUE(type.GetRules().starts_with("Suffix .")) << names[i];
     }
     EXPECT_EQ(doc.GetFileType("Localisation").GetRules(),
-              "Suffix .int\nSuffix .det\nSuffix .est\nSuffix .frt\nSuffix .itt\nSuffix .kot\nSuffix .smt\nSuffix .tmt\n");
+              "Suffix .int\nSuffix .det\nSuffix .est\nSuffix .frt\nSuffix .itt\nSuffix .kot\nSuffix "
+              ".smt\nSuffix .tmt\n");
     EXPECT_TRUE(doc.GetFileType("Map (Unreal/UT)").GetPaneLevel());
     EXPECT_EQ(doc.GetReadmeNaming(), 0);
     EXPECT_FALSE(doc.GetReadmeHtml());

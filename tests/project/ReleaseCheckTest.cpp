@@ -60,6 +60,8 @@ struct SProject {
     SProject() {
         AddSearchTypes(doc);
         doc.AddFileType(SelectedType("Sounds", "IsUnreal & Suffix .uax"));
+        doc.AddFileType(SelectedType("Settings", "Suffix .ini\nSuffix .int"));
+        doc.AddFileType(SelectedType("Documents", "Suffix .txt"));
         CMcFileType maps = doc.GetFileType("Maps");
         maps.SetTargetDir("Maps");
         maps.SetPaneLevel(true);
@@ -176,6 +178,19 @@ TEST_F(ReleaseCheckTest, EachKindOfFinding) {
                  t.Add(f);
          },
          {{K::UnusedContent, S::Warning, {"Spare.utx"}}, {K::UnusedContent, S::Warning, {"Quiet.uax"}}}},
+        {"content named by the shipped settings and localisation",
+         [](SProject& t) {
+             for (const char* f : {"Tex/Flags.utx", "Snd/Voice.uax", "Snd/Extra.uax", "Snd/Said.uax"})
+                 WritePackage(t.dir / f, {});
+             WriteFile(t.dir / "Sys/Mut.ini",
+                       "[Mut.Flags]\r\nServerPackages=Flags\r\nVoicePack=Voice.VoiceClass\r\n");
+             WriteFile(t.dir / "Sys/Mut.int",
+                       "[Public]\nObject=(Name=Extra.Pack,Class=Class)\nDescription=\"Said the flags\"\n");
+             for (const char* f : {"Tex/Flags.utx", "Snd/Voice.uax", "Snd/Extra.uax", "Snd/Said.uax",
+                                   "Sys/Mut.ini", "Sys/Mut.int"})
+                 t.Add(f);
+         },
+         {{K::UnusedContent, S::Warning, {"Said.uax"}}}},
         {"the games' own package, deny entry active or not",
          [](SProject& t) {
              WritePackage(t.dir / "Sys/Engine.u", {});
@@ -207,6 +222,15 @@ TEST_F(ReleaseCheckTest, EachKindOfFinding) {
          },
          {{K::SameEntry, S::Error, {"DM-A.unr", "Tex.utx"}}},
          Options(false, [](const CMcInput&) { return std::string("one"); }, {})},
+        {"same file name in two folders that the entry names keep apart",
+         [](SProject& t) {
+             WriteFile(t.dir / "Help/A/readme.txt", "a");
+             WriteFile(t.dir / "Help/B/readme.txt", "b");
+             t.Add("Help/A/readme.txt");
+             t.Add("Help/B/readme.txt");
+         },
+         {},
+         Options(false, [](const CMcInput& in) { return in.GetName(); }, {})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +241,43 @@ TEST_F(ReleaseCheckTest, EachKindOfFinding) {
         const std::vector<SMcFinding> findings = CheckRelease(t.doc, options);
         EXPECT_EQ(Seen(findings), c.expected);
         for (const SMcFinding& f : findings) EXPECT_EQ(f.text.find('\n'), std::string::npos) << f.text;
+    }
+}
+
+// An entry the writer adds itself takes the place of an input of the same
+// entry name, whatever the case and the slashes.
+TEST_F(ReleaseCheckTest, GeneratedEntryThatWouldReplaceAnInput) {
+    WriteFile(dir / "Help/ctf-w00t.txt", "the author's own readme");
+    WriteFile(dir / "Sys/Manifest.ini", "[Setup]");
+    Add("Help/ctf-w00t.txt");
+    Add("Sys/Manifest.ini");
+    const struct {
+        const char* generated;
+        std::vector<std::string> files;  // of the finding; none: no finding
+    } cases[] = {
+        {"Help/ctf-w00t.txt", {"ctf-w00t.txt"}},
+        {"Help/CTF-W00t.txt", {"ctf-w00t.txt"}},
+        {"System\\Manifest.ini", {"Manifest.ini"}},
+        {"/Help/ctf-w00t.txt", {"ctf-w00t.txt"}},
+        {"Help/CTF-Other.txt", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.generated);
+        SMcCheckOptions options;
+        options.entryName = [](const CMcInput& in) {
+            return (in.GetFile().GetExt() == ".ini" ? "System/" : "Help/") + in.GetFile().GetNameExt();
+        };
+        options.generated = {{c.generated, "the generated readme", "rename it"}};
+        const std::vector<SMcFinding> findings = CheckRelease(doc, options);
+        if (c.files.empty()) {
+            EXPECT_TRUE(findings.empty());
+            continue;
+        }
+        ASSERT_EQ(Seen(findings),
+                  (std::vector<SSeen>{{EMcFindingKind::SameEntry, EMcSeverity::Error, c.files}}));
+        EXPECT_NE(findings[0].text.find("the generated readme would replace the input "), std::string::npos)
+            << findings[0].text;
+        EXPECT_TRUE(findings[0].text.ends_with("; rename it")) << findings[0].text;
     }
 }
 

@@ -40,6 +40,7 @@ TEST(FilesImport, ButtonUnpacksBesideTheArchiveAndAddsTheFiles) {
         EXPECT_EQ(mask, kImportArchiveMask);
         return std::optional<std::string>(zipPath);
     };
+    files.script.answers.askImportAddToOpen = [] { return true; };
     auto* button = files.Control<QToolButton>("FilesImportBitBtn");
     EXPECT_EQ(button->text(), "Import archive");
     ASSERT_TRUE(button->isEnabled());
@@ -60,7 +61,8 @@ TEST(FilesImport, ButtonUnpacksBesideTheArchiveAndAddsTheFiles) {
     answer = dir;
     button->click();
     EXPECT_TRUE(files.script.errors.empty());
-    EXPECT_EQ(InputPaths(files.Doc()), (std::vector<std::string>{dir + "/Maps/DM-A.unr", dir + "/Help/A.txt"}));
+    EXPECT_EQ(InputPaths(files.Doc()),
+              (std::vector<std::string>{dir + "/Maps/DM-A.unr", dir + "/Help/A.txt"}));
     EXPECT_EQ(files.inputs->count(), 2);
     EXPECT_EQ(ReadFile(files.dir / "rel" / "Help" / "A.txt"), "text");
 
@@ -71,16 +73,53 @@ TEST(FilesImport, ButtonUnpacksBesideTheArchiveAndAddsTheFiles) {
     EXPECT_EQ(files.Doc().GetInputs().size(), 2u);
 }
 
+// Unless the user chooses to add the files to the open project, they make
+// a new one, after the question whether to drop the open one's changes.
+TEST(FilesImport, ButtonMakesANewProjectByDefault) {
+    FilesWindow files;
+    files.Doc().AddFileType(AllPanesType());
+    WriteFile(files.dir / "mine.txt", "mine");
+    files.Doc().AddInput((files.dir / "mine.txt").string());
+    files.window->Populate();
+    const std::string zipPath = WriteRelease(files);
+    files.script.answers.askOpenFile = [&](const std::string&) {
+        return std::optional<std::string>(zipPath);
+    };
+    files.script.answers.askImportFolder = [&](const std::string&, const std::string& proposed) {
+        return std::optional<std::string>(proposed);
+    };
+    std::vector<std::string> questions;
+    bool drop = false;
+    files.script.answers.askDisposal = [&](const std::string& question) {
+        questions.push_back(question);
+        return drop;
+    };
+    auto* button = files.Control<QToolButton>("FilesImportBitBtn");
+    files.Doc().SetModified(true);
+    button->click();  // keeps the open project
+    EXPECT_EQ(questions, std::vector<std::string>{"Erase document anyway ?"});
+    EXPECT_EQ(InputPaths(files.Doc()), std::vector<std::string>{(files.dir / "mine.txt").string()});
+    EXPECT_FALSE(std::filesystem::exists(files.dir / "rel"));
+    drop = true;
+    button->click();
+    const std::string dir = (files.dir / "rel").string();
+    EXPECT_EQ(InputPaths(files.Doc()),
+              (std::vector<std::string>{dir + "/Maps/DM-A.unr", dir + "/Help/A.txt"}));
+    EXPECT_EQ(files.Doc().GetProjectFile().GetPath(), dir + "/rel.mcp");
+    EXPECT_TRUE(files.script.errors.empty());
+}
+
 // Shown for the README's pictures when MODCRATE_SHOTS_DIR names a folder.
 TEST(FilesImport, FolderQueryShowsTheWholePath) {
     TestApp();
     const std::string folder = "/home/mapper/releases/downloaded/CTF-SomeVeryLongMapName-Final";
-    TMcImportDialog dialog("CTF-SomeVeryLongMapName-Final.umod.zip", PathToQ(folder));
+    TMcImportDialog dialog("CTF-SomeVeryLongMapName-Final.umod.zip", PathToQ(folder), true);
     dialog.show();
     TestApp().processEvents();
     auto* edit = Find<QLineEdit>(&dialog, "ImportFolderEdit");
     EXPECT_EQ(edit->text().toStdString(), folder);
     EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()));
+    EXPECT_TRUE(dialog.NewProject());
     const QString out = qEnvironmentVariable("MODCRATE_SHOTS_DIR");
     if (!out.isEmpty()) dialog.grab().save(out + "/import-folder.png");
 }
@@ -93,7 +132,7 @@ TEST(FilesImport, ArchiveOnTheCommandLineMakesANewProject) {
     files.script.answers.askImportFolder = [&](const std::string&, const std::string&) {
         return std::optional<std::string>((files.dir / "Mine").string());
     };
-    ImportArchiveFile(*files.window, zipPath, true);
+    ImportArchiveFile(*files.window, zipPath, false);
     EXPECT_EQ(files.Doc().GetProjectFile().GetPath(), (files.dir / "Mine" / "Mine.mcp").string());
     EXPECT_EQ(files.Doc().GetInputs().size(), 2u);
     EXPECT_TRUE(files.Doc().IsModified());

@@ -123,9 +123,13 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     RefuseIrregularInputs(doc, release);
     const SCliGame game = CliGame(ctx, args);
     SMcCheckOptions check = game.CheckOptions();
+    if (release.check) {
+        // The release's own view: its entry names and the entries the writer adds.
+        SMcCheckOptions view = release.check(doc);
+        check.entryName = std::move(view.entryName);
+        check.generated = std::move(view.generated);
+    }
     check.allInputs = release.allInputs;
-    if (release.entryName)
-        check.entryName = [&](const CMcInput& input) { return release.entryName(doc, input); };
     CliCheckRelease(ctx, release.command, doc, check, output, policy);
 
     SMcReleaseResult result;

@@ -11,6 +11,7 @@
 
 #include "Cli.h"
 #include "packaging/ReleaseJob.h"
+#include "project/ReleaseCheck.h"
 
 class CMcDoc;
 class CMcInput;
@@ -25,9 +26,9 @@ struct SCliRelease {
     // for OUT.tar, the UMOD container by suffix, ...); never saved.
     std::function<void(CMcDoc&, const std::string& output)> prepare;
     std::function<SMcReleaseResult(CMcDoc&)> write;
-    // The archive entry name of an input, for the release check; nullptr:
-    // the type's target directory and the file name.
-    std::function<std::string(const CMcDoc&, const CMcInput&)> entryName = nullptr;
+    // The release check's view of the release (entry names, the entries the
+    // writer adds); nullptr: the check's defaults.
+    std::function<SMcCheckOptions(const CMcDoc&)> check = nullptr;
     // The extension written for OUT "-", the archive on standard output;
     // nullptr where the command does not write to standard output.
     const char* streamExtension = nullptr;

@@ -6,6 +6,7 @@
 
 #include "CliRelease.h"
 #include "foundation/Text.h"
+#include "packaging/ReleaseCheckOptions.h"
 #include "packaging/ZipRelease.h"
 #include "project/McDoc.h"
 
@@ -21,14 +22,14 @@ const std::string kGZipHelp = std::string(
                               kCliReleaseOptions;
 
 int RunGZip(CliContext& ctx) {
-    return CliRunRelease(
-        ctx, {"gzip",
-              {".tar.gz", ".tgz", ".tar"},
-              false,
-              ChooseCompression,
-              WriteGZip,
-              [](const CMcDoc& doc, const CMcInput& in) { return MakeEntryName(doc.GetGZipPathMode(), in); },
-              ".tar.gz"});
+    return CliRunRelease(ctx,
+                         {"gzip",
+                          {".tar.gz", ".tgz", ".tar"},
+                          false,
+                          ChooseCompression,
+                          WriteGZip,
+                          [](const CMcDoc& doc) { return ReleaseCheckOptions(doc, EMcReleaseKind::GZip); },
+                          ".tar.gz"});
 }
 
 CliRegistrar reg{{"gzip", "PROJECT.mcp OUT.tar.gz|.tgz|.tar [--force] [--strict] [--allow-errors]",

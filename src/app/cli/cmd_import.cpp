@@ -3,6 +3,7 @@
 // modcrate-cli import: unpacks someone else's release safely into a folder
 // and makes its files the inputs of a project.
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "Cli.h"
@@ -17,6 +18,8 @@
 #include "project/McArchiveImport.h"
 #include "project/McDoc.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 int RunImport(CliContext& ctx) {
@@ -26,71 +29,108 @@ int RunImport(CliContext& ctx) {
     const std::string dir = CliAbsolutePath(args.Positional()[1]);
     // Without a project, the folder gets one named after the release.
     const bool named = args.Positional().size() == 3;
-    const std::string project =
-        named ? args.Positional()[2] : (std::filesystem::path(dir) / (ArchiveReleaseName(archive) + ".mcp")).string();
-    const bool allowNew = args.Has("--new") || (!named && !CFileStatus::Query(project));
+    const std::string release = ArchiveReleaseName(archive);
+    std::string project =
+        named ? CliAbsolutePath(args.Positional()[2]) : (fs::path(dir) / (release + ".mcp")).string();
+    if (named && !args.Has("--new") && !CFileStatus::Query(project))
+        throw CError(project, "No such project (\"modcrate-cli new\" or --new makes one)");
 
-    return CliEditProject(ctx, project, allowNew, [&](CMcDoc& doc) {
-        SMcImportResult result;
+    const CliHoldInterrupts hold;
+    std::optional<CMcArchiveImport> staged;
+    {
+        CMcDoc progressDoc;
         CTerminalProgress view = CTerminalProgress::ForStandardError(args.Has("--progress"));
         // A signal stops the unpacking; nothing then reaches DIR.
-        const auto stopOnSignal = [](const std::string&, std::uint64_t, std::uint64_t) { CliCheckInterrupt(); };
+        const auto stopOnSignal = [](const std::string&, std::uint64_t, std::uint64_t) {
+            CliCheckInterrupt();
+        };
         const int started = RunJob(
-            doc,
+            progressDoc,
             [&](CMcDoc& d) {
-                result = ImportArchive(d, archive, dir, stopOnSignal);
+                staged.emplace(d, archive, dir, stopOnSignal);
                 return 0;
             },
             kImportJobTitle, &view);
         if (started < 0) throw CError("Cannot start the job");
-        int status = 0;
-        for (const SArchiveItem& item : result.report.items) {
-            if (!item.refused) continue;
-            ctx.err << "modcrate-cli import: " << CliPrintable(item.name) << ": " << CliPrintable(item.note) << "\n";
-            status = 1;
+    }
+    CliCheckInterrupt();
+    if (!staged) throw CError(archive, "Not unpacked");
+    // The release's own project file is one of its files, never replaced.
+    if (staged->Holds(project)) {
+        if (named) throw CError(project, "A file of the release: name another project");
+        project = (fs::path(dir) / (release + "-import.mcp")).string();
+        if (staged->Holds(project)) throw CError(project, "A file of the release: name a project");
+    }
+    CMcDoc doc;
+    if (CFileStatus::Query(project)) {
+        CliLoadProject(doc, ctx, project);
+    } else {
+        doc.LoadDefaults(ctx.exePath.string());
+        // The release carries its own readme: written again, it is the same.
+        doc.SetReadmeText("");
+    }
+    const SMcImportResult result = staged->Commit(doc, [&] { CliSaveProject(doc, project); });
+
+    int status = 0;
+    for (const SArchiveItem& item : result.report.items) {
+        if (!item.refused) continue;
+        ctx.err << "modcrate-cli import: " << CliPrintable(item.name) << ": " << CliPrintable(item.note)
+                << "\n";
+        status = 1;
+    }
+    std::size_t added = 0;
+    for (const SMcImportedFile& file : result.files) {
+        if (file.fileType.empty()) {
+            const bool installerData = file.note.starts_with("installer data");
+            ctx.err << "modcrate-cli import: " << (installerData ? "note: " : "") << CliPrintable(file.path)
+                    << ": not added, " << CliPrintable(file.note) << "\n";
+            if (!installerData) status = 1;
+            continue;
         }
-        std::size_t added = 0;
-        for (const SMcImportedFile& file : result.files) {
-            if (file.fileType.empty()) {
-                ctx.err << "modcrate-cli import: " << CliPrintable(file.path) << ": not added, " << file.refusal
-                        << "\n";
-                status = 1;
-                continue;
-            }
-            ctx.out << "added " << CliPrintable(file.path) << " as " << CliPrintable(file.fileType) << "\n";
-            ++added;
-        }
-        for (const SArchiveItem& item : result.report.items)
-            if (!item.refused && !item.note.empty())
-                ctx.err << "modcrate-cli import: note: " << CliPrintable(item.name) << ": " << CliPrintable(item.note)
-                        << "\n";
-        ctx.out << "Unpacked " << CliPrintable(archive) << " (" << result.report.format << ") into "
-                << CliPrintable(dir) << "; " << added << (added == 1 ? " input" : " inputs") << " added to "
-                << CliPrintable(project) << "\n";
-        return status;
-    });
+        ctx.out << "added " << CliPrintable(file.path) << " as " << CliPrintable(file.fileType)
+                << (file.checked ? "" : " (unchecked: " + CliPrintable(file.note) + ")") << "\n";
+        ++added;
+    }
+    for (const SArchiveItem& item : result.report.items)
+        if (!item.refused && !item.note.empty())
+            ctx.err << "modcrate-cli import: note: " << CliPrintable(item.name) << ": "
+                    << CliPrintable(item.note) << "\n";
+    ctx.out << "Unpacked " << CliPrintable(archive) << " (" << result.report.format << ") into "
+            << CliPrintable(dir) << "; " << added << (added == 1 ? " input" : " inputs") << " added to "
+            << CliPrintable(project) << "\n";
+    return status;
 }
 
-CliRegistrar reg{
-    {"import", "ARCHIVE DIR [PROJECT.mcp] [--new] [--progress]",
-     "Unpack a release safely and make its files the inputs of a project",
-     "Unpacks ARCHIVE (ZIP, 7z, RAR, TAR plain or with gzip, bzip2 or xz, a UMOD\n"
-     "package, also inside a ZIP or gzip file) into DIR and adds every file that\n"
-     "a selected file type recognises to PROJECT.mcp, which defaults to\n"
-     "DIR/NAME.mcp after the archive's name (made when missing). No package\n"
-     "search runs: the project holds what the release holds.\n"
-     "\n"
-     "Nothing lands outside DIR and no file in DIR is replaced. Entries with\n"
-     "absolute names or names that climb out with \"..\", links, devices and\n"
-     "encrypted entries are skipped and reported (exit status 1), as are files\n"
-     "that no file type takes. A damaged archive, an entry that is not the size\n"
-     "it states, an archive that unpacks to more than 1000 times its size, or a\n"
-     "file already in DIR stop the import before any file is added.\n"
-     "\n"
-     "Options:\n"
-     "  --new       make PROJECT.mcp from the defaults when it does not exist\n"
-     "  --progress  draw the progress line even when standard error is not a\n"
-     "              terminal\n",
-     RunImport}};
+CliRegistrar reg{{"import", "ARCHIVE DIR [PROJECT.mcp] [--new] [--progress]",
+                  "Unpack a release safely and make its files the inputs of a project",
+                  "Unpacks ARCHIVE (ZIP, 7z, RAR, TAR plain or with gzip, bzip2 or xz, a UMOD\n"
+                  "package, also inside a ZIP or gzip file) into DIR and adds every file to\n"
+                  "PROJECT.mcp, which defaults to DIR/NAME.mcp after the archive's name (made\n"
+                  "when missing; DIR/NAME-import.mcp when the release holds a file of that\n"
+                  "name). No package search runs: the project holds what the release holds.\n"
+                  "Each file keeps its folder in the archive and its date; a file that no\n"
+                  "file type takes is added as \"Other\"; one named like a game's own\n"
+                  "package is added unchecked. The manifests of a UMOD package are not\n"
+                  "added (a UMOD writes its own); they fill the project's empty UMOD\n"
+                  "settings.\n"
+                  "\n"
+                  "All or nothing: the archive is unpacked beside DIR, and its files move\n"
+                  "into DIR together with the saving of the project. Nothing in DIR is\n"
+                  "replaced and no link in DIR is followed. A failure at any step, or an\n"
+                  "interrupt (SIGINT, SIGTERM, SIGHUP), leaves DIR and the project as they\n"
+                  "were.\n"
+                  "\n"
+                  "Entries with absolute names, names that climb out with \"..\" or hold\n"
+                  "control characters, links, devices and encrypted entries are skipped\n"
+                  "and reported (exit status 1). A damaged archive, an entry that is not\n"
+                  "the size it states, an archive that unpacks to more than 1000 times its\n"
+                  "size or holds more than 20000 entries, or a file already in DIR stop the\n"
+                  "import before any file is added.\n"
+                  "\n"
+                  "Options:\n"
+                  "  --new       make PROJECT.mcp from the defaults when it does not exist\n"
+                  "  --progress  draw the progress line even when standard error is not a\n"
+                  "              terminal\n",
+                  RunImport}};
 
 }  // namespace

@@ -4,6 +4,8 @@
 // as text or JSON; many archives are inspected at once.
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "Cli.h"
 #include "CliGame.h"
+#include "CliInterrupts.h"
 #include "CliJson.h"
 #include "CliText.h"
 #include "foundation/CodePage.h"
@@ -139,9 +142,24 @@ int RunInspect(CliContext& ctx) {
     const std::vector<std::string>& archives = args.Positional();
     std::vector<SMcInspection> results(archives.size());
     std::atomic<std::size_t> next{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    // A signal ends every inspection between two pieces of an archive, so
+    // that the scratch folders go before the program ends.
+    const CliHoldInterrupts hold;
+    const auto stopOnSignal = [](const std::string&, std::uint64_t, std::uint64_t) { CliCheckInterrupt(); };
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < archives.size();)
-            results[i] = InspectArchive(archives[i], ctx.exePath.string(), options);
+        try {
+            for (std::size_t i; (i = next++) < archives.size();)
+                results[i] = InspectArchive(archives[i], ctx.exePath.string(), options, stopOnSignal);
+        } catch (const CliInterrupted&) {
+            next = archives.size();
+        } catch (...) {
+            // Out of memory outside an inspection: passed on after the join.
+            const std::lock_guard lock(failureMutex);
+            if (!failure) failure = std::current_exception();
+            next = archives.size();
+        }
     };
     const std::size_t threads =
         std::min<std::size_t>(archives.size(), std::max(1u, std::thread::hardware_concurrency()));
@@ -149,6 +167,8 @@ int RunInspect(CliContext& ctx) {
     for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
     for (std::thread& t : pool) t.join();
+    CliCheckInterrupt();
+    if (failure) std::rethrow_exception(failure);
 
     int status = 0;
     json documents = json::array();
@@ -176,12 +196,15 @@ const std::string kInspectHelp =
         "the inputs of a project. A package that the files import and the\n"
         "archive lacks is missing, also when it is in the user's game folders (it\n"
         "is then marked \"the user has it\"): players may not have it. The game's\n"
-        "own packages are never missing. Entries that would be refused on import\n"
-        "are problems too.\n"
+        "own packages are never missing, but such a package in the archive is\n"
+        "reported. Entries that would be refused on import are problems too, and\n"
+        "a file outside the folder its type belongs in (a map not under Maps/) is\n"
+        "a warning.\n"
         "\n"
         "The archives are unpacked into a private temporary folder, removed\n"
-        "afterwards; several are inspected at once. The exit status is 1 when an\n"
-        "archive cannot be read or any check finds a problem.\n"
+        "afterwards, also on SIGINT, SIGTERM or SIGHUP; several are inspected at\n"
+        "once. The exit status is 1 when an archive cannot be read or any check\n"
+        "finds a problem.\n"
         "\n"
         "Options:\n"
         "  --json      print {\"schemaVersion\": 1, \"archives\": [...]} with one\n"

@@ -12,6 +12,7 @@
 #include "CliProject.h"
 #include "CliText.h"
 #include "foundation/CodePage.h"
+#include "packaging/ReleaseCheckOptions.h"
 #include "project/McDoc.h"
 
 namespace {
@@ -22,7 +23,11 @@ int RunLint(CliContext& ctx) {
     CMcDoc doc;
     CliLoadProject(doc, ctx, args.Positional()[0]);
     const SCliGame game = CliGame(ctx, args);
-    const SMcReleaseCheck check = CheckReleaseOf(doc, game.CheckOptions());
+    SMcCheckOptions options = game.CheckOptions();
+    SMcCheckOptions view = ReleaseCheckOptions(doc, EMcReleaseKind::Zip);
+    options.entryName = std::move(view.entryName);
+    options.generated = std::move(view.generated);
+    const SMcReleaseCheck check = CheckReleaseOf(doc, options);
     const std::vector<SMcFinding>& findings = check.findings;
     const std::size_t errors = CountFindings(findings, EMcSeverity::Error);
     if (args.Has("--json")) {
@@ -66,14 +71,18 @@ const std::string kLintHelp =
     "           imported from a package of the release or the game folder\n"
     "           that the package does not hold; an input named like one of\n"
     "           the game's own files that differs from the game folder's copy;\n"
-    "           two inputs that become the same archive entry (ignoring case)\n"
+    "           two inputs that become the same archive entry, or the generated\n"
+    "           readme that would replace an input (entry names of the ZIP path\n"
+    "           mode, ignoring case)\n"
     "  warning  an imported package found in a search path, or unchecked, that\n"
     "           does not ship; a texture, sound, music, mesh or animation\n"
-    "           package nothing imports; an input that is one of the game's\n"
+    "           package that nothing imports and no shipped settings or\n"
+    "           localisation file names; an input that is one of the game's\n"
     "           own files (maps included), or named like one but of none of\n"
     "           the versions known; packages of both engine generations\n"
     "Exits 1 when there is an error. zip, gzip, umod and redirect run the same\n"
-    "check and write nothing when it finds an error.\n"
+    "check on the release they write (umod: with its manifests and every\n"
+    "input) and write nothing when it finds an error.\n"
     "\n"
     "Options:\n"
     "  --json      print {\"schemaVersion\": 1, \"project\", \"game\",\n"

@@ -9,6 +9,7 @@
 
 #include "CliRelease.h"
 #include "foundation/Text.h"
+#include "packaging/ReleaseCheckOptions.h"
 #include "packaging/UmodRelease.h"
 #include "project/McDoc.h"
 
@@ -38,7 +39,9 @@ const std::string kUmodHelp = std::string(
 int RunUmod(CliContext& ctx) {
     std::vector<const char*> extensions;
     for (const auto& [suffix, container] : kContainers) extensions.push_back(suffix);
-    return CliRunRelease(ctx, {"umod", extensions, true, Prepare, WriteUmod});
+    return CliRunRelease(ctx, {"umod", extensions, true, Prepare, WriteUmod, [](const CMcDoc& doc) {
+                                   return ReleaseCheckOptions(doc, EMcReleaseKind::Umod);
+                               }});
 }
 
 CliRegistrar reg{{"umod", "PROJECT.mcp OUT.umod|.ut2mod[.zip|.gz] [--strict] [--allow-errors]",

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CliRelease.h"
+#include "packaging/ReleaseCheckOptions.h"
 #include "packaging/ZipRelease.h"
 #include "project/McDoc.h"
 
@@ -17,14 +18,14 @@ const std::string kZipHelp = std::string(
                              kCliReleaseOptions;
 
 int RunZip(CliContext& ctx) {
-    return CliRunRelease(
-        ctx, {"zip",
-              {".zip"},
-              false,
-              nullptr,
-              WriteZip,
-              [](const CMcDoc& doc, const CMcInput& in) { return MakeEntryName(doc.GetZipPathMode(), in); },
-              ".zip"});
+    return CliRunRelease(ctx,
+                         {"zip",
+                          {".zip"},
+                          false,
+                          nullptr,
+                          WriteZip,
+                          [](const CMcDoc& doc) { return ReleaseCheckOptions(doc, EMcReleaseKind::Zip); },
+                          ".zip"});
 }
 
 CliRegistrar reg{{"zip", "PROJECT.mcp OUT.zip [--force] [--strict] [--allow-errors] [--progress]",

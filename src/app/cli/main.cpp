@@ -12,6 +12,7 @@
 #include "CliInterrupts.h"
 #include "CliText.h"
 #include "foundation/Error.h"
+#include "platform/Locale.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ int Run(int argc, char** argv, std::string& who) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseUtf8FileNames();
     std::string who = "modcrate-cli";
     int status = Run(argc, argv, who);
     if (!OutputWritten()) {

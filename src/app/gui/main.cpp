@@ -16,6 +16,7 @@
 
 #include "archive/ArchiveExtract.h"
 #include "foundation/Error.h"
+#include "platform/Locale.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
 #include "ui/UiControls.h"
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
     }
 
     CApplication app(argc, argv);
+    // After the toolkit, which sets the locale from the environment.
+    UseUtf8FileNames();
     // The window's own caption is its whole title: no display name is set,
     // which the toolkit would append to every title.
     QApplication::setApplicationName(kApplicationTitle);
@@ -150,7 +153,7 @@ int main(int argc, char** argv) {
     window->show();
     if (!project.empty()) {
         if (IsArchiveName(project))
-            ImportArchiveFile(*window, project, true);
+            ImportArchiveFile(*window, project, false);
         else
             window->OpenProject(project);
     }

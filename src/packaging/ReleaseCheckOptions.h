@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: The Modcrate developers
+// The release check as each writer sees the release: the entry name of
+// every input under the writer's path mode, the entries the writer adds
+// itself (the readme, the TAR's text of the comment, a UMOD's manifests),
+// and whether every input ships (UMOD) or the checked ones.
+#pragma once
+
+#include "project/ReleaseCheck.h"
+
+class CMcDoc;
+
+enum class EMcReleaseKind { Zip, GZip, Umod };
+
+// The options for a release of that kind by the document's settings now.
+SMcCheckOptions ReleaseCheckOptions(const CMcDoc& doc, EMcReleaseKind kind);
