@@ -24,7 +24,9 @@
 #include "foundation/NewFile.h"
 #include "foundation/Text.h"
 #include "packaging/ReleaseJob.h"
+#include "project/GameInstall.h"
 #include "project/McDoc.h"
+#include "unreal/UnUtils.h"
 
 namespace {
 
@@ -59,16 +61,18 @@ public:
     CPendingFile(const CPendingFile&) = delete;
     CPendingFile& operator=(const CPendingFile&) = delete;
 
+    const std::string& Path() const { return path_; }
+    std::uint64_t Size() const { return size_; }
+
+    void Append(const unsigned char* p, std::size_t size) {
+        WriteAll(fd_, p, size, output_);
+        size_ += size;
+    }
     void Write(const UzBytes& bytes, mode_t mode) {
-        const unsigned char* p = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0) {
-            const ssize_t put = ::write(fd_, p, left);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) throw CError(output_, std::strerror(put < 0 ? errno : ENOSPC));
-            p += put;
-            left -= static_cast<std::size_t>(put);
-        }
+        Append(bytes.data(), bytes.size());
+        Close(mode);
+    }
+    void Close(mode_t mode) {
         ::fchmod(fd_, mode);
         const int fd = fd_;
         fd_ = -1;
@@ -97,7 +101,26 @@ private:
     std::string output_;
     std::string path_;
     int fd_ = -1;
+    std::uint64_t size_ = 0;
 };
+
+// Decoded data on its way into a pending file.
+class CPendingStage final : public CUzStage {
+public:
+    explicit CPendingStage(CPendingFile& file) : file_(file) {}
+    void Put(const unsigned char* data, std::size_t size) override { file_.Append(data, size); }
+    void End() override {}
+
+private:
+    CPendingFile& file_;
+};
+
+// Files the user writes are readable as any other (mkostemp makes 0600).
+mode_t UserFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
 
 class CCancelled {};
 
@@ -135,6 +158,10 @@ std::vector<SMcRedirectFile> PlanRedirect(const CMcDoc& doc, const SMcRedirectOp
         SMcRedirectFile file;
         file.input = path;
         file.format = options.format.value_or(RedirectFormatOf(*version));
+        if (file.format != RedirectFormatOf(*version) && !options.anyFormat)
+            throw CError(path, "Package version " + std::to_string(*version) + " needs " +
+                                   UzExtension(RedirectFormatOf(*version)) + ": its game cannot read a " +
+                                   UzExtension(file.format) + " file");
         file.output = options.folder + "/" + RedirectFileName(in.input->GetFile().GetNameExt(), file.format);
         file.inputBytes = in.size;
         for (const SMcRedirectFile& other : files)
@@ -178,10 +205,7 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
         n.SetTotalFiles(static_cast<std::int32_t>(result.files.size()));
         n.SetTotalBytes(static_cast<std::uint32_t>(totalBytes));
         pending.resize(result.files.size());
-        // Readable as any file the user writes (mkostemp makes 0600).
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        const mode_t mode = 0666 & ~mask;
+        const mode_t mode = UserFileMode();
 
         const unsigned threads =
             std::max(1u, std::min<unsigned>(options.threads ? options.threads : DeflateThreadCount(),
@@ -273,20 +297,40 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
     return result;
 }
 
-std::string UncompressRedirect(const std::string& path, const std::string& folder, bool replace) {
-    const SUzContents contents = UzLoadFile(path);
-    const std::string& name = contents.name;
+SMcUncompressed UncompressRedirect(const std::string& path, const std::string& folder, bool replace) {
+    const SUzContents header = UzReadFileHeader(path);
+    const std::string& name = header.name;
     if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
         throw CError(path, "Stored name is not a plain file name", name);
-    const std::string output = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    if (name[0] == '.') throw CError(path, "Stored name starts with a dot", name);
+    SMcUncompressed result;
+    const std::size_t slash = path.rfind('/');
+    std::string own = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    own.resize(own.size() - std::strlen(UzExtension(*UzFormatOfName(path))));
+    if (own != name) result.warning = "Stored name " + name + " differs from the file's own name " + own;
+    const std::string where = folder.empty() ? std::string(".") : folder;
+    result.output = where + "/" + name;
+
+    const CFolderLock lock(where);
+    RemoveSiblingLeftovers(where, {name});
     struct stat st {};
-    if (!replace && ::lstat(output.c_str(), &st) == 0) throw CError(output, "File exists");
-    CPendingFile file(output);
-    file.Write(contents.data, [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return 0666 & ~mask;
-    }());
+    if (!replace && ::lstat(result.output.c_str(), &st) == 0) throw CError(result.output, "File exists");
+    CPendingFile file(result.output);
+    CPendingStage stage(file);
+    UzDecodeFile(path, stage);
+    if (file.Size() == 0) throw CError(path, "Decodes to an empty file");
+    // No checksum guards a .uz: a package must at least read as one.
+    const auto extensions = DefaultPackageExtensions(EGame::Unknown);
+    if (std::any_of(extensions.begin(), extensions.end(),
+                    [&](const std::string& e) { return StrEndsNoCase(name, e); })) {
+        try {
+            const CUnUtils package(file.Path());
+        } catch (const CError& e) {
+            throw CError(path, "Does not decode to a readable package",
+                         StrReplaceAll(e.GetMessage(), file.Path(), name));
+        }
+    }
+    file.Close(UserFileMode());
     file.Commit(replace);
-    return output;
+    return result;
 }

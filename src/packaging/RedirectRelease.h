@@ -32,8 +32,11 @@ struct SMcRedirectOptions {
     std::optional<EUzFormat> format;
     std::int32_t signature = kUzSignatureUt;  // of .uz files
     bool replace = false;                     // whether existing files may be replaced
-    unsigned threads = 0;                     // 0: DeflateThreadCount()
-    bool failOnSkipped = false;               // a package not worth compressing fails the job
+    // Whether a format the package's game cannot read (.uz of a version from
+    // 100 on, .uz2 below) is written all the same.
+    bool anyFormat = false;
+    unsigned threads = 0;        // 0: DeflateThreadCount()
+    bool failOnSkipped = false;  // a package not worth compressing fails the job
 };
 
 struct SMcRedirectFile {
@@ -68,13 +71,22 @@ EUzFormat RedirectFormatOf(std::uint16_t packageVersion);
 std::string RedirectFileName(const std::string& nameExt, EUzFormat format);
 
 // The files the job would write for the document's checked inputs, in
-// project order, with their package sizes; nothing is written.
+// project order, with their package sizes; nothing is written. A format
+// that does not fit a package's version fails unless anyFormat.
 std::vector<SMcRedirectFile> PlanRedirect(const CMcDoc& doc, const SMcRedirectOptions& options);
 
 SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options);
 
+struct SMcUncompressed {
+    std::string output;                  // the path written
+    std::optional<std::string> warning;  // the stored name is not the file's own
+};
+
 // Restores the package of a .uz or .uz2 file into folder, under the name a
-// .uz stores or, for a .uz2, the file's own name without ".uz2"; a stored
-// name with a folder in it is refused. An existing file is replaced only
-// when allowed. Returns the path written. Errors name the file.
-std::string UncompressRedirect(const std::string& path, const std::string& folder, bool replace);
+// .uz stores or, for a .uz2, the file's own name without ".uz2", decoding
+// as a stream. A stored name with a folder in it or starting with a dot is
+// refused; so is a result that is empty or, under a package's name (a .uz
+// has no checksum), does not read as a package. An existing file is
+// replaced only when allowed. Temporary files a killed run left for that
+// name are removed first. Errors name the file.
+SMcUncompressed UncompressRedirect(const std::string& path, const std::string& folder, bool replace);

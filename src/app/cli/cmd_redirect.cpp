@@ -33,6 +33,7 @@ SMcRedirectOptions ParseOptions(const CliArgs& args) {
     else if (signature != "1234")
         throw CliUsageError("--signature takes 1234 or 5678");
     options.replace = args.Has("--force");
+    options.anyFormat = args.Has("--force");
     options.failOnSkipped = args.Has("--strict");
     return options;
 }
@@ -115,10 +116,13 @@ CliRegistrar reg{{"redirect", "PROJECT.mcp OUTDIR [--format F] [--signature N] [
                   "new file.\n"
                   "\n"
                   "Options:\n"
-                  "  --format F          auto (by package version, the default), uz or uz2\n"
+                  "  --format F          auto (by package version, the default), uz or uz2;\n"
+                  "                      a format the package's game cannot read is refused\n"
+                  "                      unless --force\n"
                   "  --signature N       1234 (the games' ucc compress, the default) or 5678\n"
                   "                      (the makers' own files); both load in every client\n"
-                  "  --force             replace existing files\n"
+                  "  --force             replace existing files; write a --format that does\n"
+                  "                      not fit the package's game\n"
                   "  --strict            fail, writing nothing, when the release check finds\n"
                   "                      an error or a package is not worth compressing\n"
                   "  --progress          draw the progress line even when standard error is\n"
