@@ -38,14 +38,6 @@ struct SFileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, SFileCloser>;
 
-std::optional<std::uint16_t> VersionOfFile(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw CError(path, std::strerror(errno));
-    std::array<unsigned char, 6> head{};
-    const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
-    return RedirectPackageVersion(head.data(), got);
-}
-
 // A compressed file waiting beside its output under a temporary name
 // (CreateSiblingFile) until the job commits it; deleted unless committed.
 class CPendingFile {
@@ -145,6 +137,25 @@ EUzFormat RedirectFormatOf(std::uint16_t packageVersion) {
     return packageVersion < kFirstUz2Version ? EUzFormat::Uz : EUzFormat::Uz2;
 }
 
+std::optional<std::uint16_t> RedirectPackageVersionOf(const std::string& path) {
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw CError(path, std::strerror(errno));
+    std::array<unsigned char, 6> head{};
+    const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
+    return RedirectPackageVersion(head.data(), got);
+}
+
+EUzFormat RedirectFormatFor(const std::string& path, std::uint16_t packageVersion,
+                            const SMcRedirectOptions& options) {
+    const EUzFormat fits = RedirectFormatOf(packageVersion);
+    const EUzFormat format = options.format.value_or(fits);
+    if (format != fits && !options.anyFormat)
+        throw CError(path, "Package version " + std::to_string(packageVersion) + " needs " +
+                               UzExtension(fits) + ": its game cannot read a " + UzExtension(format) +
+                               " file");
+    return format;
+}
+
 std::string RedirectFileName(const std::string& nameExt, EUzFormat format) {
     return nameExt + UzExtension(format);
 }
@@ -153,15 +164,11 @@ std::vector<SMcRedirectFile> PlanRedirect(const CMcDoc& doc, const SMcRedirectOp
     std::vector<SMcRedirectFile> files;
     for (const SMcReleaseInput& in : ReleaseInputs(doc, true)) {
         const std::string& path = in.input->GetFile().GetPath();
-        const auto version = VersionOfFile(path);
+        const auto version = RedirectPackageVersionOf(path);
         if (!version) continue;
         SMcRedirectFile file;
         file.input = path;
-        file.format = options.format.value_or(RedirectFormatOf(*version));
-        if (file.format != RedirectFormatOf(*version) && !options.anyFormat)
-            throw CError(path, "Package version " + std::to_string(*version) + " needs " +
-                                   UzExtension(RedirectFormatOf(*version)) + ": its game cannot read a " +
-                                   UzExtension(file.format) + " file");
+        file.format = RedirectFormatFor(path, *version, options);
         file.output = options.folder + "/" + RedirectFileName(in.input->GetFile().GetNameExt(), file.format);
         file.inputBytes = in.size;
         for (const SMcRedirectFile& other : files)
@@ -174,7 +181,11 @@ std::vector<SMcRedirectFile> PlanRedirect(const CMcDoc& doc, const SMcRedirectOp
 }
 
 SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) {
-    CZipNotification& n = doc.GetZipNotification();
+    return WriteRedirectFiles(doc.GetZipNotification(), options, [&] { return PlanRedirect(doc, options); });
+}
+
+SMcRedirectResult WriteRedirectFiles(CZipNotification& n, const SMcRedirectOptions& options,
+                                     const std::function<std::vector<SMcRedirectFile>()>& plan) {
     SDoneGuard done{n};
     n.SetCancel(false);
     n.SetDone(false);
@@ -194,7 +205,7 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
         struct stat folder {};
         if (::stat(options.folder.c_str(), &folder) != 0) throw CError(options.folder, std::strerror(errno));
         if (!S_ISDIR(folder.st_mode)) throw CError(options.folder, std::strerror(ENOTDIR));
-        result.files = PlanRedirect(doc, options);
+        result.files = plan();
         std::uint64_t totalBytes = 0;
         for (const SMcRedirectFile& file : result.files) {
             struct stat st {};

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "archive/UzFile.h"
 
 class CMcDoc;
+class CZipNotification;
 
 struct SMcRedirectOptions {
     std::string folder;
@@ -67,6 +69,12 @@ inline constexpr const char* kRedirectNotSmaller = "Not smaller than the package
 // they are not the start of an Unreal package.
 std::optional<std::uint16_t> RedirectPackageVersion(const unsigned char* head, std::size_t size);
 EUzFormat RedirectFormatOf(std::uint16_t packageVersion);
+// The package version of the file at path; nothing when it is no package.
+std::optional<std::uint16_t> RedirectPackageVersionOf(const std::string& path);
+// The format the options choose for the package at path of that version;
+// one its game cannot read fails unless anyFormat.
+EUzFormat RedirectFormatFor(const std::string& path, std::uint16_t packageVersion,
+                            const SMcRedirectOptions& options);
 // NAME.EXT.uz or NAME.EXT.uz2.
 std::string RedirectFileName(const std::string& nameExt, EUzFormat format);
 
@@ -76,6 +84,10 @@ std::string RedirectFileName(const std::string& nameExt, EUzFormat format);
 std::vector<SMcRedirectFile> PlanRedirect(const CMcDoc& doc, const SMcRedirectOptions& options);
 
 SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options);
+// The same for the files plan gives (called inside the job, where its
+// errors end it), reporting to n.
+SMcRedirectResult WriteRedirectFiles(CZipNotification& n, const SMcRedirectOptions& options,
+                                     const std::function<std::vector<SMcRedirectFile>()>& plan);
 
 struct SMcUncompressed {
     std::string output;                  // the path written

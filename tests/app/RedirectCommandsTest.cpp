@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "GeneratedBytes.h"
 #include "PackageBuilder.h"
 #include "TestSupport.h"
@@ -83,6 +85,9 @@ TEST_F(RedirectCommandsTest, RefusalsAndReports) {
         {"uncompress in/Evil.uz", 1, "Stored name is not a plain file name"},
         {"redirect p.mcp uz --format uz", 1, "NewMod.u: Package version 128 needs .uz2"},
         {"info in/Huge.u", 1, "in/Huge.u: Out of memory"},
+        {"redirect p.mcp -", 2, "OUTDIR must be a folder, not standard output"},
+        {"redirect in out", 1, "in: Is a directory, and no game or server folder"},
+        {"redirect p.mcp out --dry-run", 2, "--prune and --dry-run take a game or server folder"},
     };
     PackageBuilder huge(69);
     huge.Overrides().nameCount = 0x7FFFFFFF;
@@ -98,6 +103,27 @@ TEST_F(RedirectCommandsTest, RefusalsAndReports) {
     EXPECT_FALSE(fs::exists(dir / "strict/OldMod.u.uz"));
     EXPECT_FALSE(fs::exists(dir / "out/Noise.u.uz"));
     EXPECT_FALSE(fs::exists(dir / "a"));
+    EXPECT_FALSE(fs::exists(dir / "-"));
+}
+
+TEST_F(RedirectCommandsTest, KeepsAServersRedirectFolderInStep) {
+    WriteFile(dir / "server/System/UnrealTournament.ini",
+              "[Engine.GameEngine]\nServerPackages=OldMod\n\n[Core.System]\nPaths=../System/*.u\n"
+              "Paths=../Maps/*.unr\n");
+    WriteFile(dir / "server/Maps/DM-Mine.unr", ReadFile(dir / "in/OldMod.u"));
+    WriteFile(dir / "server/System/OldMod.u", ReadFile(dir / "in/OldMod.u"));
+    CommandResult r = Cli("redirect server out --dry-run");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("/out/DM-Mine.unr.uz: package of "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("out: 2 to write ("), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    r = Cli("redirect server out");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("out: 2 written, 0 kept, 0 removed"), std::string::npos) << r.out;
+    r = Cli("redirect server out");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("/out: in step, 0 written, 2 kept, 0 removed\n"), std::string::npos) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
 }
 
 // Hostile redirect files: each command runs with its address space limited
