@@ -156,6 +156,12 @@ EUzFormat RedirectFormatFor(const std::string& path, std::uint16_t packageVersio
     return format;
 }
 
+bool IsPackageName(std::string_view name) {
+    const std::vector<std::string> extensions = DefaultPackageExtensions(EGame::Unknown);
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [&](const std::string& e) { return StrEndsNoCase(name, e); });
+}
+
 std::string RedirectFileName(const std::string& nameExt, EUzFormat format) {
     return nameExt + UzExtension(format);
 }
@@ -331,9 +337,7 @@ SMcUncompressed UncompressRedirect(const std::string& path, const std::string& f
     UzDecodeFile(path, stage);
     if (file.Size() == 0) throw CError(path, "Decodes to an empty file");
     // No checksum guards a .uz: a package must at least read as one.
-    const auto extensions = DefaultPackageExtensions(EGame::Unknown);
-    if (std::any_of(extensions.begin(), extensions.end(),
-                    [&](const std::string& e) { return StrEndsNoCase(name, e); })) {
+    if (IsPackageName(name)) {
         try {
             const CUnUtils package(file.Path());
         } catch (const CError& e) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/UzFile.h"
@@ -75,6 +76,8 @@ std::optional<std::uint16_t> RedirectPackageVersionOf(const std::string& path);
 // one its game cannot read fails unless anyFormat.
 EUzFormat RedirectFormatFor(const std::string& path, std::uint16_t packageVersion,
                             const SMcRedirectOptions& options);
+// Whether a file name has the extension of a package of one of the games.
+bool IsPackageName(std::string_view name);
 // NAME.EXT.uz or NAME.EXT.uz2.
 std::string RedirectFileName(const std::string& nameExt, EUzFormat format);
 

@@ -111,7 +111,7 @@ private:
         if (!seen_.insert(StrLowerCopy(path)).second) return;
         const std::string nameExt = FileName(path);
         std::vector<std::string> imports;
-        SMcServerPackage package{path, nameExt, reason, 0};
+        SMcServerPackage package{path, nameExt, reason, 0, {}};
         try {
             CUnUtils unreal(path);
             if (unreal.GetFile().IsServerSideOnly()) {
@@ -124,6 +124,8 @@ private:
             set_.unreadable.push_back(e.GetMessage());
             return;
         }
+        const std::size_t index = set_.packages.size();
+        chosen_.insert(StrLowerCopy(path));
         set_.packages.push_back(std::move(package));
         for (const std::string& name : imports) {
             if (actorsOnly_.count(StrLowerCopy(name))) {
@@ -131,10 +133,12 @@ private:
                 continue;
             }
             const SMcImport found = resolver_->Resolve(name, {});
-            if (Answered(found))
-                Add(found.path, "imported by " + nameExt);
-            else if (found.state == EMcImportState::Missing)
-                set_.missing.push_back({name, nameExt});
+            if (!Answered(found)) {
+                if (found.state == EMcImportState::Missing) set_.missing.push_back({name, nameExt});
+                continue;
+            }
+            Add(found.path, "imported by " + nameExt);
+            if (chosen_.count(StrLowerCopy(found.path))) set_.packages[index].imports.push_back(found.path);
         }
     }
 
@@ -143,7 +147,8 @@ private:
     SMcResolveOptions options_;
     std::optional<CMcPackageResolver> resolver_;
     std::unordered_set<std::string> actorsOnly_;  // lower-case package names
-    std::unordered_set<std::string> seen_;
+    std::unordered_set<std::string> seen_;        // lower-case paths looked at
+    std::unordered_set<std::string> chosen_;      // lower-case paths chosen
     SMcServerSet set_;
 };
 

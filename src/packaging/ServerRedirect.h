@@ -33,6 +33,7 @@ struct SMcServerPackage {
     std::string nameExt;  // its file name
     std::string reason;   // "map", "ServerPackages", "imported by DM-Foo.unr"
     std::uint64_t size = 0;
+    std::vector<std::string> imports;  // paths of the chosen packages it imports
 };
 
 // A package name the server's ini or a chosen package refers to that no

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "DocumentedJson.h"
 #include "GeneratedBytes.h"
 #include "PackageBuilder.h"
 #include "TestSupport.h"
@@ -124,6 +125,25 @@ TEST_F(RedirectCommandsTest, KeepsAServersRedirectFolderInStep) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("/out: in step, 0 written, 2 kept, 0 removed\n"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+
+    // The server check: a ServerPackages entry that is not there, a file in
+    // the redirect folder nobody wrote.
+    WriteFile(dir / "server/System/UnrealTournament.ini",
+              "[Engine.GameEngine]\nServerPackages=OldMod\nServerPackages=Ghost\n\n[Core.System]\n"
+              "Paths=../System/*.u\nPaths=../Maps/*.unr\n");
+    WriteFile(dir / "out/Notes.txt", "mine");
+    r = Cli("lint server --redirect out");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.out.find("error: Ghost: in ServerPackages, but no package of that name"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("/out/Notes.txt: not written by this program"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("/server/Maps/DM-Mine.unr: 1 package, "), std::string::npos) << r.out;
+    r = Cli("lint server --redirect out --json");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const nlohmann::json report = nlohmann::json::parse(r.out);
+    ExpectDocumentedKeys("lint-server", report);
+    EXPECT_EQ(report["game"], "ut99");
+    EXPECT_EQ(report["maps"][0]["packages"][0]["compressedSize"], fs::file_size(dir / "out/DM-Mine.unr.uz"));
 }
 
 // Hostile redirect files: each command runs with its address space limited

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "archive/ZipNotification.h"
 #include "foundation/Error.h"
+#include "packaging/ServerCheck.h"
 #include "packaging/ServerRedirect.h"
 
 namespace {
@@ -201,6 +202,39 @@ TEST_F(ServerRedirectTest, KeepsTheFolderInStep) {
     ASSERT_FALSE(result.Ok());
     EXPECT_NE(result.error->find("not written by this program"), std::string::npos) << *result.error;
     EXPECT_EQ(ReadFile(out / "DM-Third.unr.uz"), "by hand");
+}
+
+TEST_F(ServerRedirectTest, TheCheckFindsWhatFailsForClients) {
+    const fs::path root = Ut99Server();
+    SStockFile botpack;
+    botpack.path = "System/Botpack.u";
+    botpack.sha1 = std::string(40, '0');
+    stock.Of(EGame::UT99).AddFile(botpack);
+    ASSERT_TRUE(Sync(Choose(root)).Ok());
+    WriteFile(out / "Notes.txt", "mine");
+    fs::remove(root / "System/MyMod.u");
+
+    const auto install = ReadGameInstall(root.string());
+    ASSERT_TRUE(install);
+    const SMcServerCheck check = CheckServer(*install, stock, testsupport::CliPath().string(), out.string());
+    std::vector<std::string> findings;
+    for (const SMcServerFinding& f : check.findings)
+        findings.push_back(std::string(SeverityName(f.severity)) + " " + f.kind + " " +
+                           (f.package.empty() ? fs::path(f.file).filename().string() : f.package));
+    EXPECT_EQ(findings, (std::vector<std::string>{
+                            // Named only in ServerActors: clients never get it.
+                            "error missingPackage AdminTool",
+                            "error missingServerPackage MyMod",
+                            "error missingServerPackage Ghost",
+                            "error modifiedGameFile Botpack.u",
+                            "warning staleRedirectFile MyMod.u.uz",
+                            "warning foreignRedirectFile Notes.txt",
+                        }));
+    ASSERT_EQ(check.maps.size(), 1u);
+    const SMcMapDownload& map = check.maps[0];
+    ASSERT_EQ(map.packages.size(), 2u);
+    EXPECT_EQ(fs::path(map.packages[1].path).filename(), "MyTex.utx");
+    EXPECT_EQ(map.packages[1].compressed, fs::file_size(out / "MyTex.utx.uz"));
 }
 
 }  // namespace

@@ -199,9 +199,7 @@ int RunRedirect(CliContext& ctx) {
     return 0;
 }
 
-CliRegistrar reg{{"redirect",
-                  "PROJECT.mcp|SERVERDIR OUTDIR [--format F] [--signature N] [--force] [--strict] "
-                  "[--prune] [--dry-run]",
+CliRegistrar reg{{"redirect", "PROJECT.mcp|SERVERDIR OUTDIR [--format F] [--signature N] [--force]",
                   "Write the compressed packages a game server's download redirect serves",
                   "SERVERDIR, a game or server folder (recognised by the game's ini in its\n"
                   "System folder), keeps OUTDIR in step with what the server's clients may\n"
@@ -215,15 +213,17 @@ CliRegistrar reg{{"redirect",
                   "Prints each file written (and, with --dry-run, kept) and a summary; exit\n"
                   "status 0 when OUTDIR is in step.\n"
                   "\n"
-                  "PROJECT.mcp compresses each checked input that is an Unreal package into OUTDIR (made\n"
-                  "when missing) as NAME.EXT.uz for package versions below 100 (Unreal,\n"
-                  "Unreal Tournament) or NAME.EXT.uz2 from 100 on (UT2003, UT2004), byte\n"
-                  "for byte what the games' own compressor writes, on every core\n"
-                  "(MODCRATE_THREADS sets the count). Each file is decoded again and\n"
-                  "compared with its package before it is kept. A package whose compressed\n"
-                  "form is not smaller is not written but reported: clients stop a download\n"
-                  "at the package's size, so the server must offer the package itself.\n"
-                  "The release check of the zip, gzip and umod commands runs first.\n"
+                  "PROJECT.mcp compresses each checked input that is an Unreal package.\n"
+                  "\n"
+                  "Each package goes into OUTDIR (made when missing) as NAME.EXT.uz for\n"
+                  "package versions below 100 (Unreal, Unreal Tournament) or NAME.EXT.uz2\n"
+                  "from 100 on (UT2003, UT2004), byte for byte what the games' own\n"
+                  "compressor writes, on every core (MODCRATE_THREADS sets the count).\n"
+                  "Each file is decoded again and compared with its package before it is\n"
+                  "kept. A package whose compressed form is not smaller is not written but\n"
+                  "reported: clients stop a download at the package's size, so the server\n"
+                  "must offer the package itself. For a project, the release check of the\n"
+                  "zip, gzip and umod commands runs first.\n"
                   "Nothing is written unless every package succeeds; an interrupt leaves no\n"
                   "new file.\n"
                   "\n"
@@ -235,8 +235,9 @@ CliRegistrar reg{{"redirect",
                   "                      (the makers' own files); both load in every client\n"
                   "  --force             replace existing files; write a --format that does\n"
                   "                      not fit the package's game\n"
-                  "  --strict            fail, writing nothing, when the release check finds\n"
-                  "                      an error or a package is not worth compressing\n"
+                  "  --strict            (PROJECT.mcp) fail, writing nothing, when the release\n"
+                  "                      check finds an error or a package is not worth\n"
+                  "                      compressing\n"
                   "  --prune             (SERVERDIR) remove the files this program wrote whose\n"
                   "                      package left the server; others in OUTDIR stay\n"
                   "  --dry-run           (SERVERDIR) print what would be written, kept and\n"
