@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -156,6 +157,49 @@ EUzFormat RedirectFormatFor(const std::string& path, std::uint16_t packageVersio
     return format;
 }
 
+namespace {
+
+class CFingerprint {
+public:
+    void Update(const unsigned char* data, std::size_t size) {
+        while (size > 0) {
+            const auto piece = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+            crc_ = ::crc32(crc_, data, piece);
+            adler_ = ::adler32(adler_, data, piece);
+            data += piece;
+            size -= piece;
+        }
+    }
+    std::string Text() const {
+        char text[24];
+        std::snprintf(text, sizeof text, "%08lx%08lx", crc_, adler_);
+        return text;
+    }
+
+private:
+    uLong crc_ = ::crc32(0, nullptr, 0);
+    uLong adler_ = ::adler32(0, nullptr, 0);
+};
+
+}  // namespace
+
+std::string RedirectFingerprint(const unsigned char* data, std::size_t size) {
+    CFingerprint f;
+    f.Update(data, size);
+    return f.Text();
+}
+
+std::string RedirectFileFingerprint(const std::string& path) {
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw CError(path, std::strerror(errno));
+    CFingerprint f;
+    std::vector<unsigned char> piece(1 << 20);
+    for (std::size_t got; (got = std::fread(piece.data(), 1, piece.size(), file.get())) > 0;)
+        f.Update(piece.data(), got);
+    if (std::ferror(file.get())) throw CError(path, std::strerror(errno ? errno : EIO));
+    return f.Text();
+}
+
 bool IsPackageName(std::string_view name) {
     const std::vector<std::string> extensions = DefaultPackageExtensions(EGame::Unknown);
     return std::any_of(extensions.begin(), extensions.end(),
@@ -257,6 +301,7 @@ SMcRedirectResult WriteRedirectFiles(CZipNotification& n, const SMcRedirectOptio
                     n.SetFileName(nameExt);
                     const UzBytes data = UzReadFile(file.input);
                     file.inputBytes = data.size();
+                    file.fingerprint = RedirectFingerprint(data.data(), data.size());
                     n.SetFileBytes(static_cast<std::int32_t>(data.size()));
                     const UzBytes packed =
                         file.format == EUzFormat::Uz

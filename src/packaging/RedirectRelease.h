@@ -49,6 +49,7 @@ struct SMcRedirectFile {
     std::uint64_t inputBytes = 0;
     std::uint64_t outputBytes = 0;  // the compressed size
     bool written = false;           // false: not smaller than the package
+    std::string fingerprint;        // of the package as compressed (RedirectFingerprint)
 };
 
 struct SMcRedirectResult {
@@ -76,6 +77,12 @@ std::optional<std::uint16_t> RedirectPackageVersionOf(const std::string& path);
 // one its game cannot read fails unless anyFormat.
 EUzFormat RedirectFormatFor(const std::string& path, std::uint16_t packageVersion,
                             const SMcRedirectOptions& options);
+// A fingerprint of a package's contents (its CRC-32 and Adler-32, in
+// hexadecimal): what tells a changed package from one that was only
+// touched, at the speed of reading it.
+std::string RedirectFingerprint(const unsigned char* data, std::size_t size);
+// The same of the file at path, read in pieces; errors name it.
+std::string RedirectFileFingerprint(const std::string& path);
 // Whether a file name has the extension of a package of one of the games.
 bool IsPackageName(std::string_view name);
 // NAME.EXT.uz or NAME.EXT.uz2.

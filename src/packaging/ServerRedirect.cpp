@@ -20,7 +20,6 @@
 #include "foundation/Error.h"
 #include "foundation/IniFile.h"
 #include "foundation/NewFile.h"
-#include "foundation/Sha1.h"
 #include "foundation/Text.h"
 #include "packaging/ReleaseJob.h"
 #include "project/McDependencies.h"
@@ -158,7 +157,7 @@ struct SStateEntry {
     std::string source;
     std::uint64_t size = 0;
     std::int64_t time = 0;  // nanoseconds
-    std::string sha1;
+    std::string fingerprint;
     std::uint64_t outSize = 0;  // 0: not written, not worth compressing
     std::int64_t outTime = 0;
     int signature = 0;
@@ -199,8 +198,8 @@ void SaveState(const std::string& path, const State& state) {
     std::string text = std::string(kStateHeader) + "\n";
     for (const auto& [name, e] : state)
         text += name + "\t" + e.source + "\t" + std::to_string(e.size) + "\t" + std::to_string(e.time) +
-                "\t" + e.sha1 + "\t" + std::to_string(e.outSize) + "\t" + std::to_string(e.outTime) + "\t" +
-                std::to_string(e.signature) + "\n";
+                "\t" + e.fingerprint + "\t" + std::to_string(e.outSize) + "\t" + std::to_string(e.outTime) +
+                "\t" + std::to_string(e.signature) + "\n";
     std::string temp;
     const int fd = CreateSiblingFile(path, temp);
     if (fd < 0) throw CError(path, std::strerror(errno));
@@ -225,7 +224,7 @@ bool NoTabOrLineEnd(const std::string& text) {
 struct SPlanned {
     SMcServerStep step;
     EUzFormat format = EUzFormat::Uz;
-    std::string sha1;  // of the package, when it was read
+    std::string fingerprint;  // the package's fingerprint, when it was read
     struct stat source {};
 };
 
@@ -306,8 +305,8 @@ SMcServerResult SyncServerRedirect(const SMcServerSet& set, const SMcServerOptio
                     step.why = "changed";
                 } else if (e.time != TimeOf(p.source)) {
                     // Touched: the contents decide.
-                    p.sha1 = FileSha1(package.path);
-                    if (p.sha1 != e.sha1) {
+                    p.fingerprint = RedirectFileFingerprint(package.path);
+                    if (p.fingerprint != e.fingerprint) {
                         step.action = EMcServerAction::Write;
                         step.why = "changed";
                     }
@@ -364,11 +363,10 @@ SMcServerResult SyncServerRedirect(const SMcServerSet& set, const SMcServerOptio
                 SStateEntry e{p.step.input,
                               p.step.inputBytes,
                               TimeOf(p.source),
-                              p.sha1,
+                              file.fingerprint,
                               0,
                               0,
                               p.format == EUzFormat::Uz ? redirect.signature : 0};
-                if (e.sha1.empty()) e.sha1 = FileSha1(p.step.input);
                 struct stat out {};
                 if (file.written && ::lstat(file.output.c_str(), &out) == 0) {
                     e.outSize = static_cast<std::uint64_t>(out.st_size);

@@ -11,11 +11,12 @@
 //
 // The redirect folder is kept in step through a state file in it
 // (kServerStateName) recording, for each compressed file written, its
-// package's path, size, time and SHA-1, and the compressed file's own size
-// and time. A run writes only what is new or changed: a package whose
-// size and time are as recorded is not read at all; one whose time changed
-// is read and compared by its SHA-1. A compressed file that is missing or
-// was changed by someone else is written again.
+// package's path, size, time and fingerprint (RedirectFingerprint), and the
+// compressed file's own size and time. A run writes only what is new or
+// changed: a package whose size and time are as recorded is not read at
+// all; one whose time changed is read and compared by its fingerprint. A
+// compressed file that is missing or was changed by someone else is written
+// again.
 #pragma once
 
 #include <cstdint>
