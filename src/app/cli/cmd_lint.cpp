@@ -21,7 +21,7 @@ int RunLint(CliContext& ctx) {
     args.Expect(1, 1);
     CMcDoc doc;
     CliLoadProject(doc, ctx, args.Positional()[0]);
-    const SCliGame game = CliGame(ctx, args);
+    const SMcGameKnowledge game = CliGame(ctx, args, &doc);
     const SMcReleaseCheck check = CheckReleaseOf(doc, game.CheckOptions());
     const std::vector<SMcFinding>& findings = check.findings;
     const std::size_t errors = CountFindings(findings, EMcSeverity::Error);

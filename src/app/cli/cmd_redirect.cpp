@@ -59,7 +59,7 @@ int RunRedirect(CliContext& ctx) {
     CliLoadProject(doc, ctx, project);
     // The release check of the other releases; the files of a redirect
     // folder stand side by side under their own names.
-    const SCliGame game = CliGame(ctx, args);
+    const SMcGameKnowledge game = CliGame(ctx, args, &doc);
     SMcCheckOptions check = game.CheckOptions();
     check.entryName = [](const CMcInput& input) { return input.GetFile().GetNameExt(); };
     CliCheckRelease(ctx, "redirect", doc, check, options.folder, policy);
