@@ -14,7 +14,6 @@
 #include <unordered_set>
 
 #include "foundation/Error.h"
-#include "foundation/Sha1.h"
 #include "foundation/Text.h"
 #include "platform/FileStatus.h"
 #include "platform/PathParts.h"
@@ -82,14 +81,8 @@ struct SScanned {
     SMcPackageObjects objects;
 };
 
-// The game the scanned packages are for, and why.
-struct SGameChoice {
-    EGame game = EGame::Unknown;
-    std::string reason;
-};
-
-SGameChoice ChooseGame(const std::vector<SScanned>& scanned, const CStockData* stock,
-                       const SGameInstall* install) {
+SMcGameChoice ChooseGame(const std::vector<SScanned>& scanned, const CStockData* stock,
+                         const SGameInstall* install) {
     int packages = 0, older = 0, maxOlder = 0, maxNewer = 0, maxLicensee = 0;
     for (const SScanned& s : scanned) {
         if (!s.package) continue;
@@ -155,7 +148,7 @@ public:
     SMcReleaseCheck Run() {
         for (const CMcInput& input : doc_.GetInputs())
             if (options_.allInputs || input.GetSelect()) scanned_.push_back(Scan(input));
-        const SGameChoice choice = ChooseGame(scanned_, Stock(), options_.install);
+        const SMcGameChoice choice = ChooseGame(scanned_, Stock(), options_.install);
         game_ = choice.game;
         // The user's install counts only when it is of the release's game.
         if (options_.install && options_.install->game == game_) install_ = options_.install;
@@ -321,6 +314,13 @@ private:
                 const auto use = index.find(StrLowerCopy(object.package));
                 if (use == index.end()) continue;
                 const SMcImport& where = uses[use->second].where;
+                // Classes written in C++ alone (Core.Class, Core.IntProperty)
+                // are no exports of their package: the classes of the game's
+                // own packages, and of a package with a native library, are
+                // not looked for.
+                if (StrEqualNoCase(object.className, "Class") &&
+                    (where.state == EMcImportState::GameOwn || HasNativeLibrary(object.package)))
+                    continue;
                 std::string location = where.path;
                 const SMcPackageObjects* exports = ExportsFor(where, location);
                 if (!exports || exports->exports.contains(StrLowerCopy(object.path))) continue;
@@ -342,6 +342,15 @@ private:
                                "; imported by " + JoinPaths(finding.files) + " (the game fails to load it)";
             }
         }
+    }
+
+    // Whether the release carries a native library (.dll, .so) of the package's name.
+    bool HasNativeLibrary(const std::string& package) const {
+        return std::any_of(scanned_.begin(), scanned_.end(), [&](const SScanned& s) {
+            const CMcFile& file = s.input->GetFile();
+            return StrEqualNoCase(file.GetBase(), package) &&
+                   (StrEqualNoCase(file.GetExt(), ".dll") || StrEqualNoCase(file.GetExt(), ".so"));
+        });
     }
 
     // The exports of the package that answers an import: an input of the
@@ -407,38 +416,50 @@ private:
 
     void CheckGamePackages() {
         const CGameStock* stock = Stock() && game_ != EGame::Unknown ? &Stock()->Of(game_) : nullptr;
-        const std::string own = stock ? std::string("one of ") + GameTitle(game_) + "'s own files"
-                                      : std::string("one of the games' own packages");
         for (const SScanned& s : scanned_) {
             if (!s.present) continue;
             const std::string& path = s.input->GetName();
             const std::string nameExt = s.input->GetFile().GetNameExt();
+            // Every UMOD carries its own manifest under the names of the game's.
+            if (StrEqualNoCase(nameExt, "Manifest.ini") || StrEqualNoCase(nameExt, "Manifest.int")) continue;
             if (!stock || !stock->HasFile(nameExt)) {
                 if (!IsDenyEntry(s.input->GetFile().GetBase())) continue;
                 Add(EMcFindingKind::GamePackage, EMcSeverity::Warning, {path},
-                    path + ": " + own + "; shipping it overwrites the player's copy and breaks online play");
+                    path + (stock ? ": on the deny list" : ": one of the games' own packages") +
+                        "; shipping it overwrites the player's copy and breaks online play");
                 continue;
             }
-            // The user's copy decides; else the versions the stock data knows.
-            if (auto copy = installFiles_.find(StrLowerCopy(nameExt));
-                install_ && copy != installFiles_.end()) {
-                if (!SameContents(s, copy->second)) {
-                    Add(EMcFindingKind::ModifiedGameFile, EMcSeverity::Error, {path},
-                        path + ": a changed copy of the game's own " + copy->second +
-                            "; players who have the original cannot join a server that offers it: rename it",
-                        {}, copy->second);
-                    continue;
-                }
-            } else if (Match(*stock, s) == EStockMatch::Other) {
-                Add(EMcFindingKind::ModifiedGameFile, EMcSeverity::Warning, {path},
-                    path + ": named like " + own +
-                        " but matches none of its versions known; a changed copy "
-                        "gives every player a version mismatch online: rename it");
-                continue;
-            }
+            // A package of the game's name: the user's copy decides, else the
+            // versions the stock data knows. Other files (an .int, a readme)
+            // only overwrite the player's.
+            if (s.package && IsChangedCopy(*stock, s)) continue;
             Add(EMcFindingKind::GamePackage, EMcSeverity::Warning, {path},
-                path + ": " + own + "; shipping it overwrites the player's copy and breaks online play");
+                path + ": one of " + GameTitle(game_) +
+                    "'s own files; shipping it overwrites the player's copy");
         }
+    }
+
+    // Reports a package named like one of the game's own whose version is
+    // another: the user's copy decides, else the versions the stock data
+    // knows.
+    bool IsChangedCopy(const CGameStock& stock, const SScanned& s) {
+        const std::string& path = s.input->GetName();
+        const auto copy = installFiles_.find(StrLowerCopy(s.input->GetFile().GetNameExt()));
+        if (install_ && copy != installFiles_.end()) {
+            if (SameContents(s, copy->second)) return false;
+            Add(EMcFindingKind::ModifiedGameFile, EMcSeverity::Error, {path},
+                path + ": a changed copy of the game's own " + copy->second +
+                    "; players who have the original cannot join a server that offers it: rename it",
+                {}, copy->second);
+            return true;
+        }
+        if (Match(stock, s) != EStockMatch::Other) return false;
+        Add(EMcFindingKind::ModifiedGameFile, EMcSeverity::Warning, {path},
+            path + ": named like one of " + GameTitle(game_) +
+                "'s own packages but of none of its versions known; a changed copy gives every player a "
+                "version "
+                "mismatch online: rename it");
+        return true;
     }
 
     // Whether the base name is on the deny list (active or not) and not
@@ -458,15 +479,12 @@ private:
         }
     }
 
-    // A package compares by its GUID (a server's copy stripped of sound
-    // data keeps it), any other file by its contents.
+    // A package compares by its GUID, as the games do online (a server's
+    // copy stripped of sound data keeps it).
     static bool SameContents(const SScanned& s, const std::string& copy) {
         try {
-            if (s.package) {
-                CUnFile other(copy);
-                return StrEqualNoCase(other.GetGuid(), s.guid);
-            }
-            return FileSha1(copy) == FileSha1(s.input->GetName());
+            CUnFile other(copy);
+            return StrEqualNoCase(other.GetGuid(), s.guid);
         } catch (const CError&) {
             return true;  // nothing to compare with
         } catch (const std::exception&) {
@@ -516,6 +534,64 @@ private:
 
 SMcReleaseCheck CheckReleaseOf(const CMcDoc& doc, const SMcCheckOptions& options) {
     return CCheck(doc, options).Run();
+}
+
+SMcGameChoice ChooseReleaseGame(const CMcDoc& doc, const SMcCheckOptions& options) {
+    std::vector<SScanned> scanned;
+    for (const CMcInput& input : doc.GetInputs()) {
+        if (!(options.allInputs || input.GetSelect()) || !IsPackageInput(input)) continue;
+        SScanned& s = scanned.emplace_back();
+        s.input = &input;
+        try {
+            CUnUtils utils(input.GetName());
+            s.version = utils.GetFile().GetVersion();
+            s.licensee = utils.GetFile().GetLicenseeMode();
+            for (const unr_package_s& p : utils.GetPackages()) s.imports.emplace_back(p.name);
+            s.package = true;
+        } catch (const CError&) {
+        } catch (const std::exception&) {
+            // The check reports what cannot be read.
+        }
+    }
+    const CStockData* stock = options.stock && !options.stock->Empty() ? options.stock : nullptr;
+    return ChooseGame(scanned, stock, options.install);
+}
+
+SMcCheckOptions SMcGameKnowledge::CheckOptions() const {
+    SMcCheckOptions options;
+    options.stock = &stock;
+    if (install) options.install = &*install;
+    options.foundInstalls = found;
+    return options;
+}
+
+SMcResolveOptions SMcGameKnowledge::ResolveOptions(const CMcDoc& doc) const {
+    SMcResolveOptions options;
+    options.stock = &stock;
+    options.game = ChooseReleaseGame(doc, CheckOptions()).game;
+    if (install && install->game == options.game) options.install = &*install;
+    return options;
+}
+
+SMcGameKnowledge LoadGameKnowledge(const std::string& exePath, const std::string& folder) {
+    SMcGameKnowledge knowledge;
+    knowledge.stock = CStockData::ForExecutable(exePath);
+    if (folder.empty()) {
+        knowledge.found = FindGameInstalls();
+        return knowledge;
+    }
+    knowledge.install = ReadGameInstall(folder);
+    if (!knowledge.install)
+        throw CError(folder,
+                     "Not a game folder: its System folder holds none of UnrealTournament.ini, "
+                     "UT2004.ini, UT2003.ini and Unreal.ini");
+    return knowledge;
+}
+
+SMcGameKnowledge LoadGameKnowledgeFor(const std::string& exePath, const CMcDoc& doc) {
+    if (!doc.GetGameFolder().empty() && ReadGameInstall(doc.GetGameFolder()))
+        return LoadGameKnowledge(exePath, doc.GetGameFolder());
+    return LoadGameKnowledge(exePath, {});
 }
 
 std::vector<SMcFinding> CheckRelease(const CMcDoc& doc, const SMcCheckOptions& options) {
@@ -585,8 +661,9 @@ std::vector<SMcImport> DescribeImports(const CMcDoc& doc, const CMcInput& input,
     resolve.allInputs = options.allInputs;
     resolve.installedFolders = options.installedFolders;
     resolve.stock = options.stock;
-    resolve.install = options.install;
-    resolve.game = options.install ? options.install->game : EGame::Unknown;
+    const SMcGameChoice choice = ChooseReleaseGame(doc, options);
+    resolve.game = choice.game;
+    if (options.install && options.install->game == choice.game) resolve.install = options.install;
     const CMcPackageResolver resolver(doc, resolve);
     const std::vector<std::string> suffixes = ImportSuffixes(input, resolver.Extensions());
     std::vector<SMcImport> imports;

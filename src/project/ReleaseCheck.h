@@ -18,8 +18,8 @@
 //                   path) imported from a package that the release carries or
 //                   the user has, and that is not among that package's
 //                   exports: the game fails to load the importer
-//   ModifiedGameFile an input named like one of the game's own files whose
-//                   contents differ from the copy in the user's game folder
+//   ModifiedGameFile a package named like one of the game's own whose GUID
+//                   differs from the copy's in the user's game folder
 //   SameEntry       two inputs that become one entry of the archive (entry
 //                   names compared ignoring case, as the games do)
 // Warnings:
@@ -30,13 +30,14 @@
 //   GamePackage     an input that is one of the game's own files (its stock
 //                   data: packages and maps), or on the deny list (active or
 //                   not) where no stock data decides
-//   ModifiedGameFile (without a game folder) an input named like one of the
-//                   game's own files that matches none of the versions known
+//   ModifiedGameFile (without a game folder) a package named like one of the
+//                   game's own whose GUID is of none of the versions known
 //   MixedEngines    packages of both engine generations (versions below 100
 //                   and from 100) in one release
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,12 +95,45 @@ struct SMcCheckOptions {
     std::vector<SGameInstall> foundInstalls;
 };
 
+// The game a release is for, and why: the user's game folder when it is of
+// the packages' engine generation; else the packages' versions and
+// licensees, and imports of packages that only one of the generation's two
+// games has (Unreal's packages are older than version 68, UT2004's from 121
+// or of licensee 29).
+struct SMcGameChoice {
+    EGame game = EGame::Unknown;
+    std::string reason;  // "package version 69 and the import of Botpack", "the game folder /games/ut"
+};
+SMcGameChoice ChooseReleaseGame(const CMcDoc& doc, const SMcCheckOptions& options = {});
+
 // The check's result: the game the release is for, and the findings.
 struct SMcReleaseCheck {
     EGame game = EGame::Unknown;
     std::string gameReason;  // "package version 69 and the import of Botpack", "the game folder /games/ut"
     std::vector<SMcFinding> findings;
 };
+
+// What the check knows of the user's games: the games' stock data, the game
+// folder (given, or the project's), else the installs found on this machine.
+// The options made of it point into it.
+struct SMcGameKnowledge {
+    CStockData stock;
+    std::optional<SGameInstall> install;
+    std::vector<SGameInstall> found;
+
+    SMcCheckOptions CheckOptions() const;
+    // The resolver's options for the document's release, its game decided
+    // as the check decides it.
+    SMcResolveOptions ResolveOptions(const CMcDoc& doc) const;
+};
+// The stock data beside the executable and the game folder; an empty
+// folder: the installs FindGameInstalls finds. Throws CError(folder, "Not a
+// game folder: ...") when the folder is none.
+SMcGameKnowledge LoadGameKnowledge(const std::string& exePath, const std::string& folder);
+// LoadGameKnowledge with the document's game folder; one that is no game
+// folder (a project from another machine) is passed by for the installed
+// games.
+SMcGameKnowledge LoadGameKnowledgeFor(const std::string& exePath, const CMcDoc& doc);
 
 // Checks the release of the document. Findings come errors first, then
 // warnings, then notes; within a severity in the order of the list above and

@@ -139,7 +139,7 @@ bool HasInputs(const CMcDoc& doc) {
 void ReleaseArchive(TMcDialog& window, const std::string& mask, SMcReleaseResult (*job)(CMcDoc&),
                     const SMcCheckOptions& check) {
     CMcDoc& doc = window.GetDoc();
-    if (!ReleaseCheckPasses(doc, check)) return;
+    if (!ReleaseCheckPasses(window, check)) return;
     const auto path = AskSaveFile(mask, doc.GetMapInput().GetFile().GetBase());
     if (!path) return;
     doc.SetArchiveFile(*path);
@@ -208,10 +208,15 @@ QString FourDigits(int value) {
 
 }  // namespace
 
-bool ReleaseCheckPasses(const CMcDoc& doc, const SMcCheckOptions& check) {
+bool ReleaseCheckPasses(const TMcDialog& window, const SMcCheckOptions& check) {
     std::vector<std::string> problems;
     try {
-        for (const SMcFinding& finding : CheckRelease(doc, check))
+        const SMcGameKnowledge games = LoadGameKnowledgeFor(window.GetExePath(), window.GetDoc());
+        SMcCheckOptions options = games.CheckOptions();
+        options.allInputs = check.allInputs;
+        options.entryName = check.entryName;
+        options.installedFolders = check.installedFolders;
+        for (const SMcFinding& finding : CheckRelease(window.GetDoc(), options))
             if (finding.severity == EMcSeverity::Error) problems.push_back(finding.text);
     } catch (const CError& e) {
         problems.push_back(e.GetMessage());
@@ -301,10 +306,11 @@ TMcArchiveSettingsPage::TMcArchiveSettingsPage(TMcDialog& window, const SArchive
     // the page depends on them.
     // The setters are copied into the handlers, which call them on the
     // window's current project.
-    connect(pathGroup_, &TMcRadioGroup::itemChanged, this, [this, setPathMode = settings_.setPathMode](int item) {
-        if (window_.IsRefreshing()) return;
-        (window_.GetDoc().*setPathMode)(item);
-    });
+    connect(pathGroup_, &TMcRadioGroup::itemChanged, this,
+            [this, setPathMode = settings_.setPathMode](int item) {
+                if (window_.IsRefreshing()) return;
+                (window_.GetDoc().*setPathMode)(item);
+            });
     connect(compressGroup_, &TMcRadioGroup::itemChanged, this,
             [this, setCompressMode = settings_.setCompressMode](int item) {
                 if (window_.IsRefreshing()) return;

@@ -52,7 +52,7 @@ protected:
     static void TearDownTestSuite() { bin.reset(); }
 
     CommandResult Cli(const std::string& args) {
-        return RunCommand("cd " + ShellQuote(dir.Path().string()) + " && WINEPREFIX=/nonexistent " +
+        return RunCommand("cd " + ShellQuote(dir.Path().string()) + " && WINEPREFIX=/nonexistent HOME=\"$PWD\" " +
                           ShellQuote((*bin / "modcrate-cli").string()) + " " + args);
     }
 
@@ -102,42 +102,45 @@ TEST_F(CliArchiveCommandsTest, InspectListsEntriesPackagesAndWhatTheReleaseLacks
     EXPECT_EQ(a["packages"][0]["version"], 69);
     EXPECT_EQ(a["packages"][0]["imports"], json({"Engine", "A", "B", "Lost"}));
     EXPECT_EQ(a["check"]["passed"], false);
-    // Lost is nowhere; B only in the user's game folder, missing all the same.
+    // B only in the user's game folder, missing all the same; Lost is nowhere.
     const json& findings = a["check"]["findings"];
     ASSERT_EQ(findings.size(), 2u) << findings.dump();
     EXPECT_EQ(findings[0]["severity"], "error");
     EXPECT_EQ(findings[0]["kind"], "missingPackage");
-    EXPECT_EQ(findings[0]["package"], "Lost");
-    EXPECT_EQ(findings[0]["userHasIt"], false);
-    EXPECT_EQ(findings[0]["entries"], json({"Maps/DM-T.unr"}));
-    EXPECT_EQ(findings[0]["message"], "Lost: not found; imported by Maps/DM-T.unr");
+    EXPECT_EQ(findings[0]["package"], "B");
+    EXPECT_EQ(findings[0]["userHasIt"], true);
+    EXPECT_EQ(findings[0]["location"], (*bin / "Game" / "System" / "B.u").string());
     EXPECT_EQ(findings[1]["severity"], "error");
     EXPECT_EQ(findings[1]["kind"], "missingPackage");
-    EXPECT_EQ(findings[1]["package"], "B");
-    EXPECT_EQ(findings[1]["userHasIt"], true);
-    EXPECT_EQ(findings[1]["location"], (*bin / "Game" / "System" / "B.u").string());
+    EXPECT_EQ(findings[1]["package"], "Lost");
+    EXPECT_EQ(findings[1]["userHasIt"], false);
+    EXPECT_EQ(findings[1]["entries"], json({"Maps/DM-T.unr"}));
+    EXPECT_EQ(findings[1]["message"], "Lost: not found; imported by Maps/DM-T.unr");
     EXPECT_NE(top["archives"][1]["error"].get<std::string>().find("nothing.zip"), std::string::npos);
     EXPECT_TRUE(top["archives"][1]["entries"].empty());
 
     r = Cli("inspect release.zip");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.out.find("Release check: 2 errors\n"
-                         "  error: Lost: not found; imported by Maps/DM-T.unr\n"
                          "  error: B: not found (the user has it, as " +
-                         (*bin / "Game" / "System" / "B.u").string() + "); imported by Maps/DM-T.unr\n"),
+                         (*bin / "Game" / "System" / "B.u").string() +
+                         "); imported by Maps/DM-T.unr\n"
+                         "  error: Lost: not found; imported by Maps/DM-T.unr\n"),
               std::string::npos)
         << r.out;
 }
 
 TEST_F(CliArchiveCommandsTest, InspectsTheRealUmod) {
     MODCRATE_REQUIRE_CORPUS(corpus);
-    const CommandResult r = Cli("inspect --json " + ShellQuote((corpus / "umod" / "DropStuff.umod").string()));
+    const CommandResult r =
+        Cli("inspect --json " + ShellQuote((corpus / "umod" / "DropStuff.umod").string()));
     const json a = json::parse(r.out)["archives"][0];
     EXPECT_EQ(a["format"], "UMOD");
     std::vector<std::string> paths;
     for (const json& e : a["entries"]) paths.push_back(e["path"]);
-    EXPECT_EQ(paths, (std::vector<std::string>{"System/Manifest.ini", "System/Manifest.int", "System/DropStuff.int",
-                                               "System/DropStuff.u", "Help/DropStuff_ReadMe.txt"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"System/Manifest.ini", "System/Manifest.int", "System/DropStuff.int",
+                                        "System/DropStuff.u", "Help/DropStuff_ReadMe.txt"}));
     ASSERT_EQ(a["packages"].size(), 1u);
     EXPECT_EQ(a["packages"][0]["path"], "System/DropStuff.u");
     EXPECT_EQ(a["entries"][3]["fileType"], "Code");
@@ -154,7 +157,7 @@ TEST_F(CliArchiveCommandsTest, ImportThenReleaseGivesTheSameFiles) {
     CMcDoc project;
     project.LoadProject((dir / "out" / "first.mcp").string());
     EXPECT_EQ(InputPaths(project), (std::vector<std::string>{(dir / "out" / "Maps" / "DM-T.unr").string(),
-                                                            (dir / "out" / "Textures" / "A.utx").string()}));
+                                                             (dir / "out" / "Textures" / "A.utx").string()}));
 
     // The same release again from a project of its packages.
     CMcDoc original;
@@ -162,8 +165,9 @@ TEST_F(CliArchiveCommandsTest, ImportThenReleaseGivesTheSameFiles) {
     original.AddInput((dir / "src" / "DM-T.unr").string());
     original.AddInput((dir / "src" / "A.utx").string());
     original.SaveProject((dir / "original.mcp").string());
-    ASSERT_EQ(Cli("zip original.mcp one.zip").exitCode, 0);
-    ASSERT_EQ(Cli("zip out/first.mcp two.zip").exitCode, 0);
+    // The release lacks packages: written all the same.
+    ASSERT_EQ(Cli("zip original.mcp one.zip --allow-errors").exitCode, 0);
+    ASSERT_EQ(Cli("zip out/first.mcp two.zip --allow-errors").exitCode, 0);
     ExtractArchive((dir / "one.zip").string(), (dir / "one").string());
     ExtractArchive((dir / "two.zip").string(), (dir / "two").string());
     EXPECT_EQ(FilesUnder(dir / "one"), FilesUnder(dir / "two"));
@@ -176,3 +180,49 @@ TEST_F(CliArchiveCommandsTest, ImportThenReleaseGivesTheSameFiles) {
 }
 
 }  // namespace
+
+// With the game folder given, a native install or a server folder, lint on
+// a project and inspect on its release say the same of a package only that
+// folder holds: missing, and the user has it.
+TEST_F(CliArchiveCommandsTest, LintAndInspectAgreeOnAPackageTheUserHas) {
+    WriteImportingPackage(dir / "src" / "DM-U.unr", {"Engine", "Mine"});
+    CZip zip;
+    zip.AddFile(CZipFlags(6), (dir / "src" / "DM-U.unr").string(), "Maps/DM-U.unr");
+    zip.Save((dir / "release.zip").string(), nullptr);
+    ASSERT_EQ(Cli("add --new p.mcp src/DM-U.unr").exitCode, 0);
+    const std::string ini =
+        "[Core.System]\nPaths=../System/*.u\nPaths=../Maps/*.unr\nPaths=../Textures/*.utx\n";
+    WriteFile(dir / ".utpg" / "System" / "UnrealTournament.ini", ini);
+    WriteImportingPackage(dir / ".utpg" / "Textures" / "Mine.utx", {});
+    WriteFile(dir / "server" / "System" / "UnrealTournament.ini", ini);
+    WriteImportingPackage(dir / "server" / "Textures" / "Mine.utx", {});
+    for (const char* game : {".utpg", "server/System"}) {
+        SCOPED_TRACE(game);
+        const std::string root = game == std::string(".utpg") ? ".utpg" : "server";
+        const std::string location = (dir / root / "Textures" / "Mine.utx").string();
+        const std::string option = std::string(" --json --game ") + game;
+        CommandResult r = Cli("lint p.mcp" + option);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        const json lint = json::parse(r.out);
+        EXPECT_EQ(lint["game"], "ut99");
+        ASSERT_EQ(lint["findings"].size(), 1u) << r.out;
+        r = Cli("inspect release.zip" + option);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        const json inspect = json::parse(r.out)["archives"][0]["check"];
+        EXPECT_EQ(inspect["game"], "ut99");
+        ASSERT_EQ(inspect["findings"].size(), 1u) << r.out;
+        for (const json& finding : {lint["findings"][0], inspect["findings"][0]}) {
+            EXPECT_EQ(finding["kind"], "missingPackage");
+            EXPECT_EQ(finding["package"], "Mine");
+            EXPECT_EQ(finding["userHasIt"], true);
+            EXPECT_EQ(finding["location"], location);
+        }
+    }
+    // Without the option, the native install in the home folder is found.
+    CommandResult r = Cli("lint p.mcp --json");
+    EXPECT_EQ(json::parse(r.out)["findings"][0]["location"],
+              (dir / ".utpg" / "Textures" / "Mine.utx").string());
+    r = Cli("lint p.mcp --game src");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("src: Not a game folder"), std::string::npos) << r.err;
+}

@@ -184,11 +184,14 @@ TEST_F(CliInputCommandsTest, LintPrintsTheReleaseCheckErrorsFirst) {
     const std::string map = P("Maps/DM-L.unr");
     CommandResult r = Cli("lint p.mcp");
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_EQ(r.out, "error: Lost: not found; imported by " + map + "\n" +  //
-                         "warning: Found: found as " + P("Game/System/Found.u") +
-                         " but not in the release; imported by " + map + "\n" +  //
-                         "warning: " + P("Tex/Spare.utx") +
-                         ": no map or package of the release imports it; it ships for nothing\n");
+    EXPECT_EQ(r.out,
+              "Game: Unreal Tournament (package version 69)\n"
+              "error: Lost: not found; imported by " +
+                  map + "\n" +  //
+                  "warning: Found: found as " + P("Game/System/Found.u") +
+                  " but not in the release; imported by " + map + "\n" +  //
+                  "warning: " + P("Tex/Spare.utx") +
+                  ": no map or package of the release imports it; it ships for nothing\n");
     EXPECT_EQ(r.err, "");
 
     r = Cli("lint p.mcp --json");
@@ -196,6 +199,7 @@ TEST_F(CliInputCommandsTest, LintPrintsTheReleaseCheckErrorsFirst) {
     const auto report = nlohmann::json::parse(r.out);
     ExpectDocumentedKeys("lint", report);
     EXPECT_EQ(report["schemaVersion"], 1);
+    EXPECT_EQ(report["game"], "ut99");
     EXPECT_EQ(report["errors"], 1);
     EXPECT_EQ(report["warnings"], 2);
     ASSERT_EQ(report["findings"].size(), 3u);
@@ -212,7 +216,7 @@ TEST_F(CliInputCommandsTest, LintPrintsTheReleaseCheckErrorsFirst) {
     WriteImportingPackage(dir / "Game/System/Lost.u", {});
     r = Cli("lint p.mcp");
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(r.out.rfind("warning: ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("error: "), std::string::npos) << r.out;
 }
 
 TEST_F(CliInputCommandsTest, PathsEditsTheSearchPaths) {
@@ -349,7 +353,8 @@ TEST_F(CliInputCommandsTest, AddRefusesANameTheProjectCannotHold) {
     WriteImportingPackage(dir / "Maps/DM-\nX.unr", {});
     const CommandResult r = Cli("add new.mcp Maps/DM-T.unr " + ShellQuote("Maps/DM-\nX.unr") + " --new");
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_EQ(r.err, "modcrate-cli add: Maps/DM-\\x0AX.unr: name holds a line end, which a project file cannot\n");
+    EXPECT_EQ(r.err,
+              "modcrate-cli add: Maps/DM-\\x0AX.unr: name holds a line end, which a project file cannot\n");
     EXPECT_EQ(r.out, "added " + P("Maps/DM-T.unr") + " as Maps\n");
     EXPECT_EQ(InputPaths(*LoadProject(dir / "new.mcp")), std::vector<std::string>{P("Maps/DM-T.unr")});
 }
@@ -365,6 +370,6 @@ TEST_F(CliInputCommandsTest, DepsNamesWhatIsNamedLikeAPackageButNoFile) {
     const CommandResult r = Cli("deps p.mcp");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "Ghost: not found; imported by " + P("Maps/DM-G.unr") + " (" + P("Game/System/Ghost.u") +
-                         " is no regular file)\n" + "Pipe: not found; imported by " + P("Maps/DM-G.unr") + " (" +
-                         P("Game/System/Pipe.u") + " is no regular file)\n");
+                         " is no regular file)\n" + "Pipe: not found; imported by " + P("Maps/DM-G.unr") +
+                         " (" + P("Game/System/Pipe.u") + " is no regular file)\n");
 }

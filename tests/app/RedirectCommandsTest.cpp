@@ -78,7 +78,9 @@ TEST_F(RedirectCommandsTest, RefusalsAndReports) {
     } cases[] = {
         {"redirect p.mcp out --format zip", 2, "--format takes auto, uz or uz2"},
         {"redirect p.mcp out --signature 1", 2, "--signature takes 1234 or 5678"},
-        {"redirect p.mcp strict --strict", 1, "Nothing written"},
+        // Packages of two engine generations: a warning, which --strict refuses.
+        {"redirect p.mcp strict --strict", 1,
+         "strict: Not written: the release check found 1 warning (--strict)"},
         {"redirect p.mcp out", 0,
          "Noise.u: Not smaller than the package (serve the package itself); not written"},
         {"uncompress in/Bad.uz", 1, "in/Bad.uz: Unexpected end of file"},

@@ -362,23 +362,42 @@ TEST_F(ReleaseCommandsTest, ForceKeepsTheOldArchiveWhenTheJobFails) {
     EXPECT_EQ(HiddenFiles(dir.Path()), std::vector<std::string>{});
 }
 
-TEST_F(ReleaseCommandsTest, TheReleaseCheckRunsFirstAndStrictRefusesAnError) {
+TEST_F(ReleaseCommandsTest, TheReleaseCheckRunsFirstAndAnErrorRefusesTheRelease) {
     MakeSmallProject(100);
     WriteFile(dir / "in" / "Gone.ogg", "y");
     ASSERT_EQ(Cli("add p.mcp in/Gone.ogg").exitCode, 0);
     fs::remove(dir / "in" / "Gone.ogg");
     const std::string finding = "error: " + (dir / "in" / "Gone.ogg").string() + ": No such file; left out\n";
-    CommandResult r = Cli("zip p.mcp a.zip");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "modcrate-cli zip: " + finding);
-    r = Cli("gzip p.mcp b.tar --strict");
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "modcrate-cli gzip: " + finding + "modcrate-cli gzip: " + (dir / "b.tar").string() +
-                         ": Not written: the release check found 1 error (--strict)\n");
-    EXPECT_FALSE(fs::exists(dir / "b.tar"));
+    const auto findings = [&](const std::string& command) {
+        return "modcrate-cli " + command + ": Game: unknown (no package)\nmodcrate-cli " + command + ": " +
+               finding;
+    };
+    const struct {
+        std::string command;
+        int exitCode;
+        std::string refusal;  // after the findings
+    } cases[] = {
+        {"zip p.mcp a.zip", 1,
+         ": Not written: the release check found 1 error (--allow-errors writes anyway)\n"},
+        {"gzip p.mcp b.tar --strict", 1, ": Not written: the release check found 1 error (--strict)\n"},
+        {"zip p.mcp c.zip --allow-errors", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const CommandResult r = Cli(c.command);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        const std::string name = c.command.substr(0, c.command.find(' '));
+        const std::string out = c.command.substr(c.command.find(".mcp ") + 5, 5);
+        EXPECT_EQ(r.err, findings(name) + (c.refusal.empty() ? ""
+                                                             : "modcrate-cli " + name + ": " +
+                                                                   (dir / out).string() + c.refusal));
+        EXPECT_EQ(fs::exists(dir / out), c.exitCode == 0);
+    }
+    CommandResult r = Cli("zip p.mcp c.zip --allow-errors --strict");
+    EXPECT_EQ(r.exitCode, 2) << r.err;
     // A UMOD package takes the unchecked inputs too.
     ASSERT_EQ(Cli("uncheck p.mcp in/Gone.ogg").exitCode, 0);
-    EXPECT_EQ(Cli("zip p.mcp c.zip --strict").exitCode, 0);
+    EXPECT_EQ(Cli("zip p.mcp f.zip --strict").exitCode, 0);
     r = Cli("umod p.mcp d.umod --strict");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("modcrate-cli umod: " + finding), std::string::npos) << r.err;

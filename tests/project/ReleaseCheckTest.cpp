@@ -4,8 +4,10 @@
 // imports of one input as the Dependencies pane lists them, and a real map.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "ProjectFixtures.h"
 #include "TestSupport.h"
@@ -301,3 +303,206 @@ TEST(ReleaseCheckCorpusTest, RealMapWithItsPackages) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the games' own files are, for the check's tests: UT99 has Core,
+// Engine, Botpack and the map CTF-Face (of GUID 01..); Unreal has Core,
+// Engine and the music Chizra1.
+CStockData TestStock() {
+    CStockData stock;
+    for (const char* name : {"core", "engine", "botpack"}) stock.Of(EGame::UT99).AddName(name);
+    for (const char* name : {"core", "engine", "chizra1"}) stock.Of(EGame::Unreal).AddName(name);
+    SStockFile face;
+    face.path = "Maps/CTF-Face.unr";
+    face.guid = "01000000000000000000000000000000";
+    stock.Of(EGame::UT99).AddFile(face);
+    return stock;
+}
+
+constexpr std::array<std::uint8_t, 16> kStockGuid{1};
+constexpr std::array<std::uint8_t, 16> kOtherGuid{2};
+
+// A package of the version that imports objects ("Package.Group.Name" of a
+// class) and exports objects ("Group.Name", groups made as needed).
+void WriteObjects(const fs::path& path, std::uint16_t version, std::initializer_list<const char*> imports,
+                  std::initializer_list<const char*> exports, const std::array<std::uint8_t, 16>& guid = {}) {
+    PackageBuilder b(version);
+    b.SetGuid(guid);
+    const std::int32_t core = b.ImportPackage("Core");
+    const std::int32_t packageClass = b.ImportClass("Package", core);
+    const std::int32_t texture = b.Import("Core", "Class", b.ImportPackage("Engine"), "Texture");
+    for (std::string_view object : imports) {
+        std::int32_t outer = 0;
+        for (std::size_t dot; (dot = object.find('.')) != std::string_view::npos;
+             object.remove_prefix(dot + 1))
+            outer = b.ImportPackage(object.substr(0, dot), outer);
+        b.Import("Engine", "Texture", outer, object);
+    }
+    for (std::string_view object : exports) {
+        std::int32_t outer = 0;
+        for (std::size_t dot; (dot = object.find('.')) != std::string_view::npos;
+             object.remove_prefix(dot + 1))
+            outer = b.Export(ExportSpec::Of(packageClass, object.substr(0, dot)).Package(outer));
+        b.Export(ExportSpec::Of(texture, object).Package(outer));
+    }
+    fs::create_directories(path.parent_path());
+    b.WriteTo(path);
+}
+
+// A UT99 game folder in "Game": its ini, and Maps/CTF-Face.unr of the stock GUID.
+void WriteGameFolder(const SProject& t) {
+    WriteFile(t.dir / "Game/System/UnrealTournament.ini",
+              "[Core.System]\nPaths=../System/*.u\nPaths=../Maps/*.unr\nPaths=../Textures/*.utx\n");
+    WriteObjects(t.dir / "Game/Maps/CTF-Face.unr", 68, {}, {}, kStockGuid);
+}
+
+}  // namespace
+
+// The game's own files by game, the imports that a file of the imported
+// name does not answer, and the objects imported from packages.
+TEST(ReleaseCheckGameTest, ImportsResolveToPackagesOfTheReleasesGame) {
+    using K = EMcFindingKind;
+    using S = EMcSeverity;
+    struct Case {
+        const char* name;
+        std::function<void(SProject&)> setUp;
+        std::vector<SSeen> expected;
+        EGame game = EGame::UT99;
+        bool gameFolder = false;
+    };
+    const Case cases[] = {
+        {"the .int and .ini of a code package do not answer for it",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"Core", "MonsterHunt"});
+             WriteFile(t.dir / "Sys/MonsterHunt.int", "[Public]\n");
+             WriteFile(t.dir / "Sys/MonsterHunt.ini", "[MonsterHunt.Settings]\n");
+             for (const char* f : {"Maps/DM-A.unr", "Sys/MonsterHunt.int", "Sys/MonsterHunt.ini"}) t.Add(f);
+         },
+         {{K::MissingPackage, S::Error, {"DM-A.unr"}}}},
+        {"a sound package of the name holds none of the classes imported from it",
+         [](SProject& t) {
+             WriteObjects(t.dir / "Maps/DM-A.unr", 69, {"HaloAnnouncer.Announcer"}, {});
+             WriteObjects(t.dir / "Snd/HaloAnnouncer.uax", 69, {}, {"Hello"});
+             t.Add("Maps/DM-A.unr");
+             t.Add("Snd/HaloAnnouncer.uax");
+         },
+         {{K::MissingObject, S::Error, {"DM-A.unr"}}}},
+        {"a texture edited after the map was built lacks one the map imports",
+         [](SProject& t) {
+             WriteObjects(t.dir / "Maps/DM-A.unr", 69, {"Walls.Floor.Tile", "Walls.Floor.Stone"}, {});
+             WriteObjects(t.dir / "Tex/Walls.utx", 69, {}, {"Floor.Stone", "Tile"});
+             t.Add("Maps/DM-A.unr");
+             t.Add("Tex/Walls.utx");
+         },
+         {{K::MissingObject, S::Error, {"DM-A.unr"}}}},
+        {"the imports of a sound package are followed",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"Voices"});
+             WritePackage(t.dir / "Snd/Voices.uax", {"Core", "Lost"});
+             t.Add("Maps/DM-A.unr");
+             t.Add("Snd/Voices.uax");
+         },
+         {{K::MissingPackage, S::Error, {"Voices.uax"}}}},
+        {"a text file named like a package in the search path is no package",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"EnhancedItems"});
+             WriteFile(t.dir / "P/EnhancedItems.u", "8 bytes!");
+             t.Add("Maps/DM-A.unr");
+         },
+         {{K::MissingPackage, S::Error, {"DM-A.unr"}}}},
+        {"Unreal's music is missing from a UT99 release, deny entry or not",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"Core", "Botpack", "Chizra1"});
+             t.doc.AddDeny("chizra1");
+             t.doc.SetDenySelect("chizra1", true);
+             t.Add("Maps/DM-A.unr");
+         },
+         {{K::MissingPackage, S::Error, {"DM-A.unr"}}}},
+        {"and Unreal's own in an Unreal release",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {"Core", "Chizra1"}, 61);
+             t.Add("Maps/DM-A.unr");
+         },
+         {},
+         EGame::Unreal},
+        {"a stock map in the release",
+         [](SProject& t) {
+             WriteObjects(t.dir / "Maps/CTF-Face.unr", 68, {}, {}, kStockGuid);
+             t.Add("Maps/CTF-Face.unr");
+         },
+         {{K::GamePackage, S::Warning, {"CTF-Face.unr"}}}},
+        {"a changed stock map, no game folder: no version known",
+         [](SProject& t) {
+             WriteObjects(t.dir / "Maps/CTF-Face.unr", 68, {}, {}, kOtherGuid);
+             t.Add("Maps/CTF-Face.unr");
+         },
+         {{K::ModifiedGameFile, S::Warning, {"CTF-Face.unr"}}}},
+        {"a changed stock map that differs from the game folder's copy",
+         [](SProject& t) {
+             WriteGameFolder(t);
+             WriteObjects(t.dir / "Maps/CTF-Face.unr", 68, {}, {}, kOtherGuid);
+             t.Add("Maps/CTF-Face.unr");
+         },
+         {{K::ModifiedGameFile, S::Error, {"CTF-Face.unr"}}},
+         EGame::UT99,
+         true},
+        {"a package only the game folder holds: missing, the user has it",
+         [](SProject& t) {
+             WriteGameFolder(t);
+             WriteObjects(t.dir / "Game/Textures/Mine.utx", 69, {}, {"Wall"});
+             WriteObjects(t.dir / "Maps/DM-A.unr", 69, {"Mine.Wall"}, {});
+             t.Add("Maps/DM-A.unr");
+         },
+         {{K::MissingPackage, S::Error, {"DM-A.unr"}}},
+         EGame::UT99,
+         true},
+    };
+    const CStockData stock = TestStock();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SProject t;
+        t.doc.AddFileType(SelectedType("Text", "Suffix .int\nSuffix .ini"));
+        c.setUp(t);
+        SMcCheckOptions options;
+        options.stock = &stock;
+        std::optional<SGameInstall> install;
+        if (c.gameFolder) {
+            install = ReadGameInstall(t.P("Game"));
+            ASSERT_TRUE(install);
+            options.install = &*install;
+        }
+        const SMcReleaseCheck check = CheckReleaseOf(t.doc, options);
+        EXPECT_EQ(Seen(check.findings), c.expected);
+        EXPECT_EQ(check.game, c.game) << check.gameReason;
+        for (const SMcFinding& f : check.findings) {
+            EXPECT_EQ(f.text.find('\n'), std::string::npos) << f.text;
+            if (f.kind == K::MissingPackage) {
+                EXPECT_EQ(f.userHasIt, f.location.starts_with(t.P("Game/"))) << f.text;
+            }
+        }
+    }
+}
+
+TEST_F(ReleaseCheckTest, MessagesNameTheObjectTheImporterAndThePackage) {
+    doc.SetDenySelect("engine", true);
+    WriteObjects(dir / "Maps/DM-A.unr", 69, {"Walls.Floor.Tile"}, {});
+    WriteObjects(dir / "Maps/DM-B.unr", 69, {"Walls.Floor.Tile"}, {});
+    WriteObjects(dir / "Tex/Walls.utx", 69, {}, {"Tile"});
+    WritePackage(dir / "Maps/DM-C.unr", {"EnhancedItems"});
+    WriteFile(dir / "P/EnhancedItems.u", "8 bytes!");
+    for (const char* f : {"Maps/DM-A.unr", "Maps/DM-B.unr", "Tex/Walls.utx", "Maps/DM-C.unr"}) Add(f);
+    const std::vector<SMcFinding> findings = CheckRelease(doc);
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_EQ(findings[0].text, "EnhancedItems: not found; imported by " + P("Maps/DM-C.unr"));
+    EXPECT_EQ(findings[1].text, "Walls.Floor.Tile: the Texture is not in " + P("Tex/Walls.utx") +
+                                    "; imported by " + P("Maps/DM-A.unr") + ", " + P("Maps/DM-B.unr") +
+                                    " (the game fails to load it)");
+    EXPECT_EQ(findings[1].location, P("Tex/Walls.utx"));
+    // add's search and deps agree: the text file is passed by, and named.
+    doc.SearchPackages();
+    EXPECT_FALSE(doc.HasInput(P("P/EnhancedItems.u")));
+    const SMcDependencyReport report = FindMissingPackages(doc);
+    ASSERT_EQ(report.missing.size(), 1u);
+    EXPECT_EQ(report.missing[0].notPackages, std::vector<std::string>{P("P/EnhancedItems.u")});
+}

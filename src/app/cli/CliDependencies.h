@@ -10,11 +10,13 @@
 #include "project/McDependencies.h"
 
 // "Foo: not found; imported by /maps/DM-Foo.unr, /maps/DM-Bar.unr", and
-// "(/games/System/Foo.u is no regular file)" for what the search passed by.
+// "(/games/System/Foo.u is no regular file)", "(... is no package)" for
+// what the search passed by.
 inline std::string CliMissingPackageLine(const SMcMissingPackage& package) {
     std::string line = package.name + ": not found; imported by ";
     for (std::size_t i = 0; i < package.importers.size(); ++i) line += (i ? ", " : "") + package.importers[i];
     for (const std::string& path : package.notFiles) line += " (" + path + " is no regular file)";
+    for (const std::string& path : package.notPackages) line += " (" + path + " is no package)";
     return CliPrintable(line);
 }
 

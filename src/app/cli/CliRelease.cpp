@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "CliCheck.h"
+#include "CliGame.h"
 #include "CliInterrupts.h"
 #include "CliPaths.h"
 #include "CliProject.h"
@@ -96,7 +97,8 @@ void CliRunReleaseJob(CMcDoc& doc, bool progress, const std::function<void(CMcDo
 }
 
 int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
-    const CliArgs args(ctx.args, {"--force", "--progress", "--strict"});
+    const CliArgs args(ctx.args, {"--force", "--progress", "--strict", "--allow-errors"}, {"--game"});
+    const ECliCheckPolicy policy = CliCheckPolicy(args);
     args.Expect(2, 2);
     const std::string project = args.Positional()[0];
     const bool toStandardOutput = args.Positional()[1] == "-" && release.streamExtension;
@@ -106,9 +108,10 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
             throw CError("standard output", "Is a terminal: redirect it to a file or a pipe");
         streamFolder.emplace(TempFolderBase(), "modcrate-cli.");
     }
-    const std::string output = toStandardOutput
-                                   ? (streamFolder->Path() / (std::string("release") + release.streamExtension)).string()
-                                   : CliAbsolutePath(args.Positional()[1]);
+    const std::string output =
+        toStandardOutput
+            ? (streamFolder->Path() / (std::string("release") + release.streamExtension)).string()
+            : CliAbsolutePath(args.Positional()[1]);
     CheckExtension(release, output);
 
     const CliHoldInterrupts hold;
@@ -118,11 +121,12 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     doc.SetArchiveFile(output);
     if (release.prepare) release.prepare(doc, output);
     RefuseIrregularInputs(doc, release);
-    SMcCheckOptions check;
+    const SMcGameKnowledge game = CliGame(ctx, args, &doc);
+    SMcCheckOptions check = game.CheckOptions();
     check.allInputs = release.allInputs;
     if (release.entryName)
         check.entryName = [&](const CMcInput& input) { return release.entryName(doc, input); };
-    CliCheckRelease(ctx, release.command, doc, check, output, args.Has("--strict"));
+    CliCheckRelease(ctx, release.command, doc, check, output, policy);
 
     SMcReleaseResult result;
     CliRunReleaseJob(doc, args.Has("--progress"), [&](CMcDoc& d) { result = release.write(d); });

@@ -7,9 +7,11 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Cli.h"
 #include "CliDependencies.h"
+#include "CliGame.h"
 #include "CliPaths.h"
 #include "CliProject.h"
 #include "TerminalProgress.h"
@@ -28,8 +30,9 @@ std::optional<std::string> RefusalOf(const CMcDoc& doc, const std::string& path)
     // A name the project file cannot hold would make the save refuse the
     // whole project after the file was listed as added.
     if (const char* problem = CWinIniItem("File", path).LineProblem())
-        return std::string_view(problem) == "Line too long" ? "name too long for a project file"
-                                                            : "name holds a line end, which a project file cannot";
+        return std::string_view(problem) == "Line too long"
+                   ? "name too long for a project file"
+                   : "name holds a line end, which a project file cannot";
     if (!CFileStatus::Query(path)) return "no such file";
     if (!doc.DetectFileType(path)) return "no selected file type matches";
     return std::nullopt;
@@ -41,7 +44,7 @@ void ListInput(std::ostream& out, const char* verb, const CMcInput& input) {
 }
 
 int RunAdd(CliContext& ctx) {
-    const CliArgs args(ctx.args, {"--progress", "--new"});
+    const CliArgs args(ctx.args, {"--progress", "--new"}, {"--game"});
     args.Expect(2);
     return CliEditProject(ctx, args.Positional()[0], args.Has("--new"), [&](CMcDoc& doc) {
         int status = 0;
@@ -57,13 +60,24 @@ int RunAdd(CliContext& ctx) {
             ListInput(ctx.out, "added", doc.GetInputs().back());
         }
 
+        // The game folder's search paths are searched too, for this run.
+        const SMcGameKnowledge game = CliGame(ctx, args, &doc);
+        std::vector<std::string> gamePaths;
+        if (game.install)
+            for (const std::string& folder : game.install->Folders())
+                if (!doc.GetSamePath(folder) && CFileStatus::Query(folder)) {
+                    doc.AddPath(folder);
+                    doc.SetPathSelect(folder, true);
+                    gamePaths.push_back(folder);
+                }
         const std::size_t before = doc.GetInputs().size();
         CTerminalProgress view = CTerminalProgress::ForStandardError(args.Has("--progress"));
         RunJob(doc, SearchPackagesJob, kSearchJobTitle, &view);
         for (std::size_t i = before; i < doc.GetInputs().size(); ++i)
             ListInput(ctx.out, "found", doc.GetInputs()[i]);
 
-        const SMcDependencyReport report = FindMissingPackages(doc);
+        const SMcDependencyReport report = FindMissingPackages(doc, game.ResolveOptions(doc));
+        for (const std::string& folder : gamePaths) doc.RemovePath(folder);
         for (const SMcMissingPackage& package : report.missing)
             ctx.err << "modcrate-cli add: warning: " << CliMissingPackageLine(package) << "\n";
         for (const SMcUnreadableInput& input : report.unreadable)
@@ -72,19 +86,22 @@ int RunAdd(CliContext& ctx) {
     });
 }
 
-CliRegistrar reg{{"add", "PROJECT.mcp FILE... [--new] [--progress]",
-                  "Add files and the packages they import from the search paths",
-                  "Adds each FILE that a selected file type recognises, then searches the\n"
-                  "selected search paths for the packages the files import (and those\n"
-                  "packages' own imports) and adds them too. A FILE that is already in the\n"
-                  "project, denied, missing or of no known type is reported and skipped; the\n"
-                  "others are still added, and the exit status is 1. Imported packages that\n"
-                  "are still missing afterwards are listed as warnings (see deps).\n"
-                  "\n"
-                  "Options:\n"
-                  "  --new       make the project from the defaults when it does not exist\n"
-                  "  --progress  draw the progress line even when standard error is not a\n"
-                  "              terminal\n",
-                  RunAdd}};
+const std::string kAddHelp = std::string(
+                                 "Adds each FILE that a selected file type recognises, then searches the\n"
+                                 "selected search paths for the packages the files import (and those\n"
+                                 "packages' own imports) and adds them too. A FILE that is already in the\n"
+                                 "project, denied, missing or of no known type is reported and skipped; the\n"
+                                 "others are still added, and the exit status is 1. Imported packages that\n"
+                                 "are still missing afterwards are listed as warnings (see deps).\n"
+                                 "\n"
+                                 "Options:\n"
+                                 "  --new       make the project from the defaults when it does not exist\n"
+                                 "  --progress  draw the progress line even when standard error is not a\n"
+                                 "              terminal\n") +
+                             kCliGameHelp +
+                             "              (its search paths are searched too, for this run)\n";
+
+CliRegistrar reg{{"add", "PROJECT.mcp FILE... [--new] [--game DIR] [--progress]",
+                  "Add files and the packages they import from the search paths", kAddHelp.c_str(), RunAdd}};
 
 }  // namespace

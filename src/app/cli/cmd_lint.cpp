@@ -3,9 +3,11 @@
 // modcrate-cli lint: the release check of a project.
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
 
 #include "Cli.h"
 #include "CliCheck.h"
+#include "CliGame.h"
 #include "CliJson.h"
 #include "CliPaths.h"
 #include "CliProject.h"
@@ -86,7 +88,7 @@ int RunServerLint(CliContext& ctx, const CliArgs& args, const SGameInstall& inst
 }
 
 int RunLint(CliContext& ctx) {
-    const CliArgs args(ctx.args, {"--json"}, {"--redirect"});
+    const CliArgs args(ctx.args, {"--json"}, {"--game", "--redirect"});
     args.Expect(1, 1);
     if (const auto status = CFileStatus::Query(args.Positional()[0]); status && status->IsDirectory()) {
         const auto install = ReadGameInstall(CliAbsolutePath(args.Positional()[0]));
@@ -99,7 +101,9 @@ int RunLint(CliContext& ctx) {
         throw CliUsageError("--redirect takes a game or server folder, not a project");
     CMcDoc doc;
     CliLoadProject(doc, ctx, args.Positional()[0]);
-    const std::vector<SMcFinding> findings = CheckRelease(doc);
+    const SMcGameKnowledge game = CliGame(ctx, args, &doc);
+    const SMcReleaseCheck check = CheckReleaseOf(doc, game.CheckOptions());
+    const std::vector<SMcFinding>& findings = check.findings;
     const std::size_t errors = CountFindings(findings, EMcSeverity::Error);
     if (args.Has("--json")) {
         using nlohmann::json;
@@ -110,53 +114,69 @@ int RunLint(CliContext& ctx) {
                             {"files", f.files},
                             {"package", JsonTextOrNull(Cp1252ToUtf8(f.package))},
                             {"location", JsonTextOrNull(f.location)},
-                            {"text", f.text}});
+                            {"text", f.text},
+                            {"userHasIt", f.userHasIt}});
         const json document = {{"schemaVersion", 1},
                                {"project", args.Positional()[0]},
+                               {"game", GameKey(check.game)},
+                               {"gameReason", check.gameReason},
                                {"errors", errors},
                                {"warnings", CountFindings(findings, EMcSeverity::Warning)},
                                {"notes", CountFindings(findings, EMcSeverity::Note)},
                                {"findings", list}};
         ctx.out << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     } else {
+        ctx.out << CliPrintable(GameLine(check)) << "\n";
         for (const SMcFinding& f : findings) ctx.out << CliFindingLine(f) << "\n";
     }
     return errors > 0 ? 1 : 0;
 }
 
-CliRegistrar reg{{"lint", "PROJECT.mcp|SERVERDIR [--json] [--redirect OUTDIR]",
-                  "Check what the release lacks, ships for nothing or breaks",
-                  "Checks the release the project makes of its checked inputs and prints\n"
-                  "each finding, errors first:\n"
-                  "  error    an input whose file is missing or unreadable; a package that is\n"
-                  "           empty or unreadable; an imported package (also through another\n"
-                  "           package of the release) that is neither an input, nor on the\n"
-                  "           active deny list, nor in a selected search path; two inputs\n"
-                  "           that become the same archive entry (ignoring case)\n"
-                  "  warning  an imported package found in a search path, or unchecked, that\n"
-                  "           does not ship; a texture, sound, music, mesh or animation\n"
-                  "           package nothing imports; an input that is one of the games' own\n"
-                  "           packages (deny list); packages of both engine generations\n"
-                  "Exits 1 when there is an error. zip, gzip and umod run the same check.\n"
-                  "\n"
-                  "SERVERDIR, a game or server folder (see redirect), is checked for what\n"
-                  "its clients download: errors for a map or package that will not load\n"
-                  "(missing packages or objects), a ServerPackages entry that does not\n"
-                  "exist, and a file named like one of the game's own that matches none of\n"
-                  "its versions; with --redirect OUTDIR, warnings for compressed files there\n"
-                  "that are missing or out of date, stale (their package left the server) or\n"
-                  "not written by this program. Then, per map, the packages clients\n"
-                  "download with their sizes (compressed, from OUTDIR).\n"
-                  "\n"
-                  "Options:\n"
-                  "  --json  print {\"schemaVersion\": 1, \"project\", \"errors\", \"warnings\",\n"
-                  "          \"notes\", \"findings\": [{\"severity\", \"kind\", \"files\",\n"
-                  "          \"package\", \"location\", \"text\"}...]}; for SERVERDIR\n"
-                  "          {\"schemaVersion\": 1, \"server\", \"game\", \"errors\", \"warnings\",\n"
-                  "          \"notes\", \"findings\": [{\"severity\", \"kind\", \"file\", \"package\",\n"
-                  "          \"text\"}...], \"maps\": [{\"map\", \"packages\": [{\"file\", \"size\",\n"
-                  "          \"compressedSize\"}...]}...]} (see docs/json.md)\n"
-                  "  --redirect OUTDIR  (SERVERDIR) the server's redirect folder\n",
-                  RunLint}};
+const std::string kLintHelp =
+    "Checks the release the project makes of its checked inputs. It first\n"
+    "prints the game the release is for (decided by the game folder, else by\n"
+    "the packages' versions, licensees and imports), then each finding,\n"
+    "errors first:\n"
+    "  error    an input whose file is missing or unreadable; a package that is\n"
+    "           empty or unreadable; an imported package (also through another\n"
+    "           package of the release, sound and music packages included)\n"
+    "           that is neither a package input, nor one of the game's own,\n"
+    "           nor a package in a selected search path (an .int, .ini or\n"
+    "           other companion file of that name does not count); an object\n"
+    "           imported from a package of the release or the game folder\n"
+    "           that the package does not hold; an input named like one of\n"
+    "           the game's own files that differs from the game folder's copy;\n"
+    "           two inputs that become the same archive entry (ignoring case)\n"
+    "  warning  an imported package found in a search path, or unchecked, that\n"
+    "           does not ship; a texture, sound, music, mesh or animation\n"
+    "           package nothing imports; an input that is one of the game's\n"
+    "           own files (maps included), or named like one but of none of\n"
+    "           the versions known; packages of both engine generations\n"
+    "Exits 1 when there is an error. zip, gzip, umod and redirect run the same\n"
+    "check and write nothing when it finds an error.\n"
+    "\n"
+    "SERVERDIR, a game or server folder (see redirect), is checked for what\n"
+    "its clients download: errors for a map or package that will not load\n"
+    "(missing packages or objects), a ServerPackages entry that does not\n"
+    "exist, and a file named like one of the game's own that matches none of\n"
+    "its versions; with --redirect OUTDIR, warnings for compressed files there\n"
+    "that are missing or out of date, stale (their package left the server) or\n"
+    "not written by this program. Then, per map, the packages clients\n"
+    "download with their sizes (compressed, from OUTDIR).\n"
+    "\n"
+    "Options:\n"
+    "  --json      print {\"schemaVersion\": 1, \"project\", \"game\",\n"
+    "              \"gameReason\", \"errors\", \"warnings\", \"notes\", \"findings\":\n"
+    "              [{\"severity\", \"kind\", \"files\", \"package\", \"location\",\n"
+    "              \"text\", \"userHasIt\"}...]} (docs/json.md); for SERVERDIR\n"
+    "              {\"schemaVersion\": 1, \"server\", \"game\", \"errors\",\n"
+    "              \"warnings\", \"notes\", \"findings\": [{\"severity\", \"kind\",\n"
+    "              \"file\", \"package\", \"text\"}...], \"maps\": [{\"map\",\n"
+    "              \"packages\": [{\"file\", \"size\", \"compressedSize\"}...]}...]}\n"
+    "  --redirect OUTDIR  (SERVERDIR) the server's redirect folder\n" +
+    std::string(kCliGameHelp);
+
+CliRegistrar reg{{"lint", "PROJECT.mcp|SERVERDIR [--json] [--game DIR] [--redirect OUTDIR]",
+                  "Check what the release lacks, ships for nothing or breaks", kLintHelp.c_str(), RunLint}};
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "CliCheck.h"
+#include "CliGame.h"
 #include "CliInterrupts.h"
 #include "CliPaths.h"
 #include "CliProject.h"
@@ -132,8 +133,10 @@ int RunServerRedirect(CliContext& ctx, const CliArgs& args, const SGameInstall& 
 }
 
 int RunRedirect(CliContext& ctx) {
-    const CliArgs args(ctx.args, {"--force", "--progress", "--strict", "--prune", "--dry-run"},
-                       {"--format", "--signature"});
+    const CliArgs args(ctx.args,
+                       {"--force", "--progress", "--strict", "--allow-errors", "--prune", "--dry-run"},
+                       {"--format", "--signature", "--game"});
+    const ECliCheckPolicy policy = CliCheckPolicy(args);
     args.Expect(2, 2);
     SMcRedirectOptions options = ParseOptions(args);
     const std::string project = args.Positional()[0];
@@ -155,9 +158,10 @@ int RunRedirect(CliContext& ctx) {
     CliLoadProject(doc, ctx, project);
     // The release check of the other releases; the files of a redirect
     // folder stand side by side under their own names.
-    SMcCheckOptions check;
+    const SMcGameKnowledge game = CliGame(ctx, args, &doc);
+    SMcCheckOptions check = game.CheckOptions();
     check.entryName = [](const CMcInput& input) { return input.GetFile().GetNameExt(); };
-    CliCheckRelease(ctx, "redirect", doc, check, options.folder, args.Has("--strict"));
+    CliCheckRelease(ctx, "redirect", doc, check, options.folder, policy);
 
     for (const SMcRedirectFile& file : PlanRedirect(doc, options)) {
         std::error_code exists;
@@ -199,7 +203,7 @@ int RunRedirect(CliContext& ctx) {
     return 0;
 }
 
-CliRegistrar reg{{"redirect", "PROJECT.mcp|SERVERDIR OUTDIR [--format F] [--signature N] [--force]",
+CliRegistrar reg{{"redirect", "PROJECT.mcp|SERVERDIR OUTDIR [--force] [--prune] [--dry-run]",
                   "Write the compressed packages a game server's download redirect serves",
                   "SERVERDIR, a game or server folder (recognised by the game's ini in its\n"
                   "System folder), keeps OUTDIR in step with what the server's clients may\n"
@@ -223,7 +227,8 @@ CliRegistrar reg{{"redirect", "PROJECT.mcp|SERVERDIR OUTDIR [--format F] [--sign
                   "kept. A package whose compressed form is not smaller is not written but\n"
                   "reported: clients stop a download at the package's size, so the server\n"
                   "must offer the package itself. For a project, the release check of the\n"
-                  "zip, gzip and umod commands runs first.\n"
+                  "zip, gzip and umod commands runs first: an error it finds refuses the\n"
+                  "redirect files (exit status 1).\n"
                   "Nothing is written unless every package succeeds; an interrupt leaves no\n"
                   "new file.\n"
                   "\n"
@@ -235,9 +240,13 @@ CliRegistrar reg{{"redirect", "PROJECT.mcp|SERVERDIR OUTDIR [--format F] [--sign
                   "                      (the makers' own files); both load in every client\n"
                   "  --force             replace existing files; write a --format that does\n"
                   "                      not fit the package's game\n"
+                  "  --allow-errors      (PROJECT.mcp) write although the release check finds\n"
+                  "                      errors\n"
                   "  --strict            (PROJECT.mcp) fail, writing nothing, when the release\n"
-                  "                      check finds an error or a package is not worth\n"
+                  "                      check finds a warning or a package is not worth\n"
                   "                      compressing\n"
+                  "  --game DIR          (PROJECT.mcp) the game folder the check compares with\n"
+                  "                      (see lint)\n"
                   "  --prune             (SERVERDIR) remove the files this program wrote whose\n"
                   "                      package left the server; others in OUTDIR stay\n"
                   "  --dry-run           (SERVERDIR) print what would be written, kept and\n"

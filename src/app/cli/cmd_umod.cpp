@@ -41,7 +41,7 @@ int RunUmod(CliContext& ctx) {
     return CliRunRelease(ctx, {"umod", extensions, true, Prepare, WriteUmod});
 }
 
-CliRegistrar reg{{"umod", "PROJECT.mcp OUT.umod|.ut2mod[.zip|.gz] [--force] [--strict] [--progress]",
+CliRegistrar reg{{"umod", "PROJECT.mcp OUT.umod|.ut2mod[.zip|.gz] [--strict] [--allow-errors]",
                   "Write the project as a UMOD installer package", kUmodHelp.c_str(), RunUmod}};
 
 }  // namespace

@@ -17,18 +17,17 @@ const std::string kZipHelp = std::string(
                              kCliReleaseOptions;
 
 int RunZip(CliContext& ctx) {
-    return CliRunRelease(ctx, {"zip",
-                               {".zip"},
-                               false,
-                               nullptr,
-                               WriteZip,
-                               [](const CMcDoc& doc, const CMcInput& in) {
-                                   return MakeEntryName(doc.GetZipPathMode(), in);
-                               },
-                               ".zip"});
+    return CliRunRelease(
+        ctx, {"zip",
+              {".zip"},
+              false,
+              nullptr,
+              WriteZip,
+              [](const CMcDoc& doc, const CMcInput& in) { return MakeEntryName(doc.GetZipPathMode(), in); },
+              ".zip"});
 }
 
-CliRegistrar reg{{"zip", "PROJECT.mcp OUT.zip [--force] [--strict] [--progress]",
+CliRegistrar reg{{"zip", "PROJECT.mcp OUT.zip [--force] [--strict] [--allow-errors] [--progress]",
                   "Write the release as a ZIP archive with readme and comment", kZipHelp.c_str(), RunZip}};
 
 }  // namespace
