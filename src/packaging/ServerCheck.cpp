@@ -39,9 +39,6 @@ void CheckPackages(SMcServerCheck& check, const CStockData& stock, const std::st
         if (f.kind != EMcFindingKind::MissingPackage && f.kind != EMcFindingKind::MissingObject &&
             f.kind != EMcFindingKind::BadPackage)
             continue;
-        // Core's intrinsic classes (Class, Function, the properties) are
-        // built into the engine, not exported by Core.u.
-        if (f.kind == EMcFindingKind::MissingObject && StrStartsNoCase(f.text, "Core.")) continue;
         check.findings.push_back(
             {f.severity, FindingKindName(f.kind), f.files.empty() ? "" : f.files.front(), f.package, f.text});
     }
