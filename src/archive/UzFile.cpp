@@ -289,7 +289,10 @@ private:
     UzBytes& out_;
 };
 
-SUzContents DecodeUz(const UzSource& source, const std::string& label, std::size_t limit, CUzStage& sink) {
+}  // namespace
+
+SUzContents UzDecodeStream(const UzSource& source, const std::string& label, std::size_t limit,
+                           CUzStage& sink) {
     UzBytes head(kHeaderMost);
     head.resize(ReadFull(source, head.data(), head.size()));
     CUzReader reader(head, label);
@@ -319,12 +322,10 @@ SUzContents DecodeUz(const UzSource& source, const std::string& label, std::size
     return contents;
 }
 
-}  // namespace
-
 SUzContents UzDecode(UzView file, const std::string& label, std::size_t limit) {
     UzBytes data;
     CCollectStage collect(data);
-    SUzContents contents = DecodeUz(UzViewSource(file), label, limit, collect);
+    SUzContents contents = UzDecodeStream(UzViewSource(file), label, limit, collect);
     contents.data = std::move(data);
     return contents;
 }
@@ -537,7 +538,7 @@ SUzContents UzDecodeFile(const std::string& path, CUzStage& sink, std::optional<
     const CFd fd(OpenRegular(path, size));
     const std::size_t most = limit.value_or(UzDecodeLimit(size));
     const UzSource source = FdSource(fd.Get(), path);
-    if (*format == EUzFormat::Uz) return DecodeUz(source, path, most, sink);
+    if (*format == EUzFormat::Uz) return UzDecodeStream(source, path, most, sink);
     DecodeUz2(source, path, most, sink);
     SUzContents contents;
     contents.name = Uz2StoredName(path);

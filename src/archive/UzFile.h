@@ -60,6 +60,10 @@ struct SUzContents {
     std::string name;  // as stored, in UTF-8
     UzBytes data;
 };
+// Decodes a .uz read from source into sink (ending it), as UzDecode does;
+// the data stays empty.
+SUzContents UzDecodeStream(const UzSource& source, const std::string& label, std::size_t limit,
+                           CUzStage& sink);
 // Reads only the signature and the stored name.
 SUzContents UzReadHeader(UzView file, const std::string& label);
 SUzContents UzDecode(UzView file, const std::string& label, std::size_t limit);
