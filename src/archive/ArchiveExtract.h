@@ -48,14 +48,15 @@ struct SArchiveReport {
 
 struct SArchiveLimits {
     std::uint64_t memory = CArchiveSpool::kDefaultMemoryLimit;  // of a UMOD held for opening
-    std::uint64_t ratio = 1000;                                  // unpacked bytes per archive byte
-    std::uint64_t floor = std::uint64_t{1} << 20;                // unpacked bytes always allowed
+    std::uint64_t ratio = 1000;                                 // unpacked bytes per archive byte
+    std::uint64_t floor = std::uint64_t{1} << 20;               // unpacked bytes always allowed
 };
 
 // Told between pieces of data: the entry being unpacked, the bytes of the
 // archive read so far and the archive's size. It may throw to stop the
 // unpacking (nothing then reaches the target).
-using ArchiveProgressFn = std::function<void(const std::string& entry, std::uint64_t done, std::uint64_t total)>;
+using ArchiveProgressFn =
+    std::function<void(const std::string& entry, std::uint64_t done, std::uint64_t total)>;
 
 // Unpacks archive into dir (made when missing). Failures are CError naming
 // the archive, or the file in dir that already exists.

@@ -276,19 +276,6 @@ std::size_t ReadFull(const UzSource& source, unsigned char* data, std::size_t si
     return got;
 }
 
-// Collects the decoded data.
-class CCollectStage final : public CUzStage {
-public:
-    explicit CCollectStage(UzBytes& out) : out_(out) {}
-    void Put(const unsigned char* data, std::size_t size) override {
-        out_.insert(out_.end(), data, data + size);
-    }
-    void End() override {}
-
-private:
-    UzBytes& out_;
-};
-
 }  // namespace
 
 SUzContents UzDecodeStream(const UzSource& source, const std::string& label, std::size_t limit,
@@ -323,10 +310,9 @@ SUzContents UzDecodeStream(const UzSource& source, const std::string& label, std
 }
 
 SUzContents UzDecode(UzView file, const std::string& label, std::size_t limit) {
-    UzBytes data;
-    CCollectStage collect(data);
+    CUzCollectStage collect;
     SUzContents contents = UzDecodeStream(UzViewSource(file), label, limit, collect);
-    contents.data = std::move(data);
+    contents.data = std::move(collect.bytes);
     return contents;
 }
 
@@ -445,10 +431,9 @@ void DecodeUz2(const UzSource& source, const std::string& label, std::size_t lim
 }  // namespace
 
 UzBytes Uz2Decode(UzView file, const std::string& label, std::size_t limit) {
-    UzBytes out;
-    CCollectStage collect(out);
+    CUzCollectStage collect;
     DecodeUz2(UzViewSource(file), label, limit, collect);
-    return out;
+    return std::move(collect.bytes);
 }
 
 // --- files -----------------------------------------------------------------
@@ -546,10 +531,9 @@ SUzContents UzDecodeFile(const std::string& path, CUzStage& sink, std::optional<
 }
 
 SUzContents UzLoadFile(const std::string& path) {
-    UzBytes data;
-    CCollectStage collect(data);
+    CUzCollectStage collect;
     SUzContents contents = UzDecodeFile(path, collect);
-    contents.data = std::move(data);
+    contents.data = std::move(collect.bytes);
     return contents;
 }
 

@@ -117,19 +117,9 @@ void CUzRleDecoder::End() {
 
 namespace {
 
-// Collects a stage's output.
-class CCollect final : public CUzStage {
-public:
-    void Put(const unsigned char* data, std::size_t size) override {
-        bytes.insert(bytes.end(), data, data + size);
-    }
-    void End() override {}
-    UzBytes bytes;
-};
-
 template <class Stage>
 UzBytes RunStage(UzView in, std::size_t limit) {
-    CCollect out;
+    CUzCollectStage out;
     Stage stage(limit, out);
     stage.Put(in.data(), in.size());
     stage.End();
@@ -598,7 +588,7 @@ void UzHuffmanDecode(const UzSource& source, std::size_t limit, CUzStage& next) 
 }
 
 UzBytes UzHuffmanDecode(UzView in, std::size_t limit) {
-    CCollect out;
+    CUzCollectStage out;
     UzHuffmanDecode(UzViewSource(in), limit, out);
     return std::move(out.bytes);
 }

@@ -54,16 +54,14 @@ public:
     virtual void End() = 0;
 };
 
-// The last stage: hands each piece to a function.
-class CUzSinkStage final : public CUzStage {
+// The last stage: collects the output.
+class CUzCollectStage final : public CUzStage {
 public:
-    using Sink = std::function<void(const unsigned char* data, std::size_t size)>;
-    explicit CUzSinkStage(Sink sink) : sink_(std::move(sink)) {}
-    void Put(const unsigned char* data, std::size_t size) override { sink_(data, size); }
+    void Put(const unsigned char* data, std::size_t size) override {
+        bytes.insert(bytes.end(), data, data + size);
+    }
     void End() override {}
-
-private:
-    Sink sink_;
+    UzBytes bytes;
 };
 
 // Reads up to size bytes into data; 0 at the end. Throws on a read error.

@@ -79,14 +79,6 @@ TEST(UzStages, EveryStageRoundTrips) {
 // of every few sizes, a run's length byte or a block header cut anywhere,
 // decodes as when given at once.
 TEST(UzStages, InputInPiecesDecodesAsAWhole) {
-    class CCollect final : public CUzStage {
-    public:
-        void Put(const unsigned char* data, std::size_t size) override {
-            bytes.insert(bytes.end(), data, data + size);
-        }
-        void End() override {}
-        UzBytes bytes;
-    };
     const UzBytes data = Concat({Random(kUzBlockSize + 5000, 7, 4), Repeat(3, 700), Random(3000, 8)});
     const UzBytes file = UzEncode(data, "Pieces.u", kUzSignatureMakers);
     for (std::size_t piece : {1u, 3u, 4096u, 65537u}) {
@@ -98,12 +90,12 @@ TEST(UzStages, InputInPiecesDecodesAsAWhole) {
             pos += n;
             return n;
         };
-        CCollect sink;
+        CUzCollectStage sink;
         const SUzContents header = UzDecodeStream(source, "Pieces.u.uz", 1u << 30, sink);
         EXPECT_EQ(header.name, "Pieces.u");
         EXPECT_EQ(sink.bytes, data);
 
-        CCollect stages;
+        CUzCollectStage stages;
         CUzRleDecoder rle(1u << 30, stages);
         const UzBytes runs = UzRleEncode(data);
         for (std::size_t at = 0; at < runs.size(); at += piece)

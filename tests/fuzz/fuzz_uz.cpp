@@ -37,11 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pos += n;
             return n;
         };
-        UzBytes pieces;
-        CUzSinkStage sink(
-            [&](const unsigned char* d, std::size_t n) { pieces.insert(pieces.end(), d, d + n); });
-        UzDecodeStream(source, "fuzz.uz", kLimit, sink);
-        if (pieces != contents.data) std::abort();
+        CUzCollectStage pieces;
+        UzDecodeStream(source, "fuzz.uz", kLimit, pieces);
+        if (pieces.bytes != contents.data) std::abort();
         if (contents.data.size() <= kRoundTrip) {
             const UzBytes again = UzEncode(contents.data, contents.name, contents.signature);
             if (UzDecode(again, "again.uz", kLimit).data != contents.data) std::abort();
