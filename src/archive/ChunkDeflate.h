@@ -18,8 +18,8 @@
 // Several streams may be in flight at once (ZIP entries): a stream's output
 // follows everything queued before it. Memory stays bounded by the thread
 // count, not by the input: once too much is in flight the caller waits for
-// the oldest chunk, or compresses it itself when no worker has taken it. Buffers and compressor states are kept for reuse. The
-// callbacks, progress included, are always called on the calling thread.
+// the oldest chunk, or compresses it itself when no worker has taken it. Buffers and compressor states are
+// kept for reuse. The callbacks, progress included, are always called on the calling thread.
 #pragma once
 
 #include <zlib.h>
@@ -156,7 +156,7 @@ private:
     void Recycle(std::unique_ptr<SJob> job);
     void DropAll();
 
-    std::unique_ptr<CPool> pool_;  // none with one thread
+    std::unique_ptr<CPool> pool_;   // none with one thread
     std::unique_ptr<SWorker> own_;  // the calling thread's compressors
     std::size_t maxJobs_ = 1;
     std::size_t maxBytes_ = kChunk;

@@ -11,7 +11,7 @@
 
 class CUmodItem {
 public:
-    const unsigned char* data = nullptr;   // memory item; not owned
+    const unsigned char* data = nullptr;  // memory item; not owned
     std::int64_t size = 0;
     std::optional<std::string> sourcePath;  // file item
     std::string name;                       // path inside the package, '/' separated

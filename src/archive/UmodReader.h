@@ -53,7 +53,7 @@ public:
 private:
     std::vector<SUmodDirEntry> directory_;
     CArchiveSpool source_;
-    std::size_t next_ = 0;         // index of the entry NextEntry gives next
-    std::uint64_t dataLeft_ = 0;   // of the current entry
-    std::uint64_t position_ = 0;   // in the package, of the current entry's next byte
+    std::size_t next_ = 0;        // index of the entry NextEntry gives next
+    std::uint64_t dataLeft_ = 0;  // of the current entry
+    std::uint64_t position_ = 0;  // in the package, of the current entry's next byte
 };

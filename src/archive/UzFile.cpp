@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "archive/UzFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,8 +13,11 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "foundation/Error.h"
+#include "foundation/NewFile.h"
+#include "foundation/TempFiles.h"
 #include "foundation/Text.h"
 
 namespace {
@@ -254,21 +260,59 @@ SUzContents UzReadHeader(UzView file, const std::string& label) {
     return ReadHeader(reader);
 }
 
-SUzContents UzDecode(UzView file, const std::string& label, std::size_t limit) {
-    CUzReader reader(file, label);
+namespace {
+
+// The longest header: a signature, a five-byte length and the longest name.
+constexpr std::size_t kHeaderMost = 4 + 5 + 2 * kUzMaxName;
+
+// Reads until data is full or the source ends; how much was read.
+std::size_t ReadFull(const UzSource& source, unsigned char* data, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const std::size_t n = source(data + got, size - got);
+        if (n == 0) break;
+        got += n;
+    }
+    return got;
+}
+
+}  // namespace
+
+SUzContents UzDecodeStream(const UzSource& source, const std::string& label, std::size_t limit,
+                           CUzStage& sink) {
+    UzBytes head(kHeaderMost);
+    head.resize(ReadFull(source, head.data(), head.size()));
+    CUzReader reader(head, label);
     SUzContents contents = ReadHeader(reader);
+    const UzView rest = reader.Rest();
+    std::size_t restPos = 0;
+    const UzSource stream = [&](unsigned char* data, std::size_t size) {
+        if (restPos == rest.size()) return source(data, size);
+        const std::size_t n = std::min(size, rest.size() - restPos);
+        std::memcpy(data, rest.data() + restPos, n);
+        restPos += n;
+        return n;
+    };
     // Every stage before the last RLE decodes to at most 6/5 of the output
     // (plus the block headers of the BWT).
     const std::size_t inner = limit + limit / 4 + 64;
     try {
-        UzBytes stream = UzHuffmanDecode(reader.Rest(), inner);
-        if (contents.signature == kUzSignatureMakers) stream = UzRleDecode(stream, inner);
-        UzMtfDecode(stream);
-        stream = UzBwtDecode(stream, inner);
-        contents.data = UzRleDecode(stream, limit);
+        CUzRleDecoder rle(limit, sink);
+        CUzBwtDecoder bwt(inner, rle);
+        CUzMtfDecoder mtf(bwt);
+        std::optional<CUzRleDecoder> runs;
+        if (contents.signature == kUzSignatureMakers) runs.emplace(inner, mtf);
+        UzHuffmanDecode(stream, inner, runs ? static_cast<CUzStage&>(*runs) : mtf);
     } catch (const CError& e) {
         throw CError(label, e.GetMessage());
     }
+    return contents;
+}
+
+SUzContents UzDecode(UzView file, const std::string& label, std::size_t limit) {
+    CUzCollectStage collect;
+    SUzContents contents = UzDecodeStream(UzViewSource(file), label, limit, collect);
+    contents.data = std::move(collect.bytes);
     return contents;
 }
 
@@ -338,31 +382,58 @@ UzBytes Uz2Encode(UzView data, int level, const UzCheckpoint& checkpoint) {
     return out;
 }
 
-UzBytes Uz2Decode(UzView file, const std::string& label, std::size_t limit) {
-    UzBytes out;
+namespace {
+
+struct SUz2Chunk {
+    std::uint32_t packed = 0;
+    std::uint32_t size = 0;
+};
+
+SUz2Chunk Uz2ChunkHeader(const unsigned char* head, const std::string& label) {
+    const SUz2Chunk chunk{LeToHost32(head), LeToHost32(head + 4)};
+    if (chunk.packed > kUz2MaxCompressedChunk || chunk.size > kUz2Chunk)
+        throw CError(label, "Chunk size out of range");
+    return chunk;
+}
+
+void InflateChunk(CZlibChunks& zlib, const unsigned char* packed, const SUz2Chunk& chunk, unsigned char* out,
+                  const std::string& label) {
+    std::size_t read = 0;
+    std::size_t produced = 0;
+    const int result = zlib.Run(packed, chunk.packed, out, chunk.size, read, produced);
+    if (result != Z_STREAM_END || produced != chunk.size || read != chunk.packed)
+        throw CError(label, "Corrupt chunk",
+                     result != Z_STREAM_END && result != Z_OK && result != Z_BUF_ERROR ? zError(result)
+                                                                                       : "sizes differ");
+}
+
+void DecodeUz2(const UzSource& source, const std::string& label, std::size_t limit, CUzStage& sink) {
     CZlibChunks zlib(false);
-    std::size_t pos = 0;
-    while (pos < file.size()) {
-        if (file.size() - pos < 8) throw CError(label, "Unexpected end of file");
-        const std::uint32_t packed = LeToHost32(file.data() + pos);
-        const std::uint32_t size = LeToHost32(file.data() + pos + 4);
-        pos += 8;
-        if (packed > kUz2MaxCompressedChunk || size > kUz2Chunk)
-            throw CError(label, "Chunk size out of range");
-        if (file.size() - pos < packed) throw CError(label, "Unexpected end of file");
-        if (out.size() + size > limit) throw CError(label, "Decoded data larger than allowed");
-        const std::size_t base = out.size();
-        out.resize(base + size);
-        std::size_t read = 0;
-        std::size_t produced = 0;
-        const int result = zlib.Run(file.data() + pos, packed, out.data() + base, size, read, produced);
-        if (result != Z_STREAM_END || produced != size || read != packed)
-            throw CError(label, "Corrupt chunk",
-                         result != Z_STREAM_END && result != Z_OK && result != Z_BUF_ERROR ? zError(result)
-                                                                                           : "sizes differ");
-        pos += packed;
+    UzBytes packed(kUz2MaxCompressedChunk);
+    UzBytes out(kUz2Chunk);
+    std::size_t total = 0;
+    for (;;) {
+        unsigned char head[8];
+        const std::size_t got = ReadFull(source, head, sizeof head);
+        if (got == 0) break;
+        if (got < sizeof head) throw CError(label, "Unexpected end of file");
+        const SUz2Chunk chunk = Uz2ChunkHeader(head, label);
+        if (ReadFull(source, packed.data(), chunk.packed) < chunk.packed)
+            throw CError(label, "Unexpected end of file");
+        if (chunk.size > limit - total) throw CError(label, "Decoded data larger than allowed");
+        InflateChunk(zlib, packed.data(), chunk, out.data(), label);
+        total += chunk.size;
+        sink.Put(out.data(), chunk.size);
     }
-    return out;
+    sink.End();
+}
+
+}  // namespace
+
+UzBytes Uz2Decode(UzView file, const std::string& label, std::size_t limit) {
+    CUzCollectStage collect;
+    DecodeUz2(UzViewSource(file), label, limit, collect);
+    return std::move(collect.bytes);
 }
 
 // --- files -----------------------------------------------------------------
@@ -387,15 +458,190 @@ UzBytes UzReadFile(const std::string& path) {
     return bytes;
 }
 
-SUzContents UzLoadFile(const std::string& path) {
+namespace {
+
+// A redirect file open for reading: only a regular file, opened without
+// waiting on a FIFO's writer.
+int OpenRegular(const std::string& path, std::uint64_t& size) {
+    struct stat st {};
+    const int fd = OpenRegularFile(path, st);
+    size = static_cast<std::uint64_t>(st.st_size);
+    return fd;
+}
+
+class CFd {
+public:
+    explicit CFd(int fd) : fd_(fd) {}
+    ~CFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int Get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+UzSource FdSource(int fd, const std::string& path) {
+    return [fd, &path](unsigned char* data, std::size_t size) -> std::size_t {
+        for (;;) {
+            const ssize_t got = ::read(fd, data, size);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throw CError(path, std::strerror(errno));
+        }
+    };
+}
+
+std::size_t PreadFull(int fd, unsigned char* data, std::size_t size, std::uint64_t offset,
+                      const std::string& path) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, data + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw CError(path, std::strerror(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+std::string Uz2StoredName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    name.resize(name.size() - 4);
+    return name;
+}
+
+}  // namespace
+
+SUzContents UzDecodeFile(const std::string& path, CUzStage& sink, std::optional<std::size_t> limit) {
     const auto format = UzFormatOfName(path);
     if (!format) throw CError(path, "Not a .uz or .uz2 file");
-    const UzBytes bytes = UzReadFile(path);
-    if (*format == EUzFormat::Uz) return UzDecode(bytes, path, UzDecodeLimit(bytes.size()));
+    std::uint64_t size = 0;
+    const CFd fd(OpenRegular(path, size));
+    const std::size_t most = limit.value_or(UzDecodeLimit(size));
+    const UzSource source = FdSource(fd.Get(), path);
+    if (*format == EUzFormat::Uz) return UzDecodeStream(source, path, most, sink);
+    DecodeUz2(source, path, most, sink);
     SUzContents contents;
-    contents.data = Uz2Decode(bytes, path, UzDecodeLimit(bytes.size()));
-    const std::size_t slash = path.rfind('/');
-    contents.name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    contents.name.resize(contents.name.size() - 4);
+    contents.name = Uz2StoredName(path);
     return contents;
+}
+
+SUzContents UzLoadFile(const std::string& path) {
+    CUzCollectStage collect;
+    SUzContents contents = UzDecodeFile(path, collect);
+    contents.data = std::move(collect.bytes);
+    return contents;
+}
+
+SUzContents UzReadFileHeader(const std::string& path) {
+    const auto format = UzFormatOfName(path);
+    if (!format) throw CError(path, "Not a .uz or .uz2 file");
+    std::uint64_t size = 0;
+    const CFd fd(OpenRegular(path, size));
+    SUzContents contents;
+    if (*format == EUzFormat::Uz2) {
+        contents.name = Uz2StoredName(path);
+        return contents;
+    }
+    UzBytes head(kHeaderMost);
+    head.resize(ReadFull(FdSource(fd.Get(), path), head.data(), head.size()));
+    return UzReadHeader(head, path);
+}
+
+// --- random access ---------------------------------------------------------
+
+namespace {
+
+// Writes the decoded data to a file.
+class CFdStage final : public CUzStage {
+public:
+    CFdStage(int fd, const std::string& label) : fd_(fd), label_(label) {}
+    void Put(const unsigned char* data, std::size_t size) override {
+        WriteAll(fd_, data, size, label_);
+        written += size;
+    }
+    void End() override {}
+    std::uint64_t written = 0;
+
+private:
+    int fd_;
+    const std::string& label_;
+};
+
+}  // namespace
+
+CUzPackageReader::CUzPackageReader(const std::string& path) : path_(path) {
+    const auto format = UzFormatOfName(path);
+    if (!format) throw CError(path, "Not a .uz or .uz2 file");
+    if (*format == EUzFormat::Uz) {
+        CFd temp(CreateAnonymousFile(path));
+        CFdStage stage(temp.Get(), path);
+        header_ = UzDecodeFile(path, stage);
+        size_ = stage.written;
+        fd_ = temp.Release();
+        return;
+    }
+    std::uint64_t fileSize = 0;
+    CFd fd(OpenRegular(path, fileSize));
+    const std::size_t limit = UzDecodeLimit(fileSize);
+    // Every chunk but the last holds kUz2Chunk bytes: the index stays in
+    // proportion to the size it declares, which stays within the limit.
+    std::uint32_t lastSize = kUz2Chunk;
+    for (std::uint64_t at = 0; at < fileSize;) {
+        unsigned char head[8];
+        if (PreadFull(fd.Get(), head, sizeof head, at, path) < sizeof head)
+            throw CError(path, "Unexpected end of file");
+        const SUz2Chunk chunk = Uz2ChunkHeader(head, path);
+        if (lastSize != kUz2Chunk) throw CError(path, "Chunk size out of range");
+        if (fileSize - at - sizeof head < chunk.packed) throw CError(path, "Unexpected end of file");
+        if (chunk.size > limit - size_) throw CError(path, "Decoded data larger than allowed");
+        chunks_.push_back(at);
+        size_ += chunk.size;
+        lastSize = chunk.size;
+        at += sizeof head + chunk.packed;
+    }
+    header_.name = Uz2StoredName(path);
+    chunked_ = true;
+    fd_ = fd.Release();
+}
+
+CUzPackageReader::~CUzPackageReader() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void CUzPackageReader::DecodeChunk(std::size_t index) {
+    if (cached_ == index) return;
+    cached_ = SIZE_MAX;
+    unsigned char head[8];
+    if (PreadFull(fd_, head, sizeof head, chunks_[index], path_) < sizeof head)
+        throw CError(path_, "Unexpected end of file");
+    const SUz2Chunk chunk = Uz2ChunkHeader(head, path_);
+    packed_.resize(chunk.packed);
+    if (PreadFull(fd_, packed_.data(), chunk.packed, chunks_[index] + sizeof head, path_) < chunk.packed)
+        throw CError(path_, "Unexpected end of file");
+    chunk_.resize(chunk.size);
+    CZlibChunks zlib(false);
+    InflateChunk(zlib, packed_.data(), chunk, chunk_.data(), path_);
+    cached_ = index;
+}
+
+std::size_t CUzPackageReader::Read(std::uint64_t offset, unsigned char* data, std::size_t size) {
+    if (offset >= size_) return 0;
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
+    if (!chunked_) return PreadFull(fd_, data, size, offset, path_);
+    std::size_t done = 0;
+    while (done < size) {
+        const std::uint64_t at = offset + done;
+        DecodeChunk(static_cast<std::size_t>(at / kUz2Chunk));
+        const std::size_t inside = static_cast<std::size_t>(at % kUz2Chunk);
+        if (inside >= chunk_.size()) break;
+        const std::size_t n = std::min(size - done, chunk_.size() - inside);
+        std::memcpy(data + done, chunk_.data() + inside, n);
+        done += n;
+    }
+    return done;
 }

@@ -17,6 +17,8 @@ namespace {
 constexpr std::size_t kRleLead = 5;
 constexpr std::size_t kRleMaxRun = 255;
 constexpr std::size_t kBwtHeader = 12;
+// The pieces a stage passes on.
+constexpr std::size_t kPiece = 1 << 16;
 
 void PutI32(UzBytes& out, std::uint32_t value) {
     unsigned char bytes[4];
@@ -63,29 +65,80 @@ UzBytes UzRleEncode(UzView in) {
     return out;
 }
 
-UzBytes UzRleDecode(UzView in, std::size_t limit) {
-    UzBytes out;
-    out.reserve(std::min(limit, in.size() + in.size() / 4));
-    int prev = -1;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        const unsigned char b = in[i];
-        if (out.size() >= limit) Corrupt("Decoded data larger than allowed");
-        out.push_back(b);
-        if (b != prev) {
-            prev = b;
-            count = 1;
+CUzRleDecoder::CUzRleDecoder(std::size_t limit, CUzStage& next) : limit_(limit), next_(next) {
+    out_.reserve(kPiece);
+}
+
+void CUzRleDecoder::Emit(unsigned char b, std::size_t count) {
+    if (count > limit_ - total_) Corrupt("Decoded data larger than allowed");
+    total_ += count;
+    while (count > 0) {
+        const std::size_t n = std::min(kPiece - out_.size(), count);
+        out_.insert(out_.end(), n, b);
+        count -= n;
+        if (out_.size() == kPiece) {
+            next_.Put(out_.data(), out_.size());
+            out_.clear();
+        }
+    }
+}
+
+void CUzRleDecoder::Put(const unsigned char* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char b = data[i];
+        if (lengthNext_) {
+            lengthNext_ = false;
+            if (b < kRleLead) Corrupt("Run length out of range");
+            Emit(static_cast<unsigned char>(prev_), b - kRleLead);
+            count_ = 0;
             continue;
         }
-        if (++count < kRleLead) continue;
-        if (++i >= in.size()) Corrupt("Run length missing");
-        const std::size_t run = in[i];
-        if (run < kRleLead) Corrupt("Run length out of range");
-        CheckLimit(out.size() + (run - kRleLead), limit);
-        out.insert(out.end(), run - kRleLead, b);
-        count = 0;
+        if (out_.size() + 1 < kPiece && total_ < limit_) {
+            out_.push_back(b);
+            ++total_;
+        } else {
+            Emit(b, 1);
+        }
+        if (b != prev_) {
+            prev_ = b;
+            count_ = 1;
+            continue;
+        }
+        if (++count_ >= kRleLead) lengthNext_ = true;
     }
-    return out;
+}
+
+void CUzRleDecoder::End() {
+    if (lengthNext_) Corrupt("Run length missing");
+    if (!out_.empty()) next_.Put(out_.data(), out_.size());
+    out_.clear();
+    next_.End();
+}
+
+namespace {
+
+template <class Stage>
+UzBytes RunStage(UzView in, std::size_t limit) {
+    CUzCollectStage out;
+    Stage stage(limit, out);
+    stage.Put(in.data(), in.size());
+    stage.End();
+    return std::move(out.bytes);
+}
+
+}  // namespace
+
+UzBytes UzRleDecode(UzView in, std::size_t limit) {
+    return RunStage<CUzRleDecoder>(in, limit);
+}
+
+UzSource UzViewSource(UzView in) {
+    return [in, pos = std::size_t{0}](unsigned char* data, std::size_t size) mutable {
+        const std::size_t n = std::min(size, in.size() - pos);
+        if (n) std::memcpy(data, in.data() + pos, n);
+        pos += n;
+        return n;
+    };
 }
 
 // --- BWT -------------------------------------------------------------------
@@ -134,28 +187,43 @@ UzBytes UzBwtEncode(UzView in, std::size_t blockSize, const UzCheckpoint& checkp
     return out;
 }
 
-UzBytes UzBwtDecode(UzView in, std::size_t limit) {
-    UzBytes out;
-    std::vector<std::uint32_t> next;
-    std::size_t pos = 0;
-    while (pos < in.size()) {
-        if (in.size() - pos < kBwtHeader) Corrupt("Block header truncated");
-        const std::uint32_t n = LeToHost32(in.data() + pos);
-        const std::uint32_t first = LeToHost32(in.data() + pos + 4);
-        const std::uint32_t last = LeToHost32(in.data() + pos + 8);
-        pos += kBwtHeader;
-        if (n == 0 || n > kUzBlockSize) Corrupt("Block size out of range");
-        if (first > n || last > n) Corrupt("Block index out of range");
-        if (in.size() - pos < std::size_t{n} + 1) Corrupt("Block truncated");
-        CheckLimit(out.size() + n, limit);
-        const unsigned char* rows = in.data() + pos;
-        pos += std::size_t{n} + 1;
+CUzBwtDecoder::CUzBwtDecoder(std::size_t limit, CUzStage& next) : limit_(limit), next_(next) {}
 
+void CUzBwtDecoder::Header() {
+    const std::uint32_t n = LeToHost32(header_.data());
+    first_ = LeToHost32(header_.data() + 4);
+    last_ = LeToHost32(header_.data() + 8);
+    if (n == 0 || n > kUzBlockSize) Corrupt("Block size out of range");
+    if (first_ > n || last_ > n) Corrupt("Block index out of range");
+    CheckLimit(total_ + n, limit_);
+    want_ = std::size_t{n} + 1;
+    rows_.clear();
+    rows_.reserve(want_);
+}
+
+void CUzBwtDecoder::Put(const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        if (want_ == 0) {
+            const std::size_t take = std::min(size, kBwtHeader - header_.size());
+            header_.insert(header_.end(), data, data + take);
+            data += take;
+            size -= take;
+            if (header_.size() == kBwtHeader) Header();
+            continue;
+        }
+        const std::size_t take = std::min(size, want_ - rows_.size());
+        rows_.insert(rows_.end(), data, data + take);
+        data += take;
+        size -= take;
+        if (rows_.size() < want_) continue;
+
+        const auto n = static_cast<std::uint32_t>(want_ - 1);
+        const unsigned char* rows = rows_.data();
         // Rows sorted by their first symbol: bytes, then the end marker
         // (symbol 256, the row of suffix 0's predecessor) last.
         std::array<std::uint32_t, 257> start{};
         for (std::uint32_t r = 0; r <= n; ++r)
-            if (r != last) ++start[rows[r]];
+            if (r != last_) ++start[rows[r]];
         ++start[256];
         std::uint32_t sum = 0;
         for (auto& s : start) {
@@ -164,19 +232,30 @@ UzBytes UzBwtDecode(UzView in, std::size_t limit) {
             sum += c;
         }
         // next[row of suffix p] = row of suffix p+1.
-        next.assign(std::size_t{n} + 1, 0);
-        for (std::uint32_t r = 0; r <= n; ++r) next[start[r == last ? 256 : rows[r]]++] = r;
-        if (next[last] != first) Corrupt("Block index out of range");
-        std::uint32_t r = last;
-        const std::size_t base = out.size();
-        out.resize(base + n);
-        unsigned char* dst = out.data() + base;
+        next_rows_.assign(std::size_t{n} + 1, 0);
+        for (std::uint32_t r = 0; r <= n; ++r) next_rows_[start[r == last_ ? 256 : rows[r]]++] = r;
+        if (next_rows_[last_] != first_) Corrupt("Block index out of range");
+        std::uint32_t r = last_;
+        out_.resize(n);
         for (std::uint32_t j = 0; j < n; ++j) {
-            r = next[r];
-            dst[j] = rows[r];
+            r = next_rows_[r];
+            out_[j] = rows[r];
         }
+        total_ += n;
+        want_ = 0;
+        header_.clear();
+        next_.Put(out_.data(), out_.size());
     }
-    return out;
+}
+
+void CUzBwtDecoder::End() {
+    if (want_ != 0) Corrupt("Block truncated");
+    if (!header_.empty()) Corrupt("Block header truncated");
+    next_.End();
+}
+
+UzBytes UzBwtDecode(UzView in, std::size_t limit) {
+    return RunStage<CUzBwtDecoder>(in, limit);
 }
 
 // --- MTF -------------------------------------------------------------------
@@ -208,20 +287,38 @@ void UzMtfEncode(std::span<unsigned char> data) {
     }
 }
 
-void UzMtfDecode(std::span<unsigned char> data) {
-    std::array<unsigned char, 256> list;
-    for (int i = 0; i < 256; ++i) list[i] = static_cast<unsigned char>(i);
+namespace {
+
+void MtfDecode(unsigned char* list, std::span<unsigned char> data) {
     for (auto& b : data) {
         const std::size_t index = b;
         const unsigned char value = list[index];
         if (index < 16) {
             for (std::size_t k = index; k > 0; --k) list[k] = list[k - 1];
         } else {
-            std::memmove(list.data() + 1, list.data(), index);
+            std::memmove(list + 1, list, index);
         }
         list[0] = value;
         b = value;
     }
+}
+
+}  // namespace
+
+void UzMtfDecode(std::span<unsigned char> data) {
+    std::array<unsigned char, 256> list;
+    for (int i = 0; i < 256; ++i) list[i] = static_cast<unsigned char>(i);
+    MtfDecode(list.data(), data);
+}
+
+CUzMtfDecoder::CUzMtfDecoder(CUzStage& next) : next_(next) {
+    for (int i = 0; i < 256; ++i) list_[i] = static_cast<unsigned char>(i);
+}
+
+void CUzMtfDecoder::Put(const unsigned char* data, std::size_t size) {
+    out_.assign(data, data + size);
+    MtfDecode(list_, out_);
+    next_.Put(out_.data(), out_.size());
 }
 
 // --- Huffman ---------------------------------------------------------------
@@ -262,9 +359,13 @@ private:
 
 class CBitReader {
 public:
-    explicit CBitReader(UzView in) : in_(in) {}
+    explicit CBitReader(const UzSource& source) : source_(source), buffer_(kPiece) {}
 
-    std::uint64_t BitsLeft() const { return (in_.size() - pos_) * 8 + used_; }
+    // Whether count (<= 32) more bits are there.
+    bool Has(unsigned count) {
+        if (used_ < count) Fill();
+        return used_ >= count;
+    }
     // The next count (<= 32) bits without taking them; missing bits read 0.
     std::uint32_t Peek(unsigned count) {
         if (used_ < count) Fill();
@@ -283,9 +384,10 @@ public:
 
 private:
     void Fill() {
-        if (used_ <= 56 && in_.size() - pos_ >= 8) {
+        if (end_ - pos_ < 8 && !ended_) Refill();
+        if (used_ <= 56 && end_ - pos_ >= 8) {
             std::uint64_t word = 0;
-            for (int k = 7; k >= 0; --k) word = (word << 8) | in_[pos_ + static_cast<std::size_t>(k)];
+            for (int k = 7; k >= 0; --k) word = (word << 8) | buffer_[pos_ + static_cast<std::size_t>(k)];
             acc_ |= word << used_;
             const unsigned take = (63 - used_) / 8;
             pos_ += take;
@@ -293,14 +395,30 @@ private:
             acc_ &= used_ == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << used_) - 1;
             return;
         }
-        while (used_ <= 56 && pos_ < in_.size()) {
-            acc_ |= std::uint64_t{in_[pos_++]} << used_;
+        while (used_ <= 56 && pos_ < end_) {
+            acc_ |= std::uint64_t{buffer_[pos_++]} << used_;
             used_ += 8;
         }
     }
+    void Refill() {
+        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+        end_ -= pos_;
+        pos_ = 0;
+        while (end_ < buffer_.size()) {
+            const std::size_t got = source_(buffer_.data() + end_, buffer_.size() - end_);
+            if (got == 0) {
+                ended_ = true;
+                break;
+            }
+            end_ += got;
+        }
+    }
 
-    UzView in_;
+    const UzSource& source_;
+    UzBytes buffer_;
     std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;
     std::uint64_t acc_ = 0;
     unsigned used_ = 0;
 };
@@ -389,13 +507,18 @@ UzBytes UzHuffmanEncode(UzView in) {
     return out;
 }
 
-UzBytes UzHuffmanDecode(UzView in, std::size_t limit) {
-    if (in.size() < 4) Corrupt("Compressed data truncated");
-    const std::uint32_t total = LeToHost32(in.data());
+void UzHuffmanDecode(const UzSource& source, std::size_t limit, CUzStage& next) {
+    unsigned char head[4];
+    std::size_t got = 0;
+    while (got < sizeof head) {
+        const std::size_t n = source(head + got, sizeof head - got);
+        if (n == 0) Corrupt("Compressed data truncated");
+        got += n;
+    }
+    const std::uint32_t total = LeToHost32(head);
     CheckLimit(total, limit);
-    UzBytes out;
-    if (total == 0) return out;
-    CBitReader bits(in.subspan(4));
+    if (total == 0) return next.End();
+    CBitReader bits(source);
 
     // The tree: at most 256 leaves, read without recursion.
     constexpr std::size_t kMaxNodes = 511;
@@ -404,9 +527,9 @@ UzBytes UzHuffmanDecode(UzView in, std::size_t limit) {
     do {
         if (nodes.size() >= kMaxNodes) Corrupt("Code tree too large");
         SHuffNode node;
-        if (bits.BitsLeft() < 1) Corrupt("Compressed data truncated");
+        if (!bits.Has(1)) Corrupt("Compressed data truncated");
         if (bits.Bit() == 0) {
-            if (bits.BitsLeft() < 8) Corrupt("Compressed data truncated");
+            if (!bits.Has(8)) Corrupt("Compressed data truncated");
             node.value = static_cast<int>(bits.Peek(8));
             bits.Skip(8);
         }
@@ -420,13 +543,18 @@ UzBytes UzHuffmanDecode(UzView in, std::size_t limit) {
         if (node.value < 0) open.emplace_back(id, 0);
     } while (!open.empty());
 
+    UzBytes out;
+    out.reserve(std::min<std::size_t>(total, kPiece));
     if (nodes[0].value >= 0) {
         // A tree of one leaf: every code is empty.
-        out.assign(total, static_cast<unsigned char>(nodes[0].value));
-        return out;
+        for (std::size_t left = total; left > 0;) {
+            const std::size_t n = std::min(left, kPiece);
+            out.assign(n, static_cast<unsigned char>(nodes[0].value));
+            next.Put(out.data(), n);
+            left -= n;
+        }
+        return next.End();
     }
-    // Every code takes a bit at least.
-    if (total > bits.BitsLeft()) Corrupt("Compressed data truncated");
 
     // Lookup of the next kTableBits bits: a leaf and its code length, or the
     // inner node reached after kTableBits levels.
@@ -444,13 +572,23 @@ UzBytes UzHuffmanDecode(UzView in, std::size_t limit) {
         table[pattern] = {static_cast<std::int16_t>(node), static_cast<std::uint8_t>(length)};
     }
 
-    out.resize(total);
     for (std::uint32_t i = 0; i < total; ++i) {
         const SEntry entry = table[bits.Peek(kTableBits)];
         bits.Skip(entry.length);
         int node = entry.node;
         while (nodes[node].value < 0) node = nodes[node].child[bits.Bit()];
-        out[i] = static_cast<unsigned char>(nodes[node].value);
+        out.push_back(static_cast<unsigned char>(nodes[node].value));
+        if (out.size() == kPiece) {
+            next.Put(out.data(), out.size());
+            out.clear();
+        }
     }
-    return out;
+    if (!out.empty()) next.Put(out.data(), out.size());
+    next.End();
+}
+
+UzBytes UzHuffmanDecode(UzView in, std::size_t limit) {
+    CUzCollectStage out;
+    UzHuffmanDecode(UzViewSource(in), limit, out);
+    return std::move(out.bytes);
 }

@@ -94,10 +94,12 @@ public:
     const CZipCentralDir& GetCentralDir() const;
 
 private:
-    CZipFileBlock& Append(const CZipFlags& flags, const std::string& name, std::uint64_t size, std::time_t time);
+    CZipFileBlock& Append(const CZipFlags& flags, const std::string& name, std::uint64_t size,
+                          std::time_t time);
     void UpdateCentralDir() const;
     bool WriteStreamed(CZipFileBlock& block, IZipStream& dest, std::uint64_t& position,
-                       std::vector<std::uint64_t>& starts, CZipDeflate& deflater, CZipNotification* notification);
+                       std::vector<std::uint64_t>& starts, CZipDeflate& deflater,
+                       CZipNotification* notification);
     static void SetResult(CZipLocalFileHeader& local, const zip_deflate_result_s& result);
 
     CZipFileBlock_l blocks_;

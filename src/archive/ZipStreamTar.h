@@ -42,7 +42,8 @@ public:
     void GiveProgress(CZipNotification& notification) const;
 
     // The 512-byte header of an entry of the given name, size and time.
-    static void MakeHeader(unsigned char* block, const std::string& name, std::uint64_t size, std::int64_t time);
+    static void MakeHeader(unsigned char* block, const std::string& name, std::uint64_t size,
+                           std::int64_t time);
 
 private:
     void NextBlock();

@@ -2,18 +2,18 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "foundation/IniFile.h"
 
-#include "foundation/Error.h"
-#include "foundation/NewFile.h"
-#include "foundation/Text.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "foundation/Error.h"
+#include "foundation/NewFile.h"
+#include "foundation/Text.h"
 
 namespace {
 
@@ -22,7 +22,9 @@ const std::string kEmpty;
 // The longest line piece read at once; a longer line goes on as the next line.
 constexpr std::size_t kLinePiece = 2046;
 
-[[noreturn]] void ThrowSystemError(int error) { throw CError(std::strerror(error)); }
+[[noreturn]] void ThrowSystemError(int error) {
+    throw CError(std::strerror(error));
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -130,7 +132,9 @@ void CWinIniItem::Write(std::FILE* stream) const {
 
 // ---- CWinIniSection ----
 
-void CWinIniSection::AddInt(std::string_view key, long number) { AddString(key, IntToStr(number)); }
+void CWinIniSection::AddInt(std::string_view key, long number) {
+    AddString(key, IntToStr(number));
+}
 
 const std::string& CWinIniSection::GetValue(std::string_view key) const {
     for (const CWinIniItem& item : items_)
@@ -181,18 +185,8 @@ void CWinIniSection::Write(std::FILE* stream) const {
 void CWinIniFile::Load(const std::string& path) {
     // Opened without waiting, so that a FIFO given as the file cannot hold
     // the program; only regular files (and folders, which fail to read) pass.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw CError(path, std::strerror(errno));
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw CError(path, std::strerror(error));
-    }
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw CError(path, "Not a regular file");
-    }
+    const int fd = OpenRegularFile(path, st, true);
     FilePtr file(::fdopen(fd, "r"));
     if (!file) {
         const int error = errno;

@@ -8,10 +8,12 @@
 // written as a sibling with an unguessable name and renamed over it.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Creates path for writing; fails (-1, errno) when anything is at that name,
 // a symbolic link included. mode is filtered by the umask.
@@ -25,3 +27,34 @@ std::FILE* CreateNewStream(const std::string& path);
 // + six random letters and digits, as CreateNewFile does. Returns the
 // descriptor and sets created to its path, or -1 with errno set.
 int CreateSiblingFile(const std::string& target, std::string& created, mode_t mode = 0600);
+
+// Opens path for reading without waiting on a FIFO's writer; fails with a
+// CError naming path for anything but a regular file (or a folder, where
+// allowed), "Not a regular file". Returns the descriptor; st is its status.
+int OpenRegularFile(const std::string& path, struct stat& st, bool allowFolder = false);
+
+// Writes all size bytes to fd; errors are CError(label, system error).
+void WriteAll(int fd, const void* data, std::size_t size, const std::string& label);
+
+// Removes the regular files in folder that CreateSiblingFile made for a
+// target of one of the names given (file names without folder) and that a
+// killed run left behind; any other file stays. Returns how many it
+// removed. Run it only under a CFolderLock, so that no running writer's
+// file is taken.
+std::size_t RemoveSiblingLeftovers(const std::string& folder, const std::vector<std::string>& targetNames);
+
+// An exclusive lock on a folder among the program's writers, held while the
+// object lives. Throws a CError naming the folder when another run holds it
+// ("Another run is writing to this folder") or it cannot be opened.
+class CFolderLock {
+public:
+    explicit CFolderLock(const std::string& folder);
+    ~CFolderLock();
+    CFolderLock(const CFolderLock&) = delete;
+    CFolderLock& operator=(const CFolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+inline constexpr const char* kFolderInUse = "Another run is writing to this folder";

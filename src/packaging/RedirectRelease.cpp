@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -24,7 +25,9 @@
 #include "foundation/NewFile.h"
 #include "foundation/Text.h"
 #include "packaging/ReleaseJob.h"
+#include "project/GameInstall.h"
 #include "project/McDoc.h"
+#include "unreal/UnUtils.h"
 
 namespace {
 
@@ -35,14 +38,6 @@ struct SFileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, SFileCloser>;
-
-std::optional<std::uint16_t> VersionOfFile(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw CError(path, std::strerror(errno));
-    std::array<unsigned char, 6> head{};
-    const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
-    return RedirectPackageVersion(head.data(), got);
-}
 
 // A compressed file waiting beside its output under a temporary name
 // (CreateSiblingFile) until the job commits it; deleted unless committed.
@@ -59,16 +54,18 @@ public:
     CPendingFile(const CPendingFile&) = delete;
     CPendingFile& operator=(const CPendingFile&) = delete;
 
+    const std::string& Path() const { return path_; }
+    std::uint64_t Size() const { return size_; }
+
+    void Append(const unsigned char* p, std::size_t size) {
+        WriteAll(fd_, p, size, output_);
+        size_ += size;
+    }
     void Write(const UzBytes& bytes, mode_t mode) {
-        const unsigned char* p = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0) {
-            const ssize_t put = ::write(fd_, p, left);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) throw CError(output_, std::strerror(put < 0 ? errno : ENOSPC));
-            p += put;
-            left -= static_cast<std::size_t>(put);
-        }
+        Append(bytes.data(), bytes.size());
+        Close(mode);
+    }
+    void Close(mode_t mode) {
         ::fchmod(fd_, mode);
         const int fd = fd_;
         fd_ = -1;
@@ -97,7 +94,26 @@ private:
     std::string output_;
     std::string path_;
     int fd_ = -1;
+    std::uint64_t size_ = 0;
 };
+
+// Decoded data on its way into a pending file.
+class CPendingStage final : public CUzStage {
+public:
+    explicit CPendingStage(CPendingFile& file) : file_(file) {}
+    void Put(const unsigned char* data, std::size_t size) override { file_.Append(data, size); }
+    void End() override {}
+
+private:
+    CPendingFile& file_;
+};
+
+// Files the user writes are readable as any other (mkostemp makes 0600).
+mode_t UserFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
 
 class CCancelled {};
 
@@ -122,6 +138,74 @@ EUzFormat RedirectFormatOf(std::uint16_t packageVersion) {
     return packageVersion < kFirstUz2Version ? EUzFormat::Uz : EUzFormat::Uz2;
 }
 
+std::optional<std::uint16_t> RedirectPackageVersionOf(const std::string& path) {
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw CError(path, std::strerror(errno));
+    std::array<unsigned char, 6> head{};
+    const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
+    return RedirectPackageVersion(head.data(), got);
+}
+
+EUzFormat RedirectFormatFor(const std::string& path, std::uint16_t packageVersion,
+                            const SMcRedirectOptions& options) {
+    const EUzFormat fits = RedirectFormatOf(packageVersion);
+    const EUzFormat format = options.format.value_or(fits);
+    if (format != fits && !options.anyFormat)
+        throw CError(path, "Package version " + std::to_string(packageVersion) + " needs " +
+                               UzExtension(fits) + ": its game cannot read a " + UzExtension(format) +
+                               " file");
+    return format;
+}
+
+namespace {
+
+class CFingerprint {
+public:
+    void Update(const unsigned char* data, std::size_t size) {
+        while (size > 0) {
+            const auto piece = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
+            crc_ = ::crc32(crc_, data, piece);
+            adler_ = ::adler32(adler_, data, piece);
+            data += piece;
+            size -= piece;
+        }
+    }
+    std::string Text() const {
+        char text[24];
+        std::snprintf(text, sizeof text, "%08lx%08lx", crc_, adler_);
+        return text;
+    }
+
+private:
+    uLong crc_ = ::crc32(0, nullptr, 0);
+    uLong adler_ = ::adler32(0, nullptr, 0);
+};
+
+}  // namespace
+
+std::string RedirectFingerprint(const unsigned char* data, std::size_t size) {
+    CFingerprint f;
+    f.Update(data, size);
+    return f.Text();
+}
+
+std::string RedirectFileFingerprint(const std::string& path) {
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw CError(path, std::strerror(errno));
+    CFingerprint f;
+    std::vector<unsigned char> piece(1 << 20);
+    for (std::size_t got; (got = std::fread(piece.data(), 1, piece.size(), file.get())) > 0;)
+        f.Update(piece.data(), got);
+    if (std::ferror(file.get())) throw CError(path, std::strerror(errno ? errno : EIO));
+    return f.Text();
+}
+
+bool IsPackageName(std::string_view name) {
+    const std::vector<std::string> extensions = DefaultPackageExtensions(EGame::Unknown);
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [&](const std::string& e) { return StrEndsNoCase(name, e); });
+}
+
 std::string RedirectFileName(const std::string& nameExt, EUzFormat format) {
     return nameExt + UzExtension(format);
 }
@@ -130,11 +214,11 @@ std::vector<SMcRedirectFile> PlanRedirect(const CMcDoc& doc, const SMcRedirectOp
     std::vector<SMcRedirectFile> files;
     for (const SMcReleaseInput& in : ReleaseInputs(doc, true)) {
         const std::string& path = in.input->GetFile().GetPath();
-        const auto version = VersionOfFile(path);
+        const auto version = RedirectPackageVersionOf(path);
         if (!version) continue;
         SMcRedirectFile file;
         file.input = path;
-        file.format = options.format.value_or(RedirectFormatOf(*version));
+        file.format = RedirectFormatFor(path, *version, options);
         file.output = options.folder + "/" + RedirectFileName(in.input->GetFile().GetNameExt(), file.format);
         file.inputBytes = in.size;
         for (const SMcRedirectFile& other : files)
@@ -147,7 +231,11 @@ std::vector<SMcRedirectFile> PlanRedirect(const CMcDoc& doc, const SMcRedirectOp
 }
 
 SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) {
-    CZipNotification& n = doc.GetZipNotification();
+    return WriteRedirectFiles(doc.GetZipNotification(), options, [&] { return PlanRedirect(doc, options); });
+}
+
+SMcRedirectResult WriteRedirectFiles(CZipNotification& n, const SMcRedirectOptions& options,
+                                     const std::function<std::vector<SMcRedirectFile>()>& plan) {
     SDoneGuard done{n};
     n.SetCancel(false);
     n.SetDone(false);
@@ -167,7 +255,7 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
         struct stat folder {};
         if (::stat(options.folder.c_str(), &folder) != 0) throw CError(options.folder, std::strerror(errno));
         if (!S_ISDIR(folder.st_mode)) throw CError(options.folder, std::strerror(ENOTDIR));
-        result.files = PlanRedirect(doc, options);
+        result.files = plan();
         std::uint64_t totalBytes = 0;
         for (const SMcRedirectFile& file : result.files) {
             struct stat st {};
@@ -178,10 +266,7 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
         n.SetTotalFiles(static_cast<std::int32_t>(result.files.size()));
         n.SetTotalBytes(static_cast<std::uint32_t>(totalBytes));
         pending.resize(result.files.size());
-        // Readable as any file the user writes (mkostemp makes 0600).
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        const mode_t mode = 0666 & ~mask;
+        const mode_t mode = UserFileMode();
 
         const unsigned threads =
             std::max(1u, std::min<unsigned>(options.threads ? options.threads : DeflateThreadCount(),
@@ -216,6 +301,7 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
                     n.SetFileName(nameExt);
                     const UzBytes data = UzReadFile(file.input);
                     file.inputBytes = data.size();
+                    file.fingerprint = RedirectFingerprint(data.data(), data.size());
                     n.SetFileBytes(static_cast<std::int32_t>(data.size()));
                     const UzBytes packed =
                         file.format == EUzFormat::Uz
@@ -273,20 +359,38 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
     return result;
 }
 
-std::string UncompressRedirect(const std::string& path, const std::string& folder, bool replace) {
-    const SUzContents contents = UzLoadFile(path);
-    const std::string& name = contents.name;
+SMcUncompressed UncompressRedirect(const std::string& path, const std::string& folder, bool replace) {
+    const SUzContents header = UzReadFileHeader(path);
+    const std::string& name = header.name;
     if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
         throw CError(path, "Stored name is not a plain file name", name);
-    const std::string output = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    if (name[0] == '.') throw CError(path, "Stored name starts with a dot", name);
+    SMcUncompressed result;
+    const std::size_t slash = path.rfind('/');
+    std::string own = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    own.resize(own.size() - std::strlen(UzExtension(*UzFormatOfName(path))));
+    if (own != name) result.warning = "Stored name " + name + " differs from the file's own name " + own;
+    const std::string where = folder.empty() ? std::string(".") : folder;
+    result.output = where + "/" + name;
+
+    const CFolderLock lock(where);
+    RemoveSiblingLeftovers(where, {name});
     struct stat st {};
-    if (!replace && ::lstat(output.c_str(), &st) == 0) throw CError(output, "File exists");
-    CPendingFile file(output);
-    file.Write(contents.data, [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return 0666 & ~mask;
-    }());
+    if (!replace && ::lstat(result.output.c_str(), &st) == 0) throw CError(result.output, "File exists");
+    CPendingFile file(result.output);
+    CPendingStage stage(file);
+    UzDecodeFile(path, stage);
+    if (file.Size() == 0) throw CError(path, "Decodes to an empty file");
+    // No checksum guards a .uz: a package must at least read as one.
+    if (IsPackageName(name)) {
+        try {
+            const CUnUtils package(file.Path());
+        } catch (const CError& e) {
+            throw CError(path, "Does not decode to a readable package",
+                         StrReplaceAll(e.GetMessage(), file.Path(), name));
+        }
+    }
+    file.Close(UserFileMode());
     file.Commit(replace);
-    return output;
+    return result;
 }

@@ -62,3 +62,11 @@ SMcCheckOptions ReleaseCheckOptions(const CMcDoc& doc, EMcReleaseKind kind) {
     }
     return options;
 }
+
+SMcCheckOptions ReleaseCheckOptions(const CMcDoc& doc, EMcReleaseKind kind, SMcCheckOptions base) {
+    SMcCheckOptions view = ReleaseCheckOptions(doc, kind);
+    base.entryName = std::move(view.entryName);
+    base.generated = std::move(view.generated);
+    base.allInputs = view.allInputs;
+    return base;
+}

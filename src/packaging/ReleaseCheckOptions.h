@@ -14,3 +14,6 @@ enum class EMcReleaseKind { Zip, GZip, Umod };
 
 // The options for a release of that kind by the document's settings now.
 SMcCheckOptions ReleaseCheckOptions(const CMcDoc& doc, EMcReleaseKind kind);
+// base (what is known of the user's games) with the view of a release of
+// that kind: its entry names, the entries the writer adds, allInputs.
+SMcCheckOptions ReleaseCheckOptions(const CMcDoc& doc, EMcReleaseKind kind, SMcCheckOptions base);

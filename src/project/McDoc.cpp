@@ -96,6 +96,7 @@ void CMcDoc::Reset() {
     readmeHtml_ = false;
     readmeText_ = CMcMemo();
     umodProductName_ = CMcString();
+    gameFolder_ = CMcString();
     umodProductVer_ = 0;
     umodSetupTitle_ = CMcString();
     umodAutopTitle_ = CMcString();
@@ -197,6 +198,7 @@ MC_TEXT_SETTER(ReadmeFileName, readmeFileName_)
 MC_SETTER(ReadmeHtml, bool, readmeHtml_)
 MC_TEXT_SETTER(ReadmeText, readmeText_)
 MC_TEXT_SETTER(UmodProductName, umodProductName_)
+MC_TEXT_SETTER(GameFolder, gameFolder_)
 MC_SETTER(UmodProductVer, int, umodProductVer_)
 MC_TEXT_SETTER(UmodSetupTitle, umodSetupTitle_)
 MC_TEXT_SETTER(UmodAutopTitle, umodAutopTitle_)

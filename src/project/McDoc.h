@@ -75,6 +75,12 @@ public:
     void MovePathDown(std::string_view path);
     const CMcString_l& GetPaths() const { return paths_; }
 
+    // ---- The game folder: the user's install of the game (a client or a
+    // server folder) that the release check compares with; empty: found
+    // on this machine. Saved as "GameFolder" of [PathList] when set. ----
+    const std::string& GetGameFolder() const { return gameFolder_.Get(); }
+    void SetGameFolder(std::string_view folder);
+
     // ---- Deny list (lower-case base names; comparisons ignore case) ----
     void AddDeny(std::string_view name);
     void RemoveDeny(std::string_view name);
@@ -278,6 +284,7 @@ private:
     bool readmeHtml_ = false;
     CMcMemo readmeText_;
     CMcString umodProductName_;
+    CMcString gameFolder_;
     int umodProductVer_ = 0;
     CMcString umodSetupTitle_;
     CMcString umodAutopTitle_;

@@ -162,6 +162,9 @@ void CMcDoc::LoadProject(const std::string& path) {
     };
     mergeList("PathList", "Path", paths_);
     mergeList("DenyList", "Deny", denyList_);
+    // The game folder: the file's, where it names one.
+    if (const std::string& game = ini.GetString("PathList", "GameFolder"); !game.empty())
+        gameFolder_.Set(game);
 
     // File types: a type the document already knows keeps its definition
     // and takes only the file's check mark.
@@ -239,6 +242,7 @@ void CMcDoc::SaveProject(const std::string& path) const {
 
     section.SetName("PathList");
     for (const CMcString& entry : paths_) section.AddString("Path", Flagged(entry));
+    if (!gameFolder_.Get().empty()) section.AddString("GameFolder", gameFolder_.Get());
     flush("DenyList");
     for (const CMcString& entry : denyList_) section.AddString("Deny", Flagged(entry));
     flush("FileTypeList");

@@ -636,6 +636,43 @@ SMcGameChoice ChooseReleaseGame(const CMcDoc& doc, const SMcCheckOptions& option
     return ChooseGame(scanned, stock, options.install);
 }
 
+SMcCheckOptions SMcGameKnowledge::CheckOptions() const {
+    SMcCheckOptions options;
+    options.stock = &stock;
+    if (install) options.install = &*install;
+    options.foundInstalls = found;
+    return options;
+}
+
+SMcResolveOptions SMcGameKnowledge::ResolveOptions(const CMcDoc& doc) const {
+    SMcResolveOptions options;
+    options.stock = &stock;
+    options.game = ChooseReleaseGame(doc, CheckOptions()).game;
+    if (install && install->game == options.game) options.install = &*install;
+    return options;
+}
+
+SMcGameKnowledge LoadGameKnowledge(const std::string& exePath, const std::string& folder) {
+    SMcGameKnowledge knowledge;
+    knowledge.stock = CStockData::ForExecutable(exePath);
+    if (folder.empty()) {
+        knowledge.found = FindGameInstalls();
+        return knowledge;
+    }
+    knowledge.install = ReadGameInstall(folder);
+    if (!knowledge.install)
+        throw CError(folder,
+                     "Not a game folder: its System folder holds none of UnrealTournament.ini, "
+                     "UT2004.ini, UT2003.ini and Unreal.ini");
+    return knowledge;
+}
+
+SMcGameKnowledge LoadGameKnowledgeFor(const std::string& exePath, const CMcDoc& doc) {
+    if (!doc.GetGameFolder().empty() && ReadGameInstall(doc.GetGameFolder()))
+        return LoadGameKnowledge(exePath, doc.GetGameFolder());
+    return LoadGameKnowledge(exePath, {});
+}
+
 std::vector<SMcFinding> CheckRelease(const CMcDoc& doc, const SMcCheckOptions& options) {
     return CheckReleaseOf(doc, options).findings;
 }
@@ -703,8 +740,9 @@ std::vector<SMcImport> DescribeImports(const CMcDoc& doc, const CMcInput& input,
     resolve.allInputs = options.allInputs;
     resolve.installedFolders = options.installedFolders;
     resolve.stock = options.stock;
-    resolve.install = options.install;
-    resolve.game = options.install ? options.install->game : EGame::Unknown;
+    const SMcGameChoice choice = ChooseReleaseGame(doc, options);
+    resolve.game = choice.game;
+    if (options.install && options.install->game == choice.game) resolve.install = options.install;
     const CMcPackageResolver resolver(doc, resolve);
     const std::vector<std::string> suffixes = ImportSuffixes(input, resolver.Extensions());
     std::vector<SMcImport> imports;

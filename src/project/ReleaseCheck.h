@@ -42,6 +42,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,28 @@ struct SMcReleaseCheck {
     std::string gameReason;  // "package version 69 and the import of Botpack", "the game folder /games/ut"
     std::vector<SMcFinding> findings;
 };
+
+// What the check knows of the user's games: the games' stock data, the game
+// folder (given, or the project's), else the installs found on this machine.
+// The options made of it point into it.
+struct SMcGameKnowledge {
+    CStockData stock;
+    std::optional<SGameInstall> install;
+    std::vector<SGameInstall> found;
+
+    SMcCheckOptions CheckOptions() const;
+    // The resolver's options for the document's release, its game decided
+    // as the check decides it.
+    SMcResolveOptions ResolveOptions(const CMcDoc& doc) const;
+};
+// The stock data beside the executable and the game folder; an empty
+// folder: the installs FindGameInstalls finds. Throws CError(folder, "Not a
+// game folder: ...") when the folder is none.
+SMcGameKnowledge LoadGameKnowledge(const std::string& exePath, const std::string& folder);
+// LoadGameKnowledge with the document's game folder; one that is no game
+// folder (a project from another machine) is passed by for the installed
+// games.
+SMcGameKnowledge LoadGameKnowledgeFor(const std::string& exePath, const CMcDoc& doc);
 
 // Checks the release of the document. Findings come errors first, then
 // warnings, then notes; within a severity in the order of the list above and

@@ -140,7 +140,7 @@ bool HasInputs(const CMcDoc& doc) {
 void ReleaseArchive(TMcDialog& window, const std::string& mask, SMcReleaseResult (*job)(CMcDoc&),
                     const SMcCheckOptions& check) {
     CMcDoc& doc = window.GetDoc();
-    if (!ReleaseCheckPasses(doc, check)) return;
+    if (!ReleaseCheckPasses(window, check)) return;
     const auto path = AskSaveFile(mask, doc.GetMapInput().GetFile().GetBase());
     if (!path) return;
     doc.SetArchiveFile(*path);
@@ -209,10 +209,16 @@ QString FourDigits(int value) {
 
 }  // namespace
 
-bool ReleaseCheckPasses(const CMcDoc& doc, const SMcCheckOptions& check) {
+bool ReleaseCheckPasses(const TMcDialog& window, const SMcCheckOptions& check) {
     std::vector<std::string> problems;
     try {
-        for (const SMcFinding& finding : CheckRelease(doc, check))
+        const SMcGameKnowledge games = LoadGameKnowledgeFor(window.GetExePath(), window.GetDoc());
+        SMcCheckOptions options = games.CheckOptions();
+        options.allInputs = check.allInputs;
+        options.entryName = check.entryName;
+        options.generated = check.generated;
+        options.installedFolders = check.installedFolders;
+        for (const SMcFinding& finding : CheckRelease(window.GetDoc(), options))
             if (finding.severity == EMcSeverity::Error) problems.push_back(finding.text);
     } catch (const CError& e) {
         problems.push_back(e.GetMessage());

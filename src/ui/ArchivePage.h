@@ -112,9 +112,11 @@ private:
 };
 
 struct SMcCheckOptions;
-// Runs the release check; with errors, lists them in a query whose default
-// answer is not to write. Whether the release may be written.
-bool ReleaseCheckPasses(const CMcDoc& doc, const SMcCheckOptions& check);
+// Runs the release check with what the window knows of the games (the
+// stock data beside the program, the project's game folder or the installed
+// games); with errors, lists them in a query whose default answer is not to
+// write. Whether the release may be written.
+bool ReleaseCheckPasses(const TMcDialog& window, const SMcCheckOptions& check);
 
 // The file mask of the UMOD save dialog: by "UmodType" the package kind
 // (0: UT2MOD for a ".ut2" map, else UMOD; 1 UMOD; 2 UT2MOD; other UMOD),

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
+#include <optional>
 
 #include "foundation/Error.h"
 #include "packaging/ReleaseCheckOptions.h"
@@ -67,9 +68,16 @@ void TMcDependenciesPane::Refresh(const CMcInput& input) {
     // A file that is no readable package imports nothing; the release check
     // says why when it matters.
     std::vector<SMcImport> imports;
+    std::optional<SMcGameKnowledge> games;
+    try {
+        games = LoadGameKnowledgeFor(window_.GetExePath(), doc);
+    } catch (const CError&) {
+        games.reset();
+    }
+    const SMcCheckOptions options = games ? games->CheckOptions() : SMcCheckOptions();
     try {
         if (input.GetFileType().GetAutoSearch() || input.GetFileType().GetPaneUnreal())
-            imports = DescribeImports(doc, input);
+            imports = DescribeImports(doc, input, options);
     } catch (const CError&) {
         imports.clear();
     } catch (const std::exception&) {
@@ -89,8 +97,8 @@ void TMcDependenciesPane::Refresh(const CMcInput& input) {
 
     std::vector<SMcFinding> findings;
     try {
-        findings =
-            FindingsFor(CheckRelease(doc, ReleaseCheckOptions(doc, EMcReleaseKind::Zip)), input.GetName());
+        findings = FindingsFor(CheckRelease(doc, ReleaseCheckOptions(doc, EMcReleaseKind::Zip, options)),
+                               input.GetName());
     } catch (const CError& e) {
         findings_->addItem(PathToQ(e.GetMessage()));
     } catch (const std::exception& e) {

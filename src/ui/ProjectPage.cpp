@@ -18,11 +18,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "foundation/Error.h"
 #include "foundation/Text.h"
 #include "packaging/ReadmeTemplate.h"
+#include "project/GameInstall.h"
 #include "project/McFile.h"
 #include "ui/FileBrowser.h"
 #include "ui/McDialog.h"
@@ -78,6 +80,11 @@ TMcPathsPage::TMcPathsPage(TMcDialog& window) : QWidget(&window), window_(window
     up_ = MakeToolButton("ProjectPathsMoveUpBitBtn", "Up", "Search this directory earlier", this);
     down_ = MakeToolButton("ProjectPathsMoveDnBitBtn", "Down", "Search this directory later", this);
     delete_ = MakeToolButton("ProjectPathsDeleteBitBtn", "Delete", "Delete this directory", this);
+    gamePanel_ = new TMcPanel("ProjectPathsGamePanel", this);
+    game_ = MakeToolButton("ProjectPathsGameBitBtn", "Game",
+                           "Use this folder as the game folder that the release check compares with "
+                           "(none chosen: the installed games are used)",
+                           this);
 
     auto* layout = new QGridLayout(this);
     auto* browse = new QVBoxLayout;
@@ -90,6 +97,8 @@ TMcPathsPage::TMcPathsPage(TMcDialog& window) : QWidget(&window), window_(window
     layout->addLayout(addRow, 0, 1, 1, 2);
     layout->addWidget(list_, 1, 1);
     layout->addLayout(ButtonColumn({up_, down_, delete_}), 1, 2);
+    layout->addWidget(gamePanel_, 2, 1);
+    layout->addWidget(game_, 2, 2);
     layout->setColumnStretch(0, 2);
     layout->setColumnStretch(1, 3);
 
@@ -114,6 +123,22 @@ TMcPathsPage::TMcPathsPage(TMcDialog& window) : QWidget(&window), window_(window
         doc.AddPath(path);
         doc.SetPathSelect(path, true);
         doc.AddGameFolder(path);
+        window_.Populate();
+    });
+    connect(game_, &QToolButton::clicked, this, [this] {
+        CMcDoc& doc = window_.GetDoc();
+        const std::string path = PathFromQ(pathPanel_->text());
+        // The chosen folder again: none chosen, the installed games count.
+        if (path.empty() || StrEqualNoCase(path, doc.GetGameFolder())) {
+            doc.SetGameFolder("");
+        } else if (!ReadGameInstall(path)) {
+            ShowFileError(path,
+                          "Not a game folder: its System folder holds none of UnrealTournament.ini, "
+                          "UT2004.ini, UT2003.ini and Unreal.ini");
+            return;
+        } else {
+            doc.SetGameFolder(path);
+        }
         window_.Populate();
     });
     connect(list_, &TMcCheckList::ticked, this, [this](int) {
@@ -144,6 +169,11 @@ void TMcPathsPage::Refresh() {
     up_->setEnabled(row > 0);
     down_->setEnabled(row >= 0 && row + 1 < list_->count());
     delete_->setEnabled(row >= 0);
+    const std::string& folder = doc.GetGameFolder();
+    const std::optional<SGameInstall> install = folder.empty() ? std::nullopt : ReadGameInstall(folder);
+    ShowText(gamePanel_, folder.empty() ? QString("Game folder: none chosen; the installed games are used")
+                                        : "Game folder: " + PathToQ(folder) + " (" +
+                                              (install ? GameTitle(install->game) : "no game folder") + ")");
 }
 
 // ---- Deny List ----

@@ -37,6 +37,9 @@ private:
     QToolButton* up_;
     QToolButton* down_;
     QToolButton* delete_;
+    // The game folder the release check compares with.
+    TMcPanel* gamePanel_;
+    QToolButton* game_;
 };
 
 // Deny List: base names of files that are never packed.

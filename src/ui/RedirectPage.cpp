@@ -119,7 +119,7 @@ void TMcRedirectPage::SaveRedirect() {
     // folder stand side by side under their own names.
     SMcCheckOptions check;
     check.entryName = [](const CMcInput& input) { return input.GetFile().GetNameExt(); };
-    if (!ReleaseCheckPasses(window_.GetDoc(), check)) return;
+    if (!ReleaseCheckPasses(window_, check)) return;
     if (folderEdit_->text().trimmed().isEmpty()) ChooseFolder();
     SMcRedirectOptions options = Options();
     if (options.folder.empty()) return;

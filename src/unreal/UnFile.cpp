@@ -45,6 +45,14 @@ CUnFile::CUnFile(const std::string& name, std::span<const byte_t> data) : fileNa
     });
 }
 
+CUnFile::CUnFile(const std::string& name, SUnSource source) : fileName_(name), source_(std::move(source)) {
+    UnWrapped("CUnFile::CUnFile", [&] {
+        inMemory_ = true;
+        size_ = source_.size;
+        Setup();
+    });
+}
+
 CUnFile::~CUnFile() = default;
 
 void CUnFile::Open() {
@@ -99,6 +107,11 @@ void CUnFile::Setup() {
 std::size_t CUnFile::Fetch(byte_t* dst, std::size_t n) {
     // The stream belongs to this object alone: no locking is needed.
     if (!inMemory_) return fread_unlocked(dst, 1, n, stream_.get());
+    if (source_.read) {
+        const std::size_t got = memoryPos_ < size_ ? source_.read(memoryPos_, dst, n) : 0;
+        memoryPos_ += got;
+        return got;
+    }
     std::uint64_t available = memoryPos_ < memory_.size() ? memory_.size() - memoryPos_ : 0;
     std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(n, available));
     if (got) std::memcpy(dst, memory_.data() + memoryPos_, got);
@@ -106,9 +119,13 @@ std::size_t CUnFile::Fetch(byte_t* dst, std::size_t n) {
     return got;
 }
 
-bool CUnFile::StreamFailed() const { return !inMemory_ && ferror_unlocked(stream_.get()); }
+bool CUnFile::StreamFailed() const {
+    return !inMemory_ && ferror_unlocked(stream_.get());
+}
 
-void CUnFile::ThrowSystemError(int error) const { throw CError(fileName_, std::strerror(error)); }
+void CUnFile::ThrowSystemError(int error) const {
+    throw CError(fileName_, std::strerror(error));
+}
 
 void CUnFile::ThrowNotEnoughData(std::size_t wanted) const {
     throw CError(fileName_, "Not enough data (wanted " + std::to_string(wanted) + " bytes)");
@@ -130,8 +147,7 @@ void CUnFile::ReadRawData(void* buffer, std::size_t size) {
 }
 
 void CUnFile::RequireData(std::size_t size) const {
-    if (size > GetRemaining())
-        UnWrapped("CUnFile::ReadRawData", [&] { ThrowNotEnoughData(size); });
+    if (size > GetRemaining()) UnWrapped("CUnFile::ReadRawData", [&] { ThrowNotEnoughData(size); });
 }
 
 byte_t CUnFile::ReadByte() {
@@ -242,7 +258,8 @@ std::uint64_t CUnFile::GetRemaining() const {
 }
 
 std::size_t CUnFile::ReserveFor(dword_t count, std::size_t minBytes, std::size_t entryBytes) const {
-    if (static_cast<std::uint64_t>(count) * entryBytes >= kMaxArrayBytes) throw CError("Out of memory");
+    if (static_cast<std::uint64_t>(count) * entryBytes >= kMaxArrayBytes)
+        throw CError(fileName_, "Out of memory");
     std::uint64_t fits = GetRemaining() / std::max<std::size_t>(minBytes, 1);
     return static_cast<std::size_t>(std::min<std::uint64_t>(count, fits));
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -47,6 +48,14 @@ decltype(auto) UnWrappedAll(const char* where, F&& body) {
     }
 }
 
+// A package read through a function: size bytes, read(offset, data, n)
+// gives up to n bytes from offset (fewer only at the end) or throws a
+// CError that names the file.
+struct SUnSource {
+    std::uint64_t size = 0;
+    std::function<std::size_t(std::uint64_t offset, byte_t* data, std::size_t size)> read;
+};
+
 class CUnFile {
 public:
     static constexpr dword_t kSignature = 0x9E2A83C1u;
@@ -65,6 +74,8 @@ public:
     // Reads the package from a copy of data; name stands for the path in
     // messages. Behaves exactly like a file of those bytes.
     CUnFile(const std::string& name, std::span<const byte_t> data);
+    // Reads the package through source; name stands for the path in messages.
+    CUnFile(const std::string& name, SUnSource source);
     ~CUnFile();
     CUnFile(const CUnFile&) = delete;
     CUnFile& operator=(const CUnFile&) = delete;
@@ -144,7 +155,8 @@ private:
     std::string fileName_;
     std::unique_ptr<std::FILE, FileCloser> stream_;
     std::vector<byte_t> memory_;  // the bytes of a memory-backed package
-    bool inMemory_ = false;
+    SUnSource source_;            // of a package read through a function
+    bool inMemory_ = false;       // memory_ or source_ holds the package
     std::uint64_t memoryPos_ = 0;
     std::uint64_t size_ = 0;
 

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string Cut(std::string_view name, std::size_t max) { return std::string(name.substr(0, std::min(name.size(), max))); }
+std::string Cut(std::string_view name, std::size_t max) {
+    return std::string(name.substr(0, std::min(name.size(), max)));
+}
 
 }  // namespace
 
@@ -17,6 +19,9 @@ CUnUtils::CUnUtils(const std::string& path) : file_(path), names_(file_), import
 
 CUnUtils::CUnUtils(const std::string& name, std::span<const byte_t> data)
     : file_(name, data), names_(file_), imports_(file_), exports_(file_) {}
+
+CUnUtils::CUnUtils(const std::string& name, SUnSource source)
+    : file_(name, std::move(source)), names_(file_), imports_(file_), exports_(file_) {}
 
 std::int32_t CUnUtils::GetExportClassName(const CUnExport& entry) const {
     return imports_.GetImport(~static_cast<dword_t>(entry.GetClass())).GetObjectName();
@@ -29,8 +34,10 @@ unr_package_tl CUnUtils::GetPackages() const {
     std::unordered_set<std::string> seen;  // beside the list, which keeps the order of first import
     for (dword_t i = 0; i < imports_.GetCount(); ++i) {
         CUnImport entry = imports_.GetImport(i);
-        if (entry.GetPackage() != 0 || entry.GetClassPackage() != core || entry.GetClassName() != package) continue;
-        std::string name = Cut(names_.GetName(static_cast<dword_t>(entry.GetObjectName())), unr_package_s::kMaxName);
+        if (entry.GetPackage() != 0 || entry.GetClassPackage() != core || entry.GetClassName() != package)
+            continue;
+        std::string name =
+            Cut(names_.GetName(static_cast<dword_t>(entry.GetObjectName())), unr_package_s::kMaxName);
         if (seen.insert(name).second) packages.push_back({std::move(name)});
     }
     return packages;
@@ -42,7 +49,8 @@ unr_actor_tl CUnUtils::GetActors(std::string_view className) const {
     for (dword_t i = 0; i < exports_.GetCount(); ++i) {
         CUnExport entry = exports_.GetExport(i);
         if (entry.GetSuper() != 0 || GetExportClassName(entry) != wanted) continue;
-        actors.push_back({Cut(names_.GetName(static_cast<dword_t>(entry.GetObjectName())), unr_actor_s::kMaxName)});
+        actors.push_back(
+            {Cut(names_.GetName(static_cast<dword_t>(entry.GetObjectName())), unr_actor_s::kMaxName)});
     }
     return actors;
 }
@@ -53,8 +61,9 @@ void CUnUtils::Seek(std::string_view objectName) {
             for (dword_t i = 0; i < exports_.GetCount(); ++i) {
                 const CUnExport entry = exports_.GetExport(i);
                 if (entry.GetSuper() != 0) continue;
-                objectOffsets_.try_emplace(std::string(names_.GetLowerName(static_cast<dword_t>(entry.GetObjectName()))),
-                                           entry.GetSerialOffset());
+                objectOffsets_.try_emplace(
+                    std::string(names_.GetLowerName(static_cast<dword_t>(entry.GetObjectName()))),
+                    entry.GetSerialOffset());
             }
             objectsIndexed_ = true;
         }

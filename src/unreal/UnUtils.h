@@ -36,6 +36,7 @@ public:
     explicit CUnUtils(const std::string& path);
     // The same for a package held in memory (name stands for the path).
     CUnUtils(const std::string& name, std::span<const byte_t> data);
+    CUnUtils(const std::string& name, SUnSource source);
 
     CUnFile& GetFile() { return file_; }
     const CUnNameTable& GetNameTable() const { return names_; }

@@ -75,6 +75,36 @@ TEST(UzStages, EveryStageRoundTrips) {
     }
 }
 
+// The stages keep their place between pieces: a whole file given in pieces
+// of every few sizes, a run's length byte or a block header cut anywhere,
+// decodes as when given at once.
+TEST(UzStages, InputInPiecesDecodesAsAWhole) {
+    const UzBytes data = Concat({Random(kUzBlockSize + 5000, 7, 4), Repeat(3, 700), Random(3000, 8)});
+    const UzBytes file = UzEncode(data, "Pieces.u", kUzSignatureMakers);
+    for (std::size_t piece : {1u, 3u, 4096u, 65537u}) {
+        SCOPED_TRACE(piece);
+        std::size_t pos = 0;
+        const UzSource source = [&](unsigned char* out, std::size_t size) {
+            const std::size_t n = std::min({size, piece, file.size() - pos});
+            std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(pos), n, out);
+            pos += n;
+            return n;
+        };
+        CUzCollectStage sink;
+        const SUzContents header = UzDecodeStream(source, "Pieces.u.uz", 1u << 30, sink);
+        EXPECT_EQ(header.name, "Pieces.u");
+        EXPECT_EQ(sink.bytes, data);
+
+        CUzCollectStage stages;
+        CUzRleDecoder rle(1u << 30, stages);
+        const UzBytes runs = UzRleEncode(data);
+        for (std::size_t at = 0; at < runs.size(); at += piece)
+            rle.Put(runs.data() + at, std::min(piece, runs.size() - at));
+        rle.End();
+        EXPECT_EQ(stages.bytes, data);
+    }
+}
+
 TEST(UzStages, SmallBlocksAndOneSymbolStreams) {
     const UzBytes data = Random(5000, 6, 3);
     for (std::size_t block : {1u, 2u, 3u, 100u, 4999u, 5000u}) {

@@ -2,10 +2,13 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 // Fuzz target: a redirect file (.uz and .uz2) from arbitrary bytes. Decoding
 // may fail only with a CError, and what decodes must come back the same
-// through the encoder and the decoder again.
+// through the encoder and the decoder again, and the same when the file is
+// read a few bytes at a time.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "archive/UzFile.h"
 #include "foundation/Error.h"
@@ -26,6 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const UzView file(data, size);
     try {
         const SUzContents contents = UzDecode(file, "fuzz.uz", kLimit);
+        // A few bytes at a time: the stages keep their place between pieces.
+        std::size_t pos = 0;
+        const UzSource source = [&](unsigned char* out, std::size_t want) {
+            const std::size_t n = std::min({want, std::size_t{7}, size - pos});
+            std::memcpy(out, data + pos, n);
+            pos += n;
+            return n;
+        };
+        CUzCollectStage pieces;
+        UzDecodeStream(source, "fuzz.uz", kLimit, pieces);
+        if (pieces.bytes != contents.data) std::abort();
         if (contents.data.size() <= kRoundTrip) {
             const UzBytes again = UzEncode(contents.data, contents.name, contents.signature);
             if (UzDecode(again, "again.uz", kLimit).data != contents.data) std::abort();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "GeneratedBytes.h"
+#include "PackageBuilder.h"
 #include "ReleaseTestKit.h"
 #include "archive/ZipNotification.h"
 #include "foundation/Error.h"
@@ -78,6 +79,7 @@ TEST_F(RedirectReleaseTest, EachPackageGoesIntoTheFormatOfItsGame) {
         fs::remove_all(out);
         fs::create_directories(out);
         options.format = c.format;
+        options.anyFormat = true;
         options.signature = c.signature;
         const SMcRedirectResult result = Run();
         ASSERT_TRUE(result.Ok()) << *result.error;
@@ -169,34 +171,56 @@ TEST_F(RedirectReleaseTest, TheGamesOwnFileForARealPackage) {
                 ReadFile(corpus / "ut99/System/ZeroPingPlus103.u.uz"));
 }
 
-TEST_F(RedirectReleaseTest, UncompressRestoresThePackageAndRefusesFoldersInNames) {
-    const std::string package = Package(69, TextBytes(4000, 11));
+TEST_F(RedirectReleaseTest, UncompressRestoresThePackageAndRefusesWhatCannotBeIt) {
+    testsupport::PackageBuilder builder(69);
+    builder.Name("None");
+    const std::string package = builder.Build() + TextBytes(4000, 11);
     const UzView view(reinterpret_cast<const unsigned char*>(package.data()), package.size());
+    const std::string text = TextBytes(3000, 12);
+    const UzView textView(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     const struct {
         const char* file;
         UzBytes bytes;
         const char* restored;  // nothing: refused
+        const char* message;   // of the refusal, or of the warning
     } cases[] = {
-        {"a.uz", UzEncode(view, "Good.u", kUzSignatureUt), "Good.u"},
-        {"Other.u.uz2", Uz2Encode(view), "Other.u"},
-        {"b.uz", UzEncode(view, "../Evil.u", kUzSignatureUt), nullptr},
-        {"c.uz", UzEncode(view, "sub\\Evil.u", kUzSignatureMakers), nullptr},
-        {"d.uz", UzEncode(view, "..", kUzSignatureUt), nullptr},
+        {"a.uz", UzEncode(view, "Good.u", kUzSignatureUt), "Good.u", "differs from the file's own name a"},
+        {"Other.u.uz2", Uz2Encode(view), "Other.u", nullptr},
+        {"Notes.txt.uz", UzEncode(textView, "Notes.txt", kUzSignatureUt), "Notes.txt", nullptr},
+        {"b.uz", UzEncode(view, "../Evil.u", kUzSignatureUt), nullptr, "not a plain file name"},
+        {"c.uz", UzEncode(view, "sub\\Evil.u", kUzSignatureMakers), nullptr, "not a plain file name"},
+        {"d.uz", UzEncode(view, "..", kUzSignatureUt), nullptr, "not a plain file name"},
+        {".bashrc.uz", UzEncode(view, ".bashrc", kUzSignatureUt), nullptr, "starts with a dot"},
+        {"Empty.u.uz2", {}, nullptr, "Decodes to an empty file"},
+        // No checksum: a .uz of other bytes under a package's name.
+        {"Corrupt.u.uz", UzEncode(textView, "Corrupt.u", kUzSignatureUt), nullptr,
+         "Does not decode to a readable package"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path file = dir / c.file;
         testsupport::WriteFile(file, std::string(c.bytes.begin(), c.bytes.end()));
         if (!c.restored) {
-            EXPECT_THROW(UncompressRedirect(file.string(), out.string(), false), CError);
+            try {
+                UncompressRedirect(file.string(), out.string(), false);
+                ADD_FAILURE() << "accepted";
+            } catch (const CError& e) {
+                EXPECT_NE(std::string(e.GetMessage()).find(c.message), std::string::npos) << e.GetMessage();
+            }
             continue;
         }
-        EXPECT_EQ(UncompressRedirect(file.string(), out.string(), false), (out / c.restored).string());
-        EXPECT_EQ(ReadFile(out / c.restored), package);
+        const SMcUncompressed result = UncompressRedirect(file.string(), out.string(), false);
+        EXPECT_EQ(result.output, (out / c.restored).string());
+        EXPECT_EQ(result.warning.has_value(), c.message != nullptr);
+        if (c.message && result.warning) {
+            EXPECT_NE(result.warning->find(c.message), std::string::npos) << *result.warning;
+        }
+        EXPECT_EQ(ReadFile(out / c.restored),
+                  c.bytes == UzEncode(textView, "Notes.txt", kUzSignatureUt) ? text : package);
         EXPECT_THROW(UncompressRedirect(file.string(), out.string(), false), CError);
         EXPECT_NO_THROW(UncompressRedirect(file.string(), out.string(), true));
     }
-    EXPECT_EQ(Written(), (std::vector<std::string>{"Good.u", "Other.u"}));
+    EXPECT_EQ(Written(), (std::vector<std::string>{"Good.u", "Notes.txt", "Other.u"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "foundation/Sha1.h"
 #include "project/GameInstall.h"
 #include "project/GameStock.h"
+#include "project/McDoc.h"
 
 using namespace testsupport;
 
@@ -63,6 +64,22 @@ TEST(GameInstall, RecognisesGameAndServerFoldersByTheirIni) {
             folders.push_back(fs::path(folder).lexically_relative(dir.Path()).string());
         EXPECT_EQ(folders, c.folders);
     }
+}
+
+TEST(GameInstall, TheProjectKeepsItsGameFolder) {
+    TempDir dir;
+    CMcDoc doc;
+    doc.SaveProject((dir / "none.mcp").string());
+    EXPECT_EQ(ReadFile(dir / "none.mcp").find("GameFolder"), std::string::npos);
+    doc.SetGameFolder("/games/ut");
+    EXPECT_TRUE(doc.IsModified());
+    doc.SaveProject((dir / "ut.mcp").string());
+    CMcDoc loaded;
+    loaded.LoadProject((dir / "ut.mcp").string());
+    EXPECT_EQ(loaded.GetGameFolder(), "/games/ut");
+    // A project without one keeps the folder the document has.
+    loaded.LoadProject((dir / "none.mcp").string());
+    EXPECT_EQ(loaded.GetGameFolder(), "/games/ut");
 }
 
 TEST(GameStock, TellsTheGamesOwnFilesAndChangedCopies) {

@@ -179,8 +179,10 @@ TEST(FilesPage, DependenciesPaneListsImportsWithWhereTheyComeFromAndTheFindings)
     CMcFileType textures = PaneType("Textures", {}, "Textures");
     textures.SetRules("Suffix .utx");
     files.Doc().AddFileType(textures);
-    files.Doc().AddDeny("core");
-    files.Doc().SetDenySelect("core", true);
+    for (const char* denied : {"core", "engine"}) {
+        files.Doc().AddDeny(denied);
+        files.Doc().SetDenySelect(denied, true);
+    }
     testsupport::PackageBuilder map(128);
     for (const char* name : {"Core", "Walls", "Found", "Gone"}) map.ImportPackage(name);
     const std::string mapPath = files.Write("Maps/DM-A.unr", map.Build());
@@ -209,7 +211,7 @@ TEST(FilesPage, DependenciesPaneListsImportsWithWhereTheyComeFromAndTheFindings)
     EXPECT_TRUE(findings->item(1)->text().startsWith("warning: Found: found as "))
         << findings->item(1)->text().toStdString();
 
-    // A texture package imports nothing that is searched; the map uses it.
+    // A texture package imports only the game's own; the map uses it.
     files.Choose(1);
     EXPECT_EQ(imports->topLevelItemCount(), 0);
     ASSERT_EQ(findings->count(), 1);

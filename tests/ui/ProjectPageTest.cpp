@@ -172,6 +172,29 @@ TEST_F(ProjectPageTest, AddingAGamePathAddsItsStandardSubfoldersTicked) {
     EXPECT_FALSE(Doc().HasPath(g + "/System"));
 }
 
+// The Game button makes the chosen folder the project's game folder when
+// its System holds a game's ini; chosen again, none is.
+TEST_F(ProjectPageTest, TheGameButtonSetsTheGameFolder) {
+    const fs::path server = dir / "server";
+    WriteFile(server / "System" / "UT2004.ini", "[Core.System]\nPaths=../System/*.u\n");
+    fs::create_directories(dir / "plain");
+    ShowProjectPage(0);
+    auto* directories = Find<TMcDirectoryListBox>(window.get(), "ProjectPathsDirectoryListBox");
+    auto* panel = Find<QLabel>(window.get(), "ProjectPathsGamePanel");
+    EXPECT_EQ(panel->text(), "Game folder: none chosen; the installed games are used");
+    directories->SetDirectory(QString::fromStdString((dir / "plain").string()));
+    Button("ProjectPathsGameBitBtn")->click();
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_TRUE(script.errors[0].contains("Not a game folder")) << script.errors[0].toStdString();
+    EXPECT_EQ(Doc().GetGameFolder(), "");
+    directories->SetDirectory(QString::fromStdString(server.string()));
+    Button("ProjectPathsGameBitBtn")->click();
+    EXPECT_EQ(Doc().GetGameFolder(), server.string());
+    EXPECT_EQ(panel->text().toStdString(), "Game folder: " + server.string() + " (Unreal Tournament 2004)");
+    Button("ProjectPathsGameBitBtn")->click();
+    EXPECT_EQ(Doc().GetGameFolder(), "");
+}
+
 TEST_F(ProjectPageTest, FileTypeEditsKeepTheInputsTheTypesStillAccept) {
     Doc().AddFileType(SelectedType("Maps", "Suffix .unr"));
     Doc().AddFileType(SelectedType("Code", "Suffix .u"));

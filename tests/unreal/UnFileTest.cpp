@@ -115,7 +115,7 @@ TEST(UnFile, HeritageOffsetBeyondTheEndFailsToOpen) {
 TEST(UnFile, ImpossibleGenerationCountFailsWithoutAllocating) {
     PackageBuilder b(69);
     b.Overrides().generationCount = 0xFFFFFFFF;
-    EXPECT_EQ(ErrorOf([&] { Open(b.Build()); }), "CUnFile::CUnFile : CUnFile::Setup : Out of memory");
+    EXPECT_EQ(ErrorOf([&] { Open(b.Build()); }), "CUnFile::CUnFile : CUnFile::Setup : pkg : Out of memory");
     b.Overrides().generationCount = 100000;
     EXPECT_EQ(ErrorOf([&] { Open(b.Build()); }),
               "CUnFile::CUnFile : CUnFile::Setup : CUnFile::ReadDword : CUnFile::ReadRawData : pkg : "

@@ -209,11 +209,11 @@ TEST(UnTables, TruncatedOrBrokenTablesFailWithTheFullChain) {
     const std::vector<Case> cases = {
         // Counts that no memory could hold fail before anything is read.
         {"names", [](HeaderOverrides& o) { o.nameCount = 0xFFFFFFFF; }, names,
-         "CUnNameTable::CUnNameTable : Out of memory"},
+         "CUnNameTable::CUnNameTable : pkg : Out of memory"},
         {"imports", [](HeaderOverrides& o) { o.importCount = 0x40000000; }, imports,
-         "CUnImportTable::CUnImportTable : Out of memory"},
+         "CUnImportTable::CUnImportTable : pkg : Out of memory"},
         {"exports", [](HeaderOverrides& o) { o.exportCount = 0x7FFFFFFF; }, exports,
-         "CUnExportTable::CUnExportTable : Out of memory"},
+         "CUnExportTable::CUnExportTable : pkg : Out of memory"},
         // Counts larger than the file fail where the data runs out.
         {"names",
          [](HeaderOverrides& o) {

@@ -2,36 +2,24 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "CliGame.h"
 
+#include <ostream>
+
 #include "CliPaths.h"
+#include "CliText.h"
 #include "foundation/Error.h"
+#include "project/McDoc.h"
 
-SMcCheckOptions SCliGame::CheckOptions() const {
-    SMcCheckOptions options;
-    options.stock = &stock;
-    if (install) options.install = &*install;
-    options.foundInstalls = found;
-    return options;
-}
-
-SMcResolveOptions SCliGame::ResolveOptions(const CMcDoc& doc) const {
-    SMcResolveOptions options;
-    options.stock = &stock;
-    options.game = ChooseReleaseGame(doc, CheckOptions()).game;
-    if (install && install->game == options.game) options.install = &*install;
-    return options;
-}
-
-SCliGame CliGame(const CliContext& ctx, const CliArgs& args) {
-    SCliGame game;
-    game.stock = CStockData::ForExecutable(ctx.exePath.string());
-    if (const std::optional<std::string> dir = args.Value("--game")) {
-        game.install = ReadGameInstall(CliAbsolutePath(*dir));
-        if (!game.install)
-            throw CError(*dir,
-                         "Not a game folder: its System folder holds none of UnrealTournament.ini, "
-                         "UT2004.ini, UT2003.ini and Unreal.ini");
-    } else {
-        game.found = FindGameInstalls();
+SMcGameKnowledge CliGame(const CliContext& ctx, const CliArgs& args, const CMcDoc* doc) {
+    const std::string exe = ctx.exePath.string();
+    if (const std::optional<std::string> dir = args.Value("--game"))
+        return LoadGameKnowledge(exe, CliAbsolutePath(*dir));
+    if (doc && !doc->GetGameFolder().empty()) {
+        try {
+            return LoadGameKnowledge(exe, doc->GetGameFolder());
+        } catch (const CError&) {
+            ctx.err << "modcrate-cli: note: the project's game folder " << CliPrintable(doc->GetGameFolder())
+                    << " is no game folder; looking for installed games\n";
+        }
     }
-    return game;
+    return LoadGameKnowledge(exe, {});
 }

@@ -121,7 +121,7 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     doc.SetArchiveFile(output);
     if (release.prepare) release.prepare(doc, output);
     RefuseIrregularInputs(doc, release);
-    const SCliGame game = CliGame(ctx, args);
+    const SMcGameKnowledge game = CliGame(ctx, args, &doc);
     SMcCheckOptions check = game.CheckOptions();
     if (release.check) {
         // The release's own view: its entry names and the entries the writer adds.

@@ -73,6 +73,7 @@ const std::vector<SCliSetting>& CliSettings() {
         Int("GZipSettings.CompressMode", &CMcDoc::GetGZipCompressMode, &CMcDoc::SetGZipCompressMode,
             {"Use best available compression", "Do not compress - just make the TAR"}),
         Lines("GZipSettings.Comment", &CMcDoc::GetGZipComment, &CMcDoc::SetGZipComment),
+        Text("PathList.GameFolder", &CMcDoc::GetGameFolder, &CMcDoc::SetGameFolder),
         Text("UmodSettings.UmodProductName", &CMcDoc::GetUmodProductName, &CMcDoc::SetUmodProductName),
         Int("UmodSettings.UmodProductVer", &CMcDoc::GetUmodProductVer, &CMcDoc::SetUmodProductVer),
         Text("UmodSettings.UmodSetupTitle", &CMcDoc::GetUmodSetupTitle, &CMcDoc::SetUmodSetupTitle),

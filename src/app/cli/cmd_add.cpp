@@ -45,7 +45,6 @@ void ListInput(std::ostream& out, const char* verb, const CMcInput& input) {
 
 int RunAdd(CliContext& ctx) {
     const CliArgs args(ctx.args, {"--progress", "--new"}, {"--game"});
-    const SCliGame game = CliGame(ctx, args);
     args.Expect(2);
     return CliEditProject(ctx, args.Positional()[0], args.Has("--new"), [&](CMcDoc& doc) {
         int status = 0;
@@ -62,6 +61,7 @@ int RunAdd(CliContext& ctx) {
         }
 
         // The game folder's search paths are searched too, for this run.
+        const SMcGameKnowledge game = CliGame(ctx, args, &doc);
         std::vector<std::string> gamePaths;
         if (game.install)
             for (const std::string& folder : game.install->Folders())

@@ -20,7 +20,7 @@ int RunDeps(CliContext& ctx) {
     args.Expect(1, 1);
     CMcDoc doc;
     CliLoadProject(doc, ctx, args.Positional()[0]);
-    const SCliGame game = CliGame(ctx, args);
+    const SMcGameKnowledge game = CliGame(ctx, args, &doc);
     const SMcDependencyReport report = FindMissingPackages(doc, game.ResolveOptions(doc));
     if (args.Has("--json")) {
         using json = nlohmann::ordered_json;  // keys in the documented order

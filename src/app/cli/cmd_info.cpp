@@ -254,7 +254,8 @@ void NamesJson(CJsonWriter& out, CUnUtils& package) {
     const CUnNameTable& names = package.GetNameTable();
     out.BeginArray("names");
     for (dword_t i = 0; i < names.GetCount(); ++i)
-        out.Element({{"name", Utf8(std::string(names.GetName(i)))}, {"flags", Hex8(names.GetFlags(i).Get())}});
+        out.Element(
+            {{"name", Utf8(std::string(names.GetName(i)))}, {"flags", Hex8(names.GetFlags(i).Get())}});
     out.EndArray();
 }
 
@@ -282,11 +283,11 @@ void ExportsJson(CJsonWriter& out, CUnUtils& package) {
     for (dword_t i = 0; i < exports.GetCount(); ++i) {
         CUnExport e = exports.GetExport(i);
         out.Element({{"name", Utf8(NameOf(package, e.GetObjectName()))},
-                        {"class", Utf8(ObjectName(package, e.GetClass()))},
-                        {"super", e.GetSuper()},
-                        {"package", e.GetPackage()},
-                        {"flags", Hex8(e.GetFlags().Get())},
-                        {"serialSize", e.GetSerialSize()},
+                     {"class", Utf8(ObjectName(package, e.GetClass()))},
+                     {"super", e.GetSuper()},
+                     {"package", e.GetPackage()},
+                     {"flags", Hex8(e.GetFlags().Get())},
+                     {"serialSize", e.GetSerialSize()},
                      {"serialOffset", e.GetSerialOffset()}});
     }
     out.EndArray();
@@ -314,8 +315,8 @@ void ImportsJson(CJsonWriter& out, CUnUtils& package) {
     for (dword_t i = 0; i < imports.GetCount(); ++i) {
         CUnImport m = imports.GetImport(i);
         out.Element({{"classPackage", Utf8(NameOf(package, m.GetClassPackage()))},
-                        {"className", Utf8(NameOf(package, m.GetClassName()))},
-                        {"package", Utf8(ObjectName(package, m.GetPackage()))},
+                     {"className", Utf8(NameOf(package, m.GetClassName()))},
+                     {"package", Utf8(ObjectName(package, m.GetPackage()))},
                      {"objectName", Utf8(NameOf(package, m.GetObjectName()))}});
     }
     out.EndArray();
@@ -383,18 +384,17 @@ struct InfoView {
 };
 
 constexpr InfoView kViews[] = {
-    {"header", PackageText, PackageJson},  {"names", NamesText, NamesJson},
-    {"exports", ExportsText, ExportsJson}, {"imports", ImportsText, ImportsJson},
+    {"header", PackageText, PackageJson},     {"names", NamesText, NamesJson},
+    {"exports", ExportsText, ExportsJson},    {"imports", ImportsText, ImportsJson},
     {"packages", PackagesText, PackagesJson}, {"level", LevelText, LevelJson},
 };
 
-json RedirectJson(EUzFormat format, const SUzContents& redirect) {
+json RedirectJson(EUzFormat format, const CUzPackageReader& redirect) {
     return {{"format", UzExtension(format) + 1},
-            {"signature", redirect.signature},
-            {"name", redirect.name},
-            {"size", redirect.data.size()}};
+            {"signature", redirect.Header().signature},
+            {"name", redirect.Header().name},
+            {"size", redirect.Size()}};
 }
-
 
 int RunInfo(CliContext& ctx) {
     CliArgs args(ctx.args, {"--json"});
@@ -411,16 +411,25 @@ int RunInfo(CliContext& ctx) {
     if (asJson) json.BeginDocuments();
     for (const std::string& path : args.Positional()) {
         const auto format = UzFormatOfName(path);
-        std::optional<SUzContents> redirect;  // outlives the package read from its bytes
+        std::shared_ptr<CUzPackageReader> redirect;
         std::unique_ptr<CUnUtils> package;
         std::string error;
         try {
             if (path == "-" && !standardInput) standardInput.emplace();
             const std::string source = path == "-" ? standardInput->Path() : path;
-            // A redirect file (.uz, .uz2) shows the package inside.
-            if (format) redirect = UzLoadFile(source);
-            package = redirect ? std::make_unique<CUnUtils>(source, redirect->data)
-                               : std::make_unique<CUnUtils>(source);
+            // A redirect file (.uz, .uz2) shows the package inside, of
+            // which only what is shown is decoded (a whole .uz, which is
+            // one stream, into a temporary file).
+            if (format) {
+                redirect = std::make_shared<CUzPackageReader>(source);
+                package = std::make_unique<CUnUtils>(
+                    source, SUnSource{redirect->Size(),
+                                      [redirect](std::uint64_t offset, byte_t* data, std::size_t size) {
+                                          return redirect->Read(offset, data, size);
+                                      }});
+            } else {
+                package = std::make_unique<CUnUtils>(source);
+            }
         } catch (const CError& e) {
             error = e.GetMessage();
         } catch (const std::bad_alloc&) {
@@ -456,8 +465,8 @@ int RunInfo(CliContext& ctx) {
             text << "== " << path << "\n";
             if (redirect) {
                 text << "Redirect file: " << UzExtension(*format);
-                if (redirect->signature) text << ", signature " << redirect->signature;
-                text << ", holds " << redirect->name << " (" << redirect->data.size() << " bytes)\n";
+                if (redirect->Header().signature) text << ", signature " << redirect->Header().signature;
+                text << ", holds " << redirect->Header().name << " (" << redirect->Size() << " bytes)\n";
             }
             for (const InfoView& view : kViews) view.text(text, *package);
             text.flush();

@@ -135,7 +135,7 @@ std::string InspectionText(const SMcInspection& r) {
 int RunInspect(CliContext& ctx) {
     const CliArgs args(ctx.args, {"--json"}, {"--game"});
     args.Expect(1);
-    const SCliGame game = CliGame(ctx, args);
+    const SMcGameKnowledge game = CliGame(ctx, args);
     SMcInspectOptions options;
     options.install = game.install;
     options.foundInstalls = game.found;

@@ -9,25 +9,102 @@
 #include "CliCheck.h"
 #include "CliGame.h"
 #include "CliJson.h"
+#include "CliPaths.h"
 #include "CliProject.h"
 #include "CliText.h"
 #include "foundation/CodePage.h"
+#include "foundation/Error.h"
 #include "packaging/ReleaseCheckOptions.h"
+#include "packaging/ServerCheck.h"
+#include "platform/FileStatus.h"
 #include "project/McDoc.h"
 
 namespace {
 
+std::string Bytes(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// The check of a game server's folder.
+int RunServerLint(CliContext& ctx, const CliArgs& args, const SGameInstall& install) {
+    std::optional<std::string> redirect;
+    if (const auto folder = args.Value("--redirect")) redirect = CliAbsolutePath(*folder);
+    const CStockData stock = CStockData::ForExecutable(ctx.exePath.string());
+    const SMcServerCheck check = CheckServer(install, stock, ctx.exePath.string(), redirect);
+    std::size_t counts[3] = {};
+    for (const SMcServerFinding& f : check.findings) ++counts[static_cast<int>(f.severity)];
+    if (args.Has("--json")) {
+        using nlohmann::json;
+        json findings = json::array();
+        for (const SMcServerFinding& f : check.findings)
+            findings.push_back({{"severity", SeverityName(f.severity)},
+                                {"kind", f.kind},
+                                {"file", JsonTextOrNull(f.file)},
+                                {"package", JsonTextOrNull(Cp1252ToUtf8(f.package))},
+                                {"text", f.text}});
+        json maps = json::array();
+        for (const SMcMapDownload& map : check.maps) {
+            json packages = json::array();
+            for (const SMcMapDownload::SItem& item : map.packages)
+                packages.push_back(
+                    {{"file", item.path},
+                     {"size", item.size},
+                     {"compressedSize", item.compressed ? json(*item.compressed) : json(nullptr)}});
+            maps.push_back({{"map", map.map}, {"packages", packages}});
+        }
+        const json document = {{"schemaVersion", 1},
+                               {"server", args.Positional()[0]},
+                               {"game", GameKey(install.game)},
+                               {"errors", counts[0]},
+                               {"warnings", counts[1]},
+                               {"notes", counts[2]},
+                               {"findings", findings},
+                               {"maps", maps}};
+        ctx.out << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    } else {
+        ctx.out << "Game: " << GameTitle(install.game) << " (" << CliPrintable(install.ini) << ")\n";
+        for (const SMcServerFinding& f : check.findings)
+            ctx.out << SeverityName(f.severity) << ": " << CliPrintable(f.text) << "\n";
+        for (const SMcMapDownload& map : check.maps) {
+            std::uint64_t total = 0;
+            std::uint64_t compressed = 0;
+            bool allCompressed = true;
+            for (const SMcMapDownload::SItem& item : map.packages) {
+                total += item.size;
+                compressed += item.compressed.value_or(0);
+                allCompressed = allCompressed && item.compressed;
+            }
+            ctx.out << "download " << CliPrintable(map.map) << ": " << map.packages.size()
+                    << (map.packages.size() == 1 ? " package, " : " packages, ") << Bytes(total);
+            if (allCompressed && redirect) ctx.out << ", " << Bytes(compressed) << " compressed";
+            ctx.out << "\n";
+            for (const SMcMapDownload::SItem& item : map.packages) {
+                ctx.out << "  " << CliPrintable(item.path) << ": " << Bytes(item.size);
+                if (item.compressed) ctx.out << ", " << Bytes(*item.compressed) << " compressed";
+                ctx.out << "\n";
+            }
+        }
+    }
+    return counts[0] > 0 ? 1 : 0;
+}
+
 int RunLint(CliContext& ctx) {
-    const CliArgs args(ctx.args, {"--json"}, {"--game"});
+    const CliArgs args(ctx.args, {"--json"}, {"--game", "--redirect"});
     args.Expect(1, 1);
+    if (const auto status = CFileStatus::Query(args.Positional()[0]); status && status->IsDirectory()) {
+        const auto install = ReadGameInstall(CliAbsolutePath(args.Positional()[0]));
+        if (!install)
+            throw CError(args.Positional()[0],
+                         "Is a directory, and no game or server folder (no System/ ini of a game)");
+        return RunServerLint(ctx, args, *install);
+    }
+    if (args.Value("--redirect"))
+        throw CliUsageError("--redirect takes a game or server folder, not a project");
     CMcDoc doc;
     CliLoadProject(doc, ctx, args.Positional()[0]);
-    const SCliGame game = CliGame(ctx, args);
-    SMcCheckOptions options = game.CheckOptions();
-    SMcCheckOptions view = ReleaseCheckOptions(doc, EMcReleaseKind::Zip);
-    options.entryName = std::move(view.entryName);
-    options.generated = std::move(view.generated);
-    const SMcReleaseCheck check = CheckReleaseOf(doc, options);
+    const SMcGameKnowledge game = CliGame(ctx, args, &doc);
+    const SMcReleaseCheck check =
+        CheckReleaseOf(doc, ReleaseCheckOptions(doc, EMcReleaseKind::Zip, game.CheckOptions()));
     const std::vector<SMcFinding>& findings = check.findings;
     const std::size_t errors = CountFindings(findings, EMcSeverity::Error);
     if (args.Has("--json")) {
@@ -84,14 +161,28 @@ const std::string kLintHelp =
     "check on the release they write (umod: with its manifests and every\n"
     "input) and write nothing when it finds an error.\n"
     "\n"
+    "SERVERDIR, a game or server folder (see redirect), is checked for what\n"
+    "its clients download: errors for a map or package that will not load\n"
+    "(missing packages or objects), a ServerPackages entry that does not\n"
+    "exist, and a file named like one of the game's own that matches none of\n"
+    "its versions; with --redirect OUTDIR, warnings for compressed files there\n"
+    "that are missing or out of date, stale (their package left the server) or\n"
+    "not written by this program. Then, per map, the packages clients\n"
+    "download with their sizes (compressed, from OUTDIR).\n"
+    "\n"
     "Options:\n"
     "  --json      print {\"schemaVersion\": 1, \"project\", \"game\",\n"
     "              \"gameReason\", \"errors\", \"warnings\", \"notes\", \"findings\":\n"
     "              [{\"severity\", \"kind\", \"files\", \"package\", \"location\",\n"
-    "              \"text\", \"userHasIt\"}...]} (docs/json.md)\n" +
+    "              \"text\", \"userHasIt\"}...]} (docs/json.md); for SERVERDIR\n"
+    "              {\"schemaVersion\": 1, \"server\", \"game\", \"errors\",\n"
+    "              \"warnings\", \"notes\", \"findings\": [{\"severity\", \"kind\",\n"
+    "              \"file\", \"package\", \"text\"}...], \"maps\": [{\"map\",\n"
+    "              \"packages\": [{\"file\", \"size\", \"compressedSize\"}...]}...]}\n"
+    "  --redirect OUTDIR  (SERVERDIR) the server's redirect folder\n" +
     std::string(kCliGameHelp);
 
-CliRegistrar reg{{"lint", "PROJECT.mcp [--json] [--game DIR]",
+CliRegistrar reg{{"lint", "PROJECT.mcp|SERVERDIR [--json] [--game DIR] [--redirect OUTDIR]",
                   "Check what the release lacks, ships for nothing or breaks", kLintHelp.c_str(), RunLint}};
 
 }  // namespace

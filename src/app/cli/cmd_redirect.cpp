@@ -14,7 +14,12 @@
 #include "CliRelease.h"
 #include "CliText.h"
 #include "foundation/Error.h"
+#include "foundation/Text.h"
 #include "packaging/RedirectRelease.h"
+#include "packaging/ServerRedirect.h"
+#include "platform/FileStatus.h"
+#include "project/GameInstall.h"
+#include "project/GameStock.h"
 #include "project/McDoc.h"
 
 namespace {
@@ -34,6 +39,7 @@ SMcRedirectOptions ParseOptions(const CliArgs& args) {
     else if (signature != "1234")
         throw CliUsageError("--signature takes 1234 or 5678");
     options.replace = args.Has("--force");
+    options.anyFormat = args.Has("--force");
     options.failOnSkipped = args.Has("--strict");
     return options;
 }
@@ -45,21 +51,114 @@ std::string Ratio(std::uint64_t part, std::uint64_t whole) {
     return text;
 }
 
+std::string Bytes(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// The redirect folder of a game server, kept in step with it.
+int RunServerRedirect(CliContext& ctx, const CliArgs& args, const SGameInstall& install,
+                      SMcRedirectOptions redirect) {
+    SMcServerOptions options;
+    options.redirect = std::move(redirect);
+    options.prune = args.Has("--prune");
+    options.dryRun = args.Has("--dry-run");
+    const CStockData stock = CStockData::ForExecutable(ctx.exePath.string());
+    const SMcServerSet set = ChooseServerPackages(install, stock);
+    const std::string who = "modcrate-cli redirect: warning: ";
+    for (const SMcServerMissing& m : set.missing)
+        ctx.err << who << CliPrintable(m.package)
+                << ": no package of that name in the server's paths (named by " << CliPrintable(m.referrer)
+                << ")\n";
+    for (const std::string& reason : set.unreadable) ctx.err << who << CliErrorText(reason) << "\n";
+    if (set.packages.empty())
+        ctx.err << who << CliPrintable(install.root)
+                << ": no map or ServerPackages entry that is not the game's own\n";
+
+    const CliHoldInterrupts hold;
+    CMcDoc doc;
+    SMcServerResult result;
+    const auto sync = [&](CMcDoc& d) { result = SyncServerRedirect(set, options, d.GetZipNotification()); };
+    if (options.dryRun) {
+        sync(doc);
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(options.redirect.folder, ec);
+        if (ec) throw CError(options.redirect.folder, ec.message());
+        CliRunReleaseJob(doc, args.Has("--progress"), sync);
+    }
+    if (result.error) {
+        if (*result.error == kReleaseCancelled) throw CError(kReleaseCancelled);
+        throw CError(*result.error);
+    }
+    std::size_t counts[4] = {};
+    std::uint64_t in = 0;
+    std::uint64_t out = 0;
+    for (const SMcServerStep& step : result.steps) {
+        ++counts[static_cast<int>(step.action)];
+        const std::string why = step.why.empty() ? "" : ", " + step.why;
+        switch (step.action) {
+            case EMcServerAction::Write:
+                in += step.inputBytes;
+                out += step.outputBytes;
+                ctx.out << "write " << CliPrintable(step.output) << ": "
+                        << (options.dryRun || step.outputBytes == 0
+                                ? "package of " + Bytes(step.inputBytes)
+                                : Bytes(step.inputBytes) + " packed into " + Bytes(step.outputBytes))
+                        << " (" << CliPrintable(step.input) << why << ")\n";
+                break;
+            case EMcServerAction::Keep:
+                if (options.dryRun)
+                    ctx.out << "keep " << CliPrintable(step.output) << ": " << Bytes(step.outputBytes) << why
+                            << "\n";
+                break;
+            case EMcServerAction::Remove:
+            case EMcServerAction::Stale:
+                ctx.out << ServerActionName(step.action) << " " << CliPrintable(step.output) << ": "
+                        << Bytes(step.outputBytes) << " (" << step.why
+                        << (step.action == EMcServerAction::Stale ? "; --prune removes it" : "") << ")\n";
+                break;
+        }
+    }
+    const std::size_t writes = counts[static_cast<int>(EMcServerAction::Write)];
+    const std::size_t removes = counts[static_cast<int>(EMcServerAction::Remove)];
+    ctx.out << CliPrintable(options.redirect.folder) << ": ";
+    if (writes == 0 && removes == 0) ctx.out << "in step, ";
+    ctx.out << writes << (options.dryRun ? " to write (" + Bytes(in) + " of packages)" : " written") << ", "
+            << counts[static_cast<int>(EMcServerAction::Keep)] << " kept, " << removes
+            << (options.dryRun ? " to remove" : " removed");
+    if (counts[static_cast<int>(EMcServerAction::Stale)] > 0)
+        ctx.out << ", " << counts[static_cast<int>(EMcServerAction::Stale)] << " stale";
+    ctx.out << "\n";
+    return 0;
+}
+
 int RunRedirect(CliContext& ctx) {
-    const CliArgs args(ctx.args, {"--force", "--progress", "--strict", "--allow-errors"},
+    const CliArgs args(ctx.args,
+                       {"--force", "--progress", "--strict", "--allow-errors", "--prune", "--dry-run"},
                        {"--format", "--signature", "--game"});
     const ECliCheckPolicy policy = CliCheckPolicy(args);
     args.Expect(2, 2);
     SMcRedirectOptions options = ParseOptions(args);
     const std::string project = args.Positional()[0];
+    // A folder, never standard output.
+    if (args.Positional()[1] == "-")
+        throw CliUsageError("OUTDIR must be a folder, not standard output (\"-\")");
     options.folder = CliAbsolutePath(args.Positional()[1]);
+    if (const auto status = CFileStatus::Query(project); status && status->IsDirectory()) {
+        const auto install = ReadGameInstall(CliAbsolutePath(project));
+        if (!install)
+            throw CError(project, "Is a directory, and no game or server folder (no System/ ini of a game)");
+        return RunServerRedirect(ctx, args, *install, options);
+    }
+    if (args.Has("--prune") || args.Has("--dry-run"))
+        throw CliUsageError("--prune and --dry-run take a game or server folder, not a project");
 
     const CliHoldInterrupts hold;
     CMcDoc doc;
     CliLoadProject(doc, ctx, project);
     // The release check of the other releases; the files of a redirect
     // folder stand side by side under their own names.
-    const SCliGame game = CliGame(ctx, args);
+    const SMcGameKnowledge game = CliGame(ctx, args, &doc);
     SMcCheckOptions check = game.CheckOptions();
     check.entryName = [](const CMcInput& input) { return input.GetFile().GetNameExt(); };
     CliCheckRelease(ctx, "redirect", doc, check, options.folder, policy);
@@ -104,30 +203,54 @@ int RunRedirect(CliContext& ctx) {
     return 0;
 }
 
-CliRegistrar reg{{"redirect", "PROJECT.mcp OUTDIR [--game DIR] [--force] [--strict] [--allow-errors]",
+CliRegistrar reg{{"redirect", "PROJECT.mcp|SERVERDIR OUTDIR [--force] [--prune] [--dry-run]",
                   "Write the compressed packages a game server's download redirect serves",
-                  "Compresses each checked input that is an Unreal package into OUTDIR (made\n"
-                  "when missing) as NAME.EXT.uz for package versions below 100 (Unreal,\n"
-                  "Unreal Tournament) or NAME.EXT.uz2 from 100 on (UT2003, UT2004), byte\n"
-                  "for byte what the games' own compressor writes, on every core\n"
-                  "(MODCRATE_THREADS sets the count). Each file is decoded again and\n"
-                  "compared with its package before it is kept. A package whose compressed\n"
-                  "form is not smaller is not written but reported: clients stop a download\n"
-                  "at the package's size, so the server must offer the package itself.\n"
-                  "The release check of the zip, gzip and umod commands runs first: an\n"
-                  "error it finds refuses the redirect files (exit status 1).\n"
+                  "SERVERDIR, a game or server folder (recognised by the game's ini in its\n"
+                  "System folder), keeps OUTDIR in step with what the server's clients may\n"
+                  "download: every map in the server's paths that is not the game's own, the\n"
+                  "packages they import (through the server's paths, in order), and the\n"
+                  "ServerPackages of its ini with their imports; never the game's own files,\n"
+                  "packages marked server-side only or named only in ServerActors. A state\n"
+                  "file in OUTDIR (.modcrate-redirect) records what was written from what: a\n"
+                  "later run writes only new and changed packages and leaves the others\n"
+                  "untouched; a package whose size and time are unchanged is not read.\n"
+                  "Prints each file written (and, with --dry-run, kept) and a summary; exit\n"
+                  "status 0 when OUTDIR is in step.\n"
+                  "\n"
+                  "PROJECT.mcp compresses each checked input that is an Unreal package.\n"
+                  "\n"
+                  "Each package goes into OUTDIR (made when missing) as NAME.EXT.uz for\n"
+                  "package versions below 100 (Unreal, Unreal Tournament) or NAME.EXT.uz2\n"
+                  "from 100 on (UT2003, UT2004), byte for byte what the games' own\n"
+                  "compressor writes, on every core (MODCRATE_THREADS sets the count).\n"
+                  "Each file is decoded again and compared with its package before it is\n"
+                  "kept. A package whose compressed form is not smaller is not written but\n"
+                  "reported: clients stop a download at the package's size, so the server\n"
+                  "must offer the package itself. For a project, the release check of the\n"
+                  "zip, gzip and umod commands runs first: an error it finds refuses the\n"
+                  "redirect files (exit status 1).\n"
                   "Nothing is written unless every package succeeds; an interrupt leaves no\n"
                   "new file.\n"
                   "\n"
                   "Options:\n"
-                  "  --format F          auto (by package version, the default), uz or uz2\n"
+                  "  --format F          auto (by package version, the default), uz or uz2;\n"
+                  "                      a format the package's game cannot read is refused\n"
+                  "                      unless --force\n"
                   "  --signature N       1234 (the games' ucc compress, the default) or 5678\n"
                   "                      (the makers' own files); both load in every client\n"
-                  "  --force             replace existing files\n"
-                  "  --allow-errors      write although the release check finds errors\n"
-                  "  --strict            fail, writing nothing, when the release check finds\n"
-                  "                      a warning or a package is not worth compressing\n"
-                  "  --game DIR          the game folder the check compares with (see lint)\n"
+                  "  --force             replace existing files; write a --format that does\n"
+                  "                      not fit the package's game\n"
+                  "  --allow-errors      (PROJECT.mcp) write although the release check finds\n"
+                  "                      errors\n"
+                  "  --strict            (PROJECT.mcp) fail, writing nothing, when the release\n"
+                  "                      check finds a warning or a package is not worth\n"
+                  "                      compressing\n"
+                  "  --game DIR          (PROJECT.mcp) the game folder the check compares with\n"
+                  "                      (see lint)\n"
+                  "  --prune             (SERVERDIR) remove the files this program wrote whose\n"
+                  "                      package left the server; others in OUTDIR stay\n"
+                  "  --dry-run           (SERVERDIR) print what would be written, kept and\n"
+                  "                      removed, with sizes; change nothing\n"
                   "  --progress          draw the progress line even when standard error is\n"
                   "                      not a terminal\n",
                   RunRedirect}};

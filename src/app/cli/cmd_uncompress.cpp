@@ -21,12 +21,22 @@ int RunUncompress(CliContext& ctx) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) throw CError(folder, ec.message());
+    // A bad file is reported and the others are still restored.
+    int status = 0;
     for (const std::string& file : args.Positional()) {
         CliCheckInterrupt();
-        const std::string output = UncompressRedirect(file, folder, args.Has("--force"));
-        ctx.out << CliPrintable(output) << "\n";
+        try {
+            const SMcUncompressed result = UncompressRedirect(file, folder, args.Has("--force"));
+            if (result.warning)
+                ctx.err << "modcrate-cli uncompress: warning: " << CliPrintable(file) << ": "
+                        << CliPrintable(*result.warning) << "\n";
+            ctx.out << CliPrintable(result.output) << "\n";
+        } catch (const CError& e) {
+            ctx.err << "modcrate-cli uncompress: " << CliErrorText(e.GetMessage()) << "\n";
+            status = 1;
+        }
     }
-    return 0;
+    return status;
 }
 
 CliRegistrar reg{{"uncompress", "FILE.uz|FILE.uz2... [--out DIR] [--force]",
@@ -34,7 +44,12 @@ CliRegistrar reg{{"uncompress", "FILE.uz|FILE.uz2... [--out DIR] [--force]",
                   "Writes the package into DIR (made when missing; the current folder when\n"
                   "not given) under the name a .uz file stores, or a .uz2 file's own name\n"
                   "without \".uz2\".\n"
-                  "A stored name with a folder in it is refused. Prints the path written.\n"
+                  "Prints the path written. A stored name with a folder in it or starting\n"
+                  "with a dot is refused, and one that differs from the file's own name is\n"
+                  "warned about. The result is refused when it is empty or, under the name\n"
+                  "of a package (.u, .unr, .utx, ...), does not read as one: a .uz has no\n"
+                  "checksum. Only regular files are read. A FILE that fails is reported and\n"
+                  "the others are still restored (exit status 1).\n"
                   "\n"
                   "Options:\n"
                   "  --out DIR  the folder to write into\n"
