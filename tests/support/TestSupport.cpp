@@ -75,8 +75,14 @@ std::vector<fs::path> CorpusFiles() {
     std::vector<fs::path> files;
     auto dir = CorpusDir();
     if (!dir) return files;
-    for (const auto& e : fs::recursive_directory_iterator(*dir))
-        if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path());
+    for (auto it = fs::recursive_directory_iterator(*dir); it != fs::recursive_directory_iterator(); ++it) {
+        // releases/ holds published archives, read by the archive tests.
+        if (it->is_directory() && it.depth() == 0 && it->path().filename() == "releases") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file() && it->path().extension() != ".md") files.push_back(it->path());
+    }
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -37,7 +37,8 @@ std::optional<fs::path> StockDir();
 fs::path SourceDir();
 fs::path BinaryDir();
 
-// Every regular file under the corpus, sorted.
+// Every game file under the corpus (not the published release archives
+// of its releases/ folder), sorted.
 std::vector<fs::path> CorpusFiles();
 
 // Runs a command through the shell; collects standard output and the exit code.
