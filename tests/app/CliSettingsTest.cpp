@@ -99,7 +99,8 @@ TEST_F(CliSettingsTest, ABadKeyOrValueChangesNothingAndListsTheKeys) {
         // A line break would add lines of its own to the project file.
         {"\"ReadmeTemplate.Name=$(printf 'Ann\\n[InputList]')\"", 2,
          "ReadmeTemplate.Name takes one line of text"},
-        {"ZipSettings.Comment=@missing.txt", 1, "missing.txt: No such file or directory"},
+        {"ZipSettings.Comment=@missing.txt", 1,
+         "missing.txt: No such file or directory: nothing was changed"},
     };
     for (const auto& c : cases) {
         // The good assignment before the bad one is not made either.
@@ -160,9 +161,10 @@ TEST_F(CliSettingsTest, ASaveCutShortLeavesTheProjectWhole) {
     NewProject();
     const std::string before = ReadFile(dir / "p.mcp");
     ASSERT_GT(before.size(), 8192u);
-    const CommandResult r = RunCommand("cd " + ShellQuote(dir.Path().string()) + " && ulimit -f 8 && WINEPREFIX=" +
-                                       ShellQuote((dir / "prefix").string()) + " " + ShellQuote(CliPath().string()) +
-                                       " set p.mcp ReadmeTemplate.Name=Someone");
+    const CommandResult r =
+        RunCommand("cd " + ShellQuote(dir.Path().string()) +
+                   " && ulimit -f 8 && WINEPREFIX=" + ShellQuote((dir / "prefix").string()) + " " +
+                   ShellQuote(CliPath().string()) + " set p.mcp ReadmeTemplate.Name=Someone");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("p.mcp: File too large: the project is unchanged"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(dir / "p.mcp"), before);

@@ -96,7 +96,8 @@ void CliRunReleaseJob(CMcDoc& doc, bool progress, const std::function<void(CMcDo
 }
 
 int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
-    const CliArgs args(ctx.args, {"--force", "--progress", "--strict"});
+    const CliArgs args(ctx.args, {"--force", "--progress", "--strict"}, {},
+                       release.streamExtension ? std::set<std::size_t>{1} : std::set<std::size_t>{});
     args.Expect(2, 2);
     const std::string project = args.Positional()[0];
     const bool toStandardOutput = args.Positional()[1] == "-" && release.streamExtension;
@@ -106,9 +107,10 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
             throw CError("standard output", "Is a terminal: redirect it to a file or a pipe");
         streamFolder.emplace(TempFolderBase(), "modcrate-cli.");
     }
-    const std::string output = toStandardOutput
-                                   ? (streamFolder->Path() / (std::string("release") + release.streamExtension)).string()
-                                   : CliAbsolutePath(args.Positional()[1]);
+    const std::string output =
+        toStandardOutput
+            ? (streamFolder->Path() / (std::string("release") + release.streamExtension)).string()
+            : CliAbsolutePath(args.Positional()[1]);
     CheckExtension(release, output);
 
     const CliHoldInterrupts hold;
@@ -134,10 +136,11 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     }
     if (toStandardOutput) {
         CliCopyToStream(output, ctx.out);
-        ctx.err << CliPrintable(CliReleaseSummary("standard output", result)) << "\n";
+        CliFinishOutput(ctx.out);
+        if (!CliQuiet()) ctx.err << CliPrintable(CliReleaseSummary("standard output", result)) << "\n";
         return 0;
     }
-    ctx.out << CliPrintable(CliReleaseSummary(output, result)) << "\n";
+    CliSummary(ctx) << CliPrintable(CliReleaseSummary(output, result)) << "\n";
     return 0;
 }
 

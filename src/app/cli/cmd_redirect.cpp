@@ -78,6 +78,7 @@ int RunRedirect(CliContext& ctx) {
         if (message.find(kRedirectNothingWritten) != std::string::npos) message += " (--strict)";
         CliAboutFile(options.folder, [&] { throw CError(message); });
     }
+    std::ostream& summary = CliSummary(ctx);
     std::uint64_t in = 0;
     std::uint64_t out = 0;
     std::size_t written = 0;
@@ -87,42 +88,47 @@ int RunRedirect(CliContext& ctx) {
                     << kRedirectNotSmaller << "; not written\n";
             continue;
         }
-        ctx.out << CliPrintable(file.output) << ": " << file.inputBytes << " bytes packed into "
+        summary << CliPrintable(file.output) << ": " << file.inputBytes << " bytes packed into "
                 << file.outputBytes << " bytes (" << Ratio(file.outputBytes, file.inputBytes) << ")\n";
         in += file.inputBytes;
         out += file.outputBytes;
         ++written;
     }
-    ctx.out << CliPrintable(options.folder) << ": " << written << (written == 1 ? " file" : " files") << ", "
+    summary << CliPrintable(options.folder) << ": " << written << (written == 1 ? " file" : " files") << ", "
             << in << " bytes packed into " << out << " bytes (" << Ratio(out, in) << ")";
-    if (result.Skipped() > 0) ctx.out << ", " << result.Skipped() << " not worth compressing";
-    ctx.out << "\n";
+    if (result.Skipped() > 0) summary << ", " << result.Skipped() << " not worth compressing";
+    summary << "\n";
     return 0;
 }
 
-CliRegistrar reg{{"redirect", "PROJECT.mcp OUTDIR [--format F] [--signature N] [--force] [--strict]",
-                  "Write the compressed packages a game server's download redirect serves",
-                  "Compresses each checked input that is an Unreal package into OUTDIR (made\n"
-                  "when missing) as NAME.EXT.uz for package versions below 100 (Unreal,\n"
-                  "Unreal Tournament) or NAME.EXT.uz2 from 100 on (UT2003, UT2004), byte\n"
-                  "for byte what the games' own compressor writes, on every core\n"
-                  "(MODCRATE_THREADS sets the count). Each file is decoded again and\n"
-                  "compared with its package before it is kept. A package whose compressed\n"
-                  "form is not smaller is not written but reported: clients stop a download\n"
-                  "at the package's size, so the server must offer the package itself.\n"
-                  "The release check of the zip, gzip and umod commands runs first.\n"
-                  "Nothing is written unless every package succeeds; an interrupt leaves no\n"
-                  "new file.\n"
-                  "\n"
-                  "Options:\n"
-                  "  --format F          auto (by package version, the default), uz or uz2\n"
-                  "  --signature N       1234 (the games' ucc compress, the default) or 5678\n"
-                  "                      (the makers' own files); both load in every client\n"
-                  "  --force             replace existing files\n"
-                  "  --strict            fail, writing nothing, when the release check finds\n"
-                  "                      an error or a package is not worth compressing\n"
-                  "  --progress          draw the progress line even when standard error is\n"
-                  "                      not a terminal\n",
-                  RunRedirect}};
+CliRegistrar reg{
+    {"redirect",
+     "PROJECT.mcp OUTDIR [--format auto|uz|uz2] [--signature 1234|5678] [--force] [--strict] [--progress]",
+     "Write the compressed packages a game server's download redirect serves",
+     "Compresses each checked input that is an Unreal package into OUTDIR (made\n"
+     "when missing) as NAME.EXT.uz for package versions below 100 (Unreal,\n"
+     "Unreal Tournament) or NAME.EXT.uz2 from 100 on (UT2003, UT2004), byte\n"
+     "for byte what the games' own compressor writes, on every core\n"
+     "(MODCRATE_THREADS sets the count). Each file is decoded again and\n"
+     "compared with its package before it is kept. A package whose compressed\n"
+     "form is not smaller is not written but reported: clients stop a download\n"
+     "at the package's size, so the server must offer the package itself.\n"
+     "The release check of the zip, gzip and umod commands runs first.\n"
+     "Nothing is written unless every package succeeds; an interrupt leaves no\n"
+     "new file.\n"
+     "\n"
+     "Options:\n"
+     "  --format auto|uz|uz2       auto (by package version, the default), uz\n"
+     "                             or uz2\n"
+     "  --signature 1234|5678      1234 (the games' ucc compress, the default) or 5678\n"
+     "                             (the makers' own files); both load in every\n"
+     "                             client\n"
+     "  --force                    replace existing files\n"
+     "  --strict                   fail, writing nothing, when the release check\n"
+     "                             finds an error or a package is not worth\n"
+     "                             compressing\n"
+     "  --progress                 draw the progress line even when standard\n"
+     "                             error is not a terminal\n",
+     RunRedirect}};
 
 }  // namespace
