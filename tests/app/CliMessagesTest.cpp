@@ -5,6 +5,7 @@
 // file names; run as the built program.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "PackageBuilder.h"
@@ -243,4 +244,18 @@ TEST_F(CliMessagesTest, AWriteErrorGivesItsReasonAndNoSummaryBeforeIt) {
     EXPECT_TRUE(std::filesystem::exists(dir / "named.zip"));
     for (const char* option : {"-v", "-V", "--version"})
         EXPECT_EQ(Cli(option).out.rfind("modcrate-cli ", 0), 0u);
+}
+
+TEST_F(CliMessagesTest, InfoSummaryLeavesOutTheTables) {
+    WriteImportingPackage(dir / "DM-T.unr", {"Engine", "Tex"});
+    const CommandResult text = Cli("info --summary DM-T.unr");
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    for (const char* shown : {"\nPackage\n", "\nPackages (2)\n  Engine\n  Tex\n"})
+        EXPECT_NE(text.out.find(shown), std::string::npos) << shown << text.out;
+    for (const char* hidden : {"\nNames (", "\nExports (", "\nImports ("})
+        EXPECT_EQ(text.out.find(hidden), std::string::npos) << hidden << text.out;
+    const auto json = nlohmann::json::parse(Cli("info --summary --json DM-T.unr").out);
+    const auto& file = json["files"][0];
+    EXPECT_TRUE(file.contains("packages") && file.contains("level") && file.contains("header"));
+    EXPECT_FALSE(file.contains("names") || file.contains("exports") || file.contains("imports"));
 }
