@@ -270,6 +270,7 @@ TMcArchiveSettingsPage::TMcArchiveSettingsPage(TMcDialog& window, const SArchive
     saveTextButton_ = TextButton(settings.saveName, "Save", settings.saveHint, textGroup);
     wizardButton_ = TextButton(settings.wizardName, "Wizard", kWizardHint, textGroup);
     memo_ = new QPlainTextEdit(textGroup);
+    memo_->setTabChangesFocus(true);  // Tab moves on, as in every other field
     memo_->setObjectName(settings.memoName);
     memo_->setFont(FixedFont());
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -301,10 +302,11 @@ TMcArchiveSettingsPage::TMcArchiveSettingsPage(TMcDialog& window, const SArchive
     // the page depends on them.
     // The setters are copied into the handlers, which call them on the
     // window's current project.
-    connect(pathGroup_, &TMcRadioGroup::itemChanged, this, [this, setPathMode = settings_.setPathMode](int item) {
-        if (window_.IsRefreshing()) return;
-        (window_.GetDoc().*setPathMode)(item);
-    });
+    connect(pathGroup_, &TMcRadioGroup::itemChanged, this,
+            [this, setPathMode = settings_.setPathMode](int item) {
+                if (window_.IsRefreshing()) return;
+                (window_.GetDoc().*setPathMode)(item);
+            });
     connect(compressGroup_, &TMcRadioGroup::itemChanged, this,
             [this, setCompressMode = settings_.setCompressMode](int item) {
                 if (window_.IsRefreshing()) return;

@@ -34,4 +34,6 @@ TMcImportDialog::TMcImportDialog(const QString& archiveName, const QString& fold
     folder_->setFocus();
 }
 
-QString TMcImportDialog::Folder() const { return folder_->text().trimmed(); }
+QString TMcImportDialog::Folder() const {
+    return folder_->text().trimmed();
+}
