@@ -140,11 +140,16 @@ CliStandardStreams::CliStandardStreams()
     : out_(std::make_unique<CliDescriptorBuffer>(STDOUT_FILENO, false)),
       err_(std::make_unique<CliDescriptorBuffer>(STDERR_FILENO, true)),
       oldOut_(std::cout.rdbuf(out_.get())),
-      oldErr_(std::cerr.rdbuf(err_.get())) {}
+      oldErr_(std::cerr.rdbuf(err_.get())) {
+    // Standard error flushes after every piece by default: the buffer
+    // writes whole lines instead.
+    std::cerr.unsetf(std::ios::unitbuf);
+}
 
 CliStandardStreams::~CliStandardStreams() {
     std::cout.flush();
     std::cerr.flush();
+    std::cerr.setf(std::ios::unitbuf);
     std::cout.rdbuf(oldOut_);
     std::cerr.rdbuf(oldErr_);
 }
