@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The Modcrate developers
 # check-deb-two-clones.sh SOURCE_DIR
-# Clones the checkout twice, the second clone's files dated years later (as
+# Clones the checkout twice, the second clone's files dated years apart (as
 # a clone made another month would be), builds each (the programs and the
 # installed files only, through ccache) and packs it with the commit's time
 # as SOURCE_DATE_EPOCH, as tools/dev.sh package does: the two packages must
@@ -32,15 +32,16 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 for clone in a b; do
     git clone -q --no-hardlinks "$src" "$work/$clone"
-    # Another clone, another time: every file and folder of it dated later.
-    [ "$clone" = b ] && find "$work/b" -exec touch -h -d '2031-07-01 12:00' {} +
+    # Another clone, another time: every file and folder of it dated years
+    # earlier (a date to come would make the build tools rebuild for ever).
+    [ "$clone" = b ] && find "$work/b" -exec touch -h -d '2019-07-01 12:00' {} +
     (
         cd "$work/$clone"
         export CCACHE_NOHASHDIR=1 CCACHE_BASEDIR=$PWD
         cmake -S . -B build -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DMODCRATE_TESTS=OFF -DMODCRATE_BENCH=OFF >/dev/null 2>&1
         cmake --build build >/dev/null
-        cd build && cpack -G DEB >/dev/null
+        cd build && cpack -G DEB >/dev/null 2>&1
     )
 done
 a=$(ls "$work"/a/build/modcrate_*.deb)
