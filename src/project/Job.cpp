@@ -61,9 +61,7 @@ int RunOnWorker(SetFinished setFinished, IsFinished isFinished, const std::funct
 
 }  // namespace
 
-void CJobPoller::Pause() {
-    std::this_thread::sleep_for(kJobPollInterval);
-}
+void CJobPoller::Pause() { std::this_thread::sleep_for(kJobPollInterval); }
 
 void CJobPoller::WaitFor(std::chrono::milliseconds time) {
     constexpr std::chrono::milliseconds kLook{2};
@@ -92,9 +90,7 @@ SMcDocProgress CDocJobPoller::Read() {
     return p;
 }
 
-bool CArchiveJobPoller::IsFinished() {
-    return notification_.IsCancel() || notification_.IsDone();
-}
+bool CArchiveJobPoller::IsFinished() { return notification_.IsCancel() || notification_.IsDone(); }
 
 SMcArchiveProgress CArchiveJobPoller::Read() {
     SMcArchiveProgress p;
@@ -109,9 +105,7 @@ SMcArchiveProgress CArchiveJobPoller::Read() {
     return p;
 }
 
-void CArchiveJobPoller::Cancel() {
-    notification_.SetCancel(true);
-}
+void CArchiveJobPoller::Cancel() { notification_.SetCancel(true); }
 
 int RunJob(CMcDoc& doc, const McDocJob& job, const std::string& title, IDocProgressView* view) {
     auto setFinished = [&doc](bool finished) {
@@ -152,8 +146,7 @@ int RunArchiveJob(CZipNotification& notification, const std::function<int()>& jo
 }
 
 int RunArchiveJob(CMcDoc& doc, const McDocJob& job, IArchiveProgressView* view) {
-    return RunArchiveJob(
-        doc.GetZipNotification(), [&] { return job(doc); }, view);
+    return RunArchiveJob(doc.GetZipNotification(), [&] { return job(doc); }, view);
 }
 
 int SearchPackagesJob(CMcDoc& doc) {

@@ -33,9 +33,9 @@ inline constexpr std::chrono::milliseconds kJobPollInterval{100};
 
 // A document job's progress as the view shows it.
 struct SMcDocProgress {
-    std::string text;           // what the job works on now (the candidate path)
-    std::int32_t position = 0;  // steps done; may pass the total
-    std::int32_t total = 0;     // steps expected
+    std::string text;            // what the job works on now (the candidate path)
+    std::int32_t position = 0;   // steps done; may pass the total
+    std::int32_t total = 0;      // steps expected
 };
 
 // An archive job's progress as the view shows it.

@@ -302,11 +302,10 @@ TMcArchiveSettingsPage::TMcArchiveSettingsPage(TMcDialog& window, const SArchive
     // the page depends on them.
     // The setters are copied into the handlers, which call them on the
     // window's current project.
-    connect(pathGroup_, &TMcRadioGroup::itemChanged, this,
-            [this, setPathMode = settings_.setPathMode](int item) {
-                if (window_.IsRefreshing()) return;
-                (window_.GetDoc().*setPathMode)(item);
-            });
+    connect(pathGroup_, &TMcRadioGroup::itemChanged, this, [this, setPathMode = settings_.setPathMode](int item) {
+        if (window_.IsRefreshing()) return;
+        (window_.GetDoc().*setPathMode)(item);
+    });
     connect(compressGroup_, &TMcRadioGroup::itemChanged, this,
             [this, setCompressMode = settings_.setCompressMode](int item) {
                 if (window_.IsRefreshing()) return;

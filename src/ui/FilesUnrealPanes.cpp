@@ -162,8 +162,7 @@ std::optional<std::string> ImportName(const SPackageTables& package, std::int32_
     if (reference >= 0) return std::nullopt;
     const dword_t index = static_cast<dword_t>(-(static_cast<std::int64_t>(reference) + 1));
     if (index >= package.imports.GetCount()) return std::nullopt;
-    return std::string(
-        package.names.GetName(static_cast<dword_t>(package.imports.GetImport(index).GetObjectName())));
+    return std::string(package.names.GetName(static_cast<dword_t>(package.imports.GetImport(index).GetObjectName())));
 }
 
 // The object name of a class reference: an import when negative, an export
@@ -171,8 +170,8 @@ std::optional<std::string> ImportName(const SPackageTables& package, std::int32_
 std::optional<std::string> ClassName(const SPackageTables& package, std::int32_t reference) {
     if (reference < 0) return ImportName(package, reference);
     if (reference == 0 || static_cast<dword_t>(reference) > package.exports.GetCount()) return std::nullopt;
-    return std::string(package.names.GetName(static_cast<dword_t>(
-        package.exports.GetExport(static_cast<dword_t>(reference) - 1).GetObjectName())));
+    return std::string(package.names.GetName(
+        static_cast<dword_t>(package.exports.GetExport(static_cast<dword_t>(reference) - 1).GetObjectName())));
 }
 
 void ShowName(TMcPanel* panel, const std::optional<std::string>& name) {

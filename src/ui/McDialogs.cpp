@@ -219,11 +219,10 @@ void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool newPr
     namespace fs = std::filesystem;
     CMcDoc& doc = window.GetDoc();
     const std::string& projectDir = doc.GetProjectFile().GetDir();
-    const fs::path base =
-        !newProject && !projectDir.empty() ? fs::path(projectDir) : fs::absolute(archive).parent_path();
+    const fs::path base = !newProject && !projectDir.empty() ? fs::path(projectDir)
+                                                             : fs::absolute(archive).parent_path();
     const std::string name = ArchiveReleaseName(archive);
-    const std::optional<std::string> chosen =
-        AskImportFolder(archive, (base / name).lexically_normal().string());
+    const std::optional<std::string> chosen = AskImportFolder(archive, (base / name).lexically_normal().string());
     if (!chosen) return;
     const std::string dir = fs::absolute(*chosen).lexically_normal().string();
     try {
@@ -235,8 +234,7 @@ void ImportArchiveFile(TMcDialog& window, const std::string& archive, bool newPr
                 return 0;
             },
             kImportJobTitle, &window.GetDocProgressView());
-        if (newProject)
-            doc.SetProjectFile((fs::path(dir) / (fs::path(dir).filename().string() + ".mcp")).string());
+        if (newProject) doc.SetProjectFile((fs::path(dir) / (fs::path(dir).filename().string() + ".mcp")).string());
         QStringList problems;
         for (const SArchiveItem& item : result.report.items)
             if (item.refused) problems << ToQ(item.name + ": " + item.note);

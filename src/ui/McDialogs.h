@@ -10,9 +10,9 @@
 #pragma once
 
 #include <QString>
-#include <exception>
 #include <functional>
 #include <optional>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -63,8 +63,7 @@ void AddInputs(TMcDialog& window, const std::vector<std::string>& paths);
 // when cancelled.
 std::optional<std::string> AskImportFolder(const std::string& archive, const std::string& proposed);
 // The masks of the archives Import archive opens.
-inline constexpr const char* kImportArchiveMask =
-    "*.zip;*.7z;*.rar;*.tar;*.gz;*.tgz;*.bz2;*.xz;*.umod;*.ut2mod";
+inline constexpr const char* kImportArchiveMask = "*.zip;*.7z;*.rar;*.tar;*.gz;*.tgz;*.bz2;*.xz;*.umod;*.ut2mod";
 // Unpacks the archive into the folder the user confirms (proposed: one named
 // after the release, beside the project file, or beside the archive when
 // the project has none or is new); adds the files to the window's document behind the

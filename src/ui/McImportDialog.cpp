@@ -34,6 +34,4 @@ TMcImportDialog::TMcImportDialog(const QString& archiveName, const QString& fold
     folder_->setFocus();
 }
 
-QString TMcImportDialog::Folder() const {
-    return folder_->text().trimmed();
-}
+QString TMcImportDialog::Folder() const { return folder_->text().trimmed(); }

@@ -15,8 +15,8 @@
 #include <QListWidget>
 #include <QString>
 #include <cstdint>
-#include <ctime>
 #include <initializer_list>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>

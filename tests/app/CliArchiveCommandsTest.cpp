@@ -131,15 +131,13 @@ TEST_F(CliArchiveCommandsTest, InspectListsEntriesPackagesAndWhatTheReleaseLacks
 
 TEST_F(CliArchiveCommandsTest, InspectsTheRealUmod) {
     MODCRATE_REQUIRE_CORPUS(corpus);
-    const CommandResult r =
-        Cli("inspect --json " + ShellQuote((corpus / "umod" / "DropStuff.umod").string()));
+    const CommandResult r = Cli("inspect --json " + ShellQuote((corpus / "umod" / "DropStuff.umod").string()));
     const json a = json::parse(r.out)["archives"][0];
     EXPECT_EQ(a["format"], "UMOD");
     std::vector<std::string> paths;
     for (const json& e : a["entries"]) paths.push_back(e["path"]);
-    EXPECT_EQ(paths,
-              (std::vector<std::string>{"System/Manifest.ini", "System/Manifest.int", "System/DropStuff.int",
-                                        "System/DropStuff.u", "Help/DropStuff_ReadMe.txt"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{"System/Manifest.ini", "System/Manifest.int", "System/DropStuff.int",
+                                               "System/DropStuff.u", "Help/DropStuff_ReadMe.txt"}));
     ASSERT_EQ(a["packages"].size(), 1u);
     EXPECT_EQ(a["packages"][0]["path"], "System/DropStuff.u");
     EXPECT_EQ(a["entries"][3]["fileType"], "Code");
@@ -156,7 +154,7 @@ TEST_F(CliArchiveCommandsTest, ImportThenReleaseGivesTheSameFiles) {
     CMcDoc project;
     project.LoadProject((dir / "out" / "first.mcp").string());
     EXPECT_EQ(InputPaths(project), (std::vector<std::string>{(dir / "out" / "Maps" / "DM-T.unr").string(),
-                                                             (dir / "out" / "Textures" / "A.utx").string()}));
+                                                            (dir / "out" / "Textures" / "A.utx").string()}));
 
     // The same release again from a project of its packages.
     CMcDoc original;

@@ -357,8 +357,7 @@ TEST_F(CliInputCommandsTest, AddRefusesANameTheProjectCannotHold) {
     WriteImportingPackage(dir / "Maps/DM-\nX.unr", {});
     const CommandResult r = Cli("add new.mcp Maps/DM-T.unr " + ShellQuote("Maps/DM-\nX.unr") + " --new");
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_EQ(r.err,
-              "modcrate-cli add: Maps/DM-\\x0AX.unr: name holds a line end, which a project file cannot\n");
+    EXPECT_EQ(r.err, "modcrate-cli add: Maps/DM-\\x0AX.unr: name holds a line end, which a project file cannot\n");
     EXPECT_EQ(r.out, "added " + P("Maps/DM-T.unr") + " as Maps\n");
     EXPECT_EQ(InputPaths(*LoadProject(dir / "new.mcp")), std::vector<std::string>{P("Maps/DM-T.unr")});
 }
@@ -374,6 +373,6 @@ TEST_F(CliInputCommandsTest, DepsNamesWhatIsNamedLikeAPackageButNoFile) {
     const CommandResult r = Cli("deps p.mcp");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "Ghost: not found; imported by " + P("Maps/DM-G.unr") + " (" + P("Game/System/Ghost.u") +
-                         " is no regular file)\n" + "Pipe: not found; imported by " + P("Maps/DM-G.unr") +
-                         " (" + P("Game/System/Pipe.u") + " is no regular file)\n");
+                         " is no regular file)\n" + "Pipe: not found; imported by " + P("Maps/DM-G.unr") + " (" +
+                         P("Game/System/Pipe.u") + " is no regular file)\n");
 }

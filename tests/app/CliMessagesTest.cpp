@@ -153,9 +153,8 @@ TEST_F(CliMessagesTest, PicturesAreWrittenWholeOrNotAtAll) {
     b.WriteTo(dir / "noise.utx");
 
     WriteFile(dir / "out" / "Noise.png", "older");
-    const CommandResult r =
-        RunCommand("cd " + ShellQuote(dir.Path().string()) + " && ulimit -f 100 && " +
-                   ShellQuote(CliPath().string()) + " textures noise.utx --out out --force");
+    const CommandResult r = RunCommand("cd " + ShellQuote(dir.Path().string()) + " && ulimit -f 100 && " +
+                                       ShellQuote(CliPath().string()) + " textures noise.utx --out out --force");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("out/Noise.png: File too large"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(dir / "out" / "Noise.png"), "older");

@@ -78,8 +78,7 @@ TEST_F(CliProject, NewReplacesOnlyARegularFile) {
     for (const fs::path& target : {pipe, device}) {
         const CommandResult r = Cli("new --force " + ShellQuote(target.string()));
         EXPECT_EQ(r.exitCode, 1) << target;
-        EXPECT_NE(r.err.find(target.filename().string() + ": Not a regular file"), std::string::npos)
-            << r.err;
+        EXPECT_NE(r.err.find(target.filename().string() + ": Not a regular file"), std::string::npos) << r.err;
     }
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_TRUE(fs::is_symlink(device));

@@ -161,10 +161,9 @@ TEST_F(CliSettingsTest, ASaveCutShortLeavesTheProjectWhole) {
     NewProject();
     const std::string before = ReadFile(dir / "p.mcp");
     ASSERT_GT(before.size(), 8192u);
-    const CommandResult r =
-        RunCommand("cd " + ShellQuote(dir.Path().string()) +
-                   " && ulimit -f 8 && WINEPREFIX=" + ShellQuote((dir / "prefix").string()) + " " +
-                   ShellQuote(CliPath().string()) + " set p.mcp ReadmeTemplate.Name=Someone");
+    const CommandResult r = RunCommand("cd " + ShellQuote(dir.Path().string()) + " && ulimit -f 8 && WINEPREFIX=" +
+                                       ShellQuote((dir / "prefix").string()) + " " + ShellQuote(CliPath().string()) +
+                                       " set p.mcp ReadmeTemplate.Name=Someone");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("p.mcp: File too large: the project is unchanged"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFile(dir / "p.mcp"), before);

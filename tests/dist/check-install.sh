@@ -98,7 +98,7 @@ if [ "$with_man" = 1 ]; then
         grep -q "^\.SS \"$command " <<<"$cli_page" || fail "modcrate-cli.1 lacks the command $command"
     done
     # A command's options, and the threads' variable of the environment.
-    grep -q '^  \\-\\-signature 1234|5678' <<<"$cli_page" || fail "modcrate-cli.1 lacks the options of redirect"
+    grep -q '^  \\-\\-signature N .*1234' <<<"$cli_page" || fail "modcrate-cli.1 lacks the options of redirect"
     grep -q 'MODCRATE_THREADS' <<<"$cli_page" || fail "modcrate-cli.1 does not name MODCRATE_THREADS"
 fi
 

@@ -60,8 +60,7 @@ TEST(FilesImport, ButtonUnpacksBesideTheArchiveAndAddsTheFiles) {
     answer = dir;
     button->click();
     EXPECT_TRUE(files.script.errors.empty());
-    EXPECT_EQ(InputPaths(files.Doc()),
-              (std::vector<std::string>{dir + "/Maps/DM-A.unr", dir + "/Help/A.txt"}));
+    EXPECT_EQ(InputPaths(files.Doc()), (std::vector<std::string>{dir + "/Maps/DM-A.unr", dir + "/Help/A.txt"}));
     EXPECT_EQ(files.inputs->count(), 2);
     EXPECT_EQ(ReadFile(files.dir / "rel" / "Help" / "A.txt"), "text");
 

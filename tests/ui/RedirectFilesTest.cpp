@@ -16,10 +16,9 @@ namespace {
 
 std::string Compressed(const std::string& package, const char* name) {
     const UzView data(reinterpret_cast<const unsigned char*>(package.data()), package.size());
-    const UzBytes bytes =
-        UzFormatOfName(name) == EUzFormat::Uz
-            ? UzEncode(data, std::string(name).substr(0, std::string(name).rfind('.')), 1234)
-            : Uz2Encode(data);
+    const UzBytes bytes = UzFormatOfName(name) == EUzFormat::Uz
+                              ? UzEncode(data, std::string(name).substr(0, std::string(name).rfind('.')), 1234)
+                              : Uz2Encode(data);
     return std::string(bytes.begin(), bytes.end());
 }
 

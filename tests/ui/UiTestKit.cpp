@@ -9,9 +9,7 @@
 
 // The application lives in main, so that it is gone before the exit
 // handlers run (Qt's own globals are released there).
-QApplication& TestApp() {
-    return *qobject_cast<QApplication*>(QCoreApplication::instance());
-}
+QApplication& TestApp() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
 
 int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");

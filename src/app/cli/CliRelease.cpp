@@ -107,10 +107,9 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
             throw CError("standard output", "Is a terminal: redirect it to a file or a pipe");
         streamFolder.emplace(TempFolderBase(), "modcrate-cli.");
     }
-    const std::string output =
-        toStandardOutput
-            ? (streamFolder->Path() / (std::string("release") + release.streamExtension)).string()
-            : CliAbsolutePath(args.Positional()[1]);
+    const std::string output = toStandardOutput
+                                   ? (streamFolder->Path() / (std::string("release") + release.streamExtension)).string()
+                                   : CliAbsolutePath(args.Positional()[1]);
     CheckExtension(release, output);
 
     const CliHoldInterrupts hold;

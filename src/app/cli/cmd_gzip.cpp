@@ -21,14 +21,15 @@ const std::string kGZipHelp = std::string(
                               kCliReleaseOptions;
 
 int RunGZip(CliContext& ctx) {
-    return CliRunRelease(
-        ctx, {"gzip",
-              {".tar.gz", ".tgz", ".tar"},
-              false,
-              ChooseCompression,
-              WriteGZip,
-              [](const CMcDoc& doc, const CMcInput& in) { return MakeEntryName(doc.GetGZipPathMode(), in); },
-              ".tar.gz"});
+    return CliRunRelease(ctx, {"gzip",
+                               {".tar.gz", ".tgz", ".tar"},
+                               false,
+                               ChooseCompression,
+                               WriteGZip,
+                               [](const CMcDoc& doc, const CMcInput& in) {
+                                   return MakeEntryName(doc.GetGZipPathMode(), in);
+                               },
+                               ".tar.gz"});
 }
 
 CliRegistrar reg{{"gzip", "PROJECT.mcp OUT.tar.gz|OUT.tgz|OUT.tar [--force] [--strict] [--progress]",

@@ -27,17 +27,14 @@ int RunImport(CliContext& ctx) {
     // Without a project, the folder gets one named after the release.
     const bool named = args.Positional().size() == 3;
     const std::string project =
-        named ? args.Positional()[2]
-              : (std::filesystem::path(dir) / (ArchiveReleaseName(archive) + ".mcp")).string();
+        named ? args.Positional()[2] : (std::filesystem::path(dir) / (ArchiveReleaseName(archive) + ".mcp")).string();
     const bool allowNew = args.Has("--new") || (!named && !CFileStatus::Query(project));
 
     return CliEditProject(ctx, project, allowNew, [&](CMcDoc& doc) {
         SMcImportResult result;
         CTerminalProgress view = CTerminalProgress::ForStandardError(args.Has("--progress"));
         // A signal stops the unpacking; nothing then reaches DIR.
-        const auto stopOnSignal = [](const std::string&, std::uint64_t, std::uint64_t) {
-            CliCheckInterrupt();
-        };
+        const auto stopOnSignal = [](const std::string&, std::uint64_t, std::uint64_t) { CliCheckInterrupt(); };
         const int started = RunJob(
             doc,
             [&](CMcDoc& d) {
@@ -49,15 +46,14 @@ int RunImport(CliContext& ctx) {
         int status = 0;
         for (const SArchiveItem& item : result.report.items) {
             if (!item.refused) continue;
-            ctx.err << "modcrate-cli import: " << CliPrintable(item.name) << ": " << CliPrintable(item.note)
-                    << "\n";
+            ctx.err << "modcrate-cli import: " << CliPrintable(item.name) << ": " << CliPrintable(item.note) << "\n";
             status = 1;
         }
         std::size_t added = 0;
         for (const SMcImportedFile& file : result.files) {
             if (file.fileType.empty()) {
-                ctx.err << "modcrate-cli import: " << CliPrintable(file.path) << ": not added, "
-                        << file.refusal << "\n";
+                ctx.err << "modcrate-cli import: " << CliPrintable(file.path) << ": not added, " << file.refusal
+                        << "\n";
                 status = 1;
                 continue;
             }
@@ -66,8 +62,8 @@ int RunImport(CliContext& ctx) {
         }
         for (const SArchiveItem& item : result.report.items)
             if (!item.refused && !item.note.empty())
-                ctx.err << "modcrate-cli import: note: " << CliPrintable(item.name) << ": "
-                        << CliPrintable(item.note) << "\n";
+                ctx.err << "modcrate-cli import: note: " << CliPrintable(item.name) << ": " << CliPrintable(item.note)
+                        << "\n";
         ctx.out << "Unpacked " << CliPrintable(archive) << " (" << result.report.format << ") into "
                 << CliPrintable(dir) << "; " << added << (added == 1 ? " input" : " inputs") << " added to "
                 << CliPrintable(project) << "\n";
@@ -75,25 +71,26 @@ int RunImport(CliContext& ctx) {
     });
 }
 
-CliRegistrar reg{{"import", "ARCHIVE DIR [PROJECT.mcp] [--new] [--progress]",
-                  "Unpack a release safely and make its files the inputs of a project",
-                  "Unpacks ARCHIVE (ZIP, 7z, RAR, TAR plain or with gzip, bzip2 or xz, a UMOD\n"
-                  "package, also inside a ZIP or gzip file) into DIR and adds every file that\n"
-                  "a selected file type recognises to PROJECT.mcp, which defaults to\n"
-                  "DIR/NAME.mcp after the archive's name (made when missing). No package\n"
-                  "search runs: the project holds what the release holds.\n"
-                  "\n"
-                  "Nothing lands outside DIR and no file in DIR is replaced. Entries with\n"
-                  "absolute names or names that climb out with \"..\", links, devices and\n"
-                  "encrypted entries are skipped and reported (exit status 1), as are files\n"
-                  "that no file type takes. A damaged archive, an entry that is not the size\n"
-                  "it states, an archive that unpacks to more than 1000 times its size, or a\n"
-                  "file already in DIR stop the import before any file is added.\n"
-                  "\n"
-                  "Options:\n"
-                  "  --new       make PROJECT.mcp from the defaults when it does not exist\n"
-                  "  --progress  draw the progress line even when standard error is not a\n"
-                  "              terminal\n",
-                  RunImport}};
+CliRegistrar reg{
+    {"import", "ARCHIVE DIR [PROJECT.mcp] [--new] [--progress]",
+     "Unpack a release safely and make its files the inputs of a project",
+     "Unpacks ARCHIVE (ZIP, 7z, RAR, TAR plain or with gzip, bzip2 or xz, a UMOD\n"
+     "package, also inside a ZIP or gzip file) into DIR and adds every file that\n"
+     "a selected file type recognises to PROJECT.mcp, which defaults to\n"
+     "DIR/NAME.mcp after the archive's name (made when missing). No package\n"
+     "search runs: the project holds what the release holds.\n"
+     "\n"
+     "Nothing lands outside DIR and no file in DIR is replaced. Entries with\n"
+     "absolute names or names that climb out with \"..\", links, devices and\n"
+     "encrypted entries are skipped and reported (exit status 1), as are files\n"
+     "that no file type takes. A damaged archive, an entry that is not the size\n"
+     "it states, an archive that unpacks to more than 1000 times its size, or a\n"
+     "file already in DIR stop the import before any file is added.\n"
+     "\n"
+     "Options:\n"
+     "  --new       make PROJECT.mcp from the defaults when it does not exist\n"
+     "  --progress  draw the progress line even when standard error is not a\n"
+     "              terminal\n",
+     RunImport}};
 
 }  // namespace

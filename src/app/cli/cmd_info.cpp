@@ -254,8 +254,7 @@ void NamesJson(CJsonWriter& out, CUnUtils& package) {
     const CUnNameTable& names = package.GetNameTable();
     out.BeginArray("names");
     for (dword_t i = 0; i < names.GetCount(); ++i)
-        out.Element(
-            {{"name", Utf8(std::string(names.GetName(i)))}, {"flags", Hex8(names.GetFlags(i).Get())}});
+        out.Element({{"name", Utf8(std::string(names.GetName(i)))}, {"flags", Hex8(names.GetFlags(i).Get())}});
     out.EndArray();
 }
 
@@ -283,11 +282,11 @@ void ExportsJson(CJsonWriter& out, CUnUtils& package) {
     for (dword_t i = 0; i < exports.GetCount(); ++i) {
         CUnExport e = exports.GetExport(i);
         out.Element({{"name", Utf8(NameOf(package, e.GetObjectName()))},
-                     {"class", Utf8(ObjectName(package, e.GetClass()))},
-                     {"super", e.GetSuper()},
-                     {"package", e.GetPackage()},
-                     {"flags", Hex8(e.GetFlags().Get())},
-                     {"serialSize", e.GetSerialSize()},
+                        {"class", Utf8(ObjectName(package, e.GetClass()))},
+                        {"super", e.GetSuper()},
+                        {"package", e.GetPackage()},
+                        {"flags", Hex8(e.GetFlags().Get())},
+                        {"serialSize", e.GetSerialSize()},
                      {"serialOffset", e.GetSerialOffset()}});
     }
     out.EndArray();
@@ -315,8 +314,8 @@ void ImportsJson(CJsonWriter& out, CUnUtils& package) {
     for (dword_t i = 0; i < imports.GetCount(); ++i) {
         CUnImport m = imports.GetImport(i);
         out.Element({{"classPackage", Utf8(NameOf(package, m.GetClassPackage()))},
-                     {"className", Utf8(NameOf(package, m.GetClassName()))},
-                     {"package", Utf8(ObjectName(package, m.GetPackage()))},
+                        {"className", Utf8(NameOf(package, m.GetClassName()))},
+                        {"package", Utf8(ObjectName(package, m.GetPackage()))},
                      {"objectName", Utf8(NameOf(package, m.GetObjectName()))}});
     }
     out.EndArray();
@@ -396,6 +395,7 @@ json RedirectJson(EUzFormat format, const SUzContents& redirect) {
             {"name", redirect.name},
             {"size", redirect.data.size()}};
 }
+
 
 int RunInfo(CliContext& ctx) {
     CliArgs args(ctx.args, {"--json", "--summary"}, {}, {kCliEveryPositional});

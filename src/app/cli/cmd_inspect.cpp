@@ -20,9 +20,8 @@ namespace {
 using nlohmann::json;
 
 // Package texts carry bytes of the games' Western code page.
-std::string Utf8(const std::string& text) {
-    return Cp1252ToUtf8(text);
-}
+std::string Utf8(const std::string& text) { return Cp1252ToUtf8(text); }
+
 
 json EntryJson(const SMcInspectEntry& e) {
     const SArchiveItem& item = e.item;
@@ -102,8 +101,8 @@ std::string InspectionText(const SMcInspection& r) {
     out << "Packages (" << packages << ")\n";
     for (const SMcInspectEntry& e : r.entries)
         if (e.package)
-            out << "  " << e.item.path << "  version " << e.package->version << ", licensee "
-                << e.package->licensee << "\n";
+            out << "  " << e.item.path << "  version " << e.package->version << ", licensee " << e.package->licensee
+                << "\n";
     for (const SMcInspectEntry& e : r.entries) {
         if (!e.level) continue;
         out << "Map " << e.item.path << "\n"
@@ -116,8 +115,7 @@ std::string InspectionText(const SMcInspection& r) {
     const auto errors = std::count_if(r.findings.begin(), r.findings.end(),
                                       [](const SMcInspectFinding& f) { return f.severity == "error"; });
     out << "Release check: "
-        << (errors == 0 ? std::string("passed")
-                        : std::to_string(errors) + (errors == 1 ? " error" : " errors"))
+        << (errors == 0 ? std::string("passed") : std::to_string(errors) + (errors == 1 ? " error" : " errors"))
         << "\n";
     for (const SMcInspectFinding& f : r.findings) {
         out << "  " << f.severity << ": " << f.message << "\n";
@@ -132,11 +130,9 @@ int RunInspect(CliContext& ctx) {
     std::vector<SMcInspection> results(archives.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < archives.size();)
-            results[i] = InspectArchive(archives[i], ctx.exePath.string());
+        for (std::size_t i; (i = next++) < archives.size();) results[i] = InspectArchive(archives[i], ctx.exePath.string());
     };
-    const std::size_t threads =
-        std::min<std::size_t>(archives.size(), std::max(1u, std::thread::hardware_concurrency()));
+    const std::size_t threads = std::min<std::size_t>(archives.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
@@ -158,27 +154,28 @@ int RunInspect(CliContext& ctx) {
     return status;
 }
 
-CliRegistrar reg{{"inspect", "ARCHIVE... [--json]", "Show what releases hold and check them as releases",
-                  "For each ARCHIVE (ZIP, 7z, RAR, TAR plain or with gzip, bzip2 or xz, a UMOD\n"
-                  "package, also inside a ZIP or gzip file): its entries with their sizes and\n"
-                  "the file types of the default project, the Unreal packages with their\n"
-                  "versions, the maps with their level information, and the release check\n"
-                  "as if the archive's files were the inputs of a project. A package that\n"
-                  "the files import and the archive lacks is missing, also when it is in\n"
-                  "the user's game folders (it is then marked \"the user has it\"): players\n"
-                  "may not have it. Packages of the default project's deny list (the games'\n"
-                  "own) are never missing. Entries that would be refused on import are\n"
-                  "problems too.\n"
-                  "\n"
-                  "The archives are unpacked into a private temporary folder, removed\n"
-                  "afterwards; several are inspected at once. The exit status is 1 when an\n"
-                  "archive cannot be read or any check finds a problem.\n"
-                  "\n"
-                  "Options:\n"
-                  "  --json  print {\"schemaVersion\": 1, \"archives\": [...]} with one object\n"
-                  "          per ARCHIVE: archive, format, error, entries, packages, maps\n"
-                  "          and check (passed, findings with severity, kind, package,\n"
-                  "          entries, location, message, userHasIt); absent values are null\n",
-                  RunInspect}};
+CliRegistrar reg{
+    {"inspect", "ARCHIVE... [--json]", "Show what releases hold and check them as releases",
+     "For each ARCHIVE (ZIP, 7z, RAR, TAR plain or with gzip, bzip2 or xz, a UMOD\n"
+     "package, also inside a ZIP or gzip file): its entries with their sizes and\n"
+     "the file types of the default project, the Unreal packages with their\n"
+     "versions, the maps with their level information, and the release check\n"
+     "as if the archive's files were the inputs of a project. A package that\n"
+     "the files import and the archive lacks is missing, also when it is in\n"
+     "the user's game folders (it is then marked \"the user has it\"): players\n"
+     "may not have it. Packages of the default project's deny list (the games'\n"
+     "own) are never missing. Entries that would be refused on import are\n"
+     "problems too.\n"
+     "\n"
+     "The archives are unpacked into a private temporary folder, removed\n"
+     "afterwards; several are inspected at once. The exit status is 1 when an\n"
+     "archive cannot be read or any check finds a problem.\n"
+     "\n"
+     "Options:\n"
+     "  --json  print {\"schemaVersion\": 1, \"archives\": [...]} with one object\n"
+     "          per ARCHIVE: archive, format, error, entries, packages, maps\n"
+     "          and check (passed, findings with severity, kind, package,\n"
+     "          entries, location, message, userHasIt); absent values are null\n",
+     RunInspect}};
 
 }  // namespace

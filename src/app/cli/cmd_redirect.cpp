@@ -101,34 +101,31 @@ int RunRedirect(CliContext& ctx) {
     return 0;
 }
 
-CliRegistrar reg{
-    {"redirect",
-     "PROJECT.mcp OUTDIR [--format auto|uz|uz2] [--signature 1234|5678] [--force] [--strict] [--progress]",
-     "Write the compressed packages a game server's download redirect serves",
-     "Compresses each checked input that is an Unreal package into OUTDIR (made\n"
-     "when missing) as NAME.EXT.uz for package versions below 100 (Unreal,\n"
-     "Unreal Tournament) or NAME.EXT.uz2 from 100 on (UT2003, UT2004), byte\n"
-     "for byte what the games' own compressor writes, on every core\n"
-     "(MODCRATE_THREADS sets the count). Each file is decoded again and\n"
-     "compared with its package before it is kept. A package whose compressed\n"
-     "form is not smaller is not written but reported: clients stop a download\n"
-     "at the package's size, so the server must offer the package itself.\n"
-     "The release check of the zip, gzip and umod commands runs first.\n"
-     "Nothing is written unless every package succeeds; an interrupt leaves no\n"
-     "new file.\n"
-     "\n"
-     "Options:\n"
-     "  --format auto|uz|uz2       auto (by package version, the default), uz\n"
-     "                             or uz2\n"
-     "  --signature 1234|5678      1234 (the games' ucc compress, the default) or 5678\n"
-     "                             (the makers' own files); both load in every\n"
-     "                             client\n"
-     "  --force                    replace existing files\n"
-     "  --strict                   fail, writing nothing, when the release check\n"
-     "                             finds an error or a package is not worth\n"
-     "                             compressing\n"
-     "  --progress                 draw the progress line even when standard\n"
-     "                             error is not a terminal\n",
-     RunRedirect}};
+CliRegistrar reg{{"redirect",
+                  "PROJECT.mcp OUTDIR [--format auto|uz|uz2] [--signature 1234|5678] [--force] [--strict] "
+                  "[--progress]",
+                  "Write the compressed packages a game server's download redirect serves",
+                  "Compresses each checked input that is an Unreal package into OUTDIR (made\n"
+                  "when missing) as NAME.EXT.uz for package versions below 100 (Unreal,\n"
+                  "Unreal Tournament) or NAME.EXT.uz2 from 100 on (UT2003, UT2004), byte\n"
+                  "for byte what the games' own compressor writes, on every core\n"
+                  "(MODCRATE_THREADS sets the count). Each file is decoded again and\n"
+                  "compared with its package before it is kept. A package whose compressed\n"
+                  "form is not smaller is not written but reported: clients stop a download\n"
+                  "at the package's size, so the server must offer the package itself.\n"
+                  "The release check of the zip, gzip and umod commands runs first.\n"
+                  "Nothing is written unless every package succeeds; an interrupt leaves no\n"
+                  "new file.\n"
+                  "\n"
+                  "Options:\n"
+                  "  --format F          F: auto (by package version, the default), uz or uz2\n"
+                  "  --signature N       N: 1234 (the games' ucc compress, the default) or 5678\n"
+                  "                      (the makers' own files); both load in every client\n"
+                  "  --force             replace existing files\n"
+                  "  --strict            fail, writing nothing, when the release check finds\n"
+                  "                      an error or a package is not worth compressing\n"
+                  "  --progress          draw the progress line even when standard error is\n"
+                  "                      not a terminal\n",
+                  RunRedirect}};
 
 }  // namespace

@@ -45,8 +45,7 @@ std::vector<dword_t> TextureObjects(const CUnUtils& package) {
 // a replacement or a suffix brings).
 class CTextureFileNames {
 public:
-    CTextureFileNames(const CUnUtils& package, std::string format)
-        : package_(package), format_(std::move(format)) {}
+    CTextureFileNames(const CUnUtils& package, std::string format) : package_(package), format_(std::move(format)) {}
 
     std::string Next(dword_t exportIndex) {
         const std::string_view full = package_.GetNameTable().GetName(
@@ -102,8 +101,7 @@ int WriteTextures(CliContext& ctx, const std::string& path, const std::string& o
         CliCheckInterrupt();
         const std::string fileName = names.Next(object);
         const CUnExport entry = package.GetExportTable().GetExport(object);
-        const std::string objectName(
-            package.GetNameTable().GetName(static_cast<dword_t>(entry.GetObjectName())));
+        const std::string objectName(package.GetNameTable().GetName(static_cast<dword_t>(entry.GetObjectName())));
         try {
             package.GetFile().Seek(static_cast<dword_t>(entry.GetSerialOffset()));
             const CUnTexture texture(package.GetFile(), package.GetNameTable(), package.GetExportTable(),

@@ -17,14 +17,15 @@ const std::string kZipHelp = std::string(
                              kCliReleaseOptions;
 
 int RunZip(CliContext& ctx) {
-    return CliRunRelease(
-        ctx, {"zip",
-              {".zip"},
-              false,
-              nullptr,
-              WriteZip,
-              [](const CMcDoc& doc, const CMcInput& in) { return MakeEntryName(doc.GetZipPathMode(), in); },
-              ".zip"});
+    return CliRunRelease(ctx, {"zip",
+                               {".zip"},
+                               false,
+                               nullptr,
+                               WriteZip,
+                               [](const CMcDoc& doc, const CMcInput& in) {
+                                   return MakeEntryName(doc.GetZipPathMode(), in);
+                               },
+                               ".zip"});
 }
 
 CliRegistrar reg{{"zip", "PROJECT.mcp OUT.zip [--force] [--strict] [--progress]",
