@@ -100,8 +100,8 @@ function(modcrate_debian_changelog prefix package maintainer out)
     endif()
     modcrate_rfc2822_date(${${prefix}_DATE_${version}} ${hour} date)
     string(APPEND text "${package} (${version}) unstable; urgency=medium\n\n")
+    # Semicolons stay escaped until the text is written: they would split the list.
     foreach(line IN LISTS ${prefix}_LINES_${version})
-      modcrate_changelog_line("${line}" line)
       if(line MATCHES "^- (.*)")
         string(APPEND text "  * ${CMAKE_MATCH_1}\n")
       elseif(line MATCHES "^  (.*)")
@@ -121,7 +121,38 @@ endfunction()
 function(modcrate_appstream_releases prefix out)
   set(text "")
   foreach(version IN LISTS ${prefix}_VERSIONS)
-    string(APPEND text "    <release version=\"${version}\" date=\"${${prefix}_DATE_${version}}\"/>\n")
+    # The version's bullets ("- " and their indented continuation lines) as
+    # the items of the release's description.
+    set(items)
+    set(item "")
+    # Semicolons stay escaped until the text is written: they would split the list.
+    foreach(line IN LISTS ${prefix}_LINES_${version})
+      if(line MATCHES "^- (.*)$")
+        if(NOT item STREQUAL "")
+          list(APPEND items "${item}")
+        endif()
+        set(item "${CMAKE_MATCH_1}")
+      elseif(line MATCHES "^ +(.*)$" AND NOT item STREQUAL "")
+        string(APPEND item " ${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+    if(NOT item STREQUAL "")
+      list(APPEND items "${item}")
+    endif()
+    string(APPEND text "    <release version=\"${version}\" date=\"${${prefix}_DATE_${version}}\"")
+    if(items)
+      string(APPEND text ">\n      <description>\n        <ul>\n")
+      foreach(item IN LISTS items)
+        modcrate_changelog_line("${item}" item)
+        string(REPLACE "&" "&amp;" item "${item}")
+        string(REPLACE "<" "&lt;" item "${item}")
+        string(REPLACE ">" "&gt;" item "${item}")
+        string(APPEND text "          <li>${item}</li>\n")
+      endforeach()
+      string(APPEND text "        </ul>\n      </description>\n    </release>\n")
+    else()
+      string(APPEND text "/>\n")
+    endif()
   endforeach()
   string(REGEX REPLACE "\n$" "" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
@@ -129,7 +160,8 @@ endfunction()
 
 # modcrate_debian_copyright(<license-file> <contact> <homepage> <out-file>)
 # The machine-readable copyright file: the MIT (Expat) licence of LICENSE,
-# whose text starts at its "Permission" paragraph.
+# whose text starts at its "Permission" paragraph, for Modcrate and for the
+# JSON library compiled into the programs.
 function(modcrate_debian_copyright license contact homepage out)
   file(READ ${license} text)
   string(FIND "${text}" "Permission" start)
@@ -148,6 +180,13 @@ function(modcrate_debian_copyright license contact homepage out)
     "\n"
     "Files: *\n"
     "Copyright: ${holder}\n"
+    "License: Expat\n"
+    "\n"
+    "Files: /usr/include/nlohmann/*\n"
+    "Copyright: 2013-2022 Niels Lohmann <https://nlohmann.me>\n"
+    "Comment: JSON for Modern C++ (nlohmann-json), compiled into both programs\n"
+    "License: Expat\n"
+    "\n"
     "License: Expat\n"
     " ${body}\n")
 endfunction()

@@ -137,14 +137,17 @@ start() {
 }
 
 package() {
-  build
-  log "Debian package"
   # Every file of the package carries the last commit's time, which makes two
   # packages of one commit byte-identical. A checkout without history keeps
-  # a time given from outside.
+  # a time given from outside. It is set before building: the resource
+  # compiler stamps the window's icons with it and help2man the manual
+  # pages, which are made again under it.
   local epoch
   epoch=$(git log -1 --format=%ct 2>/dev/null || true)
   export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-${epoch:-0}}
+  rm -f build/src/app/gui/.rcc/qrc_*.cpp build/dist/*.1.gz
+  build
+  log "Debian package"
   rm -f build/modcrate_*.deb
   (cd build && cpack -G DEB >/dev/null)
   local deb

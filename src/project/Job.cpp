@@ -26,9 +26,10 @@ private:
 };
 
 // The sequence both kinds of job share. setFinished writes the job's
-// finished (or done) flag, isFinished reads it, showView runs the view.
-template <typename SetFinished, typename IsFinished, typename ShowView>
-int RunOnWorker(SetFinished setFinished, IsFinished isFinished, const std::function<int()>& body,
+// finished (or done) flag, isFinished reads it, wait gives the job its
+// first poll interval, showView runs the view.
+template <typename SetFinished, typename IsFinished, typename Wait, typename ShowView>
+int RunOnWorker(SetFinished setFinished, IsFinished isFinished, const std::function<int()>& body, Wait wait,
                 ShowView showView) {
     // Cleared first, so the check below never sees the flag of an earlier job.
     setFinished(false);
@@ -51,7 +52,7 @@ int RunOnWorker(SetFinished setFinished, IsFinished isFinished, const std::funct
     }
     {
         CJoinGuard join(worker);
-        std::this_thread::sleep_for(kJobPollInterval);
+        wait();
         if (!isFinished()) showView();
     }
     if (failure) std::rethrow_exception(failure);
@@ -62,7 +63,15 @@ int RunOnWorker(SetFinished setFinished, IsFinished isFinished, const std::funct
 
 void CJobPoller::Pause() { std::this_thread::sleep_for(kJobPollInterval); }
 
-void CDocJobPoller::Cancel() { doc_.RequestCancel(); }
+void CJobPoller::WaitFor(std::chrono::milliseconds time) {
+    constexpr std::chrono::milliseconds kLook{2};
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (!IsFinished() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(kLook);
+}
+
+void CDocJobPoller::Cancel() {
+    doc_.RequestCancel();
+}
 
 bool CDocJobPoller::IsFinished() {
     doc_.LockProgress();
@@ -110,6 +119,12 @@ int RunJob(CMcDoc& doc, const McDocJob& job, const std::string& title, IDocProgr
     return RunOnWorker(
         setFinished, [&poller] { return poller.IsFinished(); }, [&] { return job(doc); },
         [&] {
+            if (view)
+                view->Wait(poller, kJobPollInterval);
+            else
+                poller.WaitFor(kJobPollInterval);
+        },
+        [&] {
             if (view) view->Show(title, poller);
         });
 }
@@ -117,12 +132,17 @@ int RunJob(CMcDoc& doc, const McDocJob& job, const std::string& title, IDocProgr
 int RunArchiveJob(CZipNotification& notification, const std::function<int()>& job,
                   IArchiveProgressView* view) {
     CArchiveJobPoller poller(notification);
-    return RunOnWorker(
-        [&notification](bool done) { notification.SetDone(done); },
-        [&notification] { return notification.IsDone(); }, job,
-        [&] {
-            if (view) view->Show(poller);
-        });
+    return RunOnWorker([&notification](bool done) { notification.SetDone(done); },
+                       [&notification] { return notification.IsDone(); }, job,
+                       [&] {
+                           if (view)
+                               view->Wait(poller, kJobPollInterval);
+                           else
+                               poller.WaitFor(kJobPollInterval);
+                       },
+                       [&] {
+                           if (view) view->Show(poller);
+                       });
 }
 
 int RunArchiveJob(CMcDoc& doc, const McDocJob& job, IArchiveProgressView* view) {

@@ -59,6 +59,9 @@ public:
     virtual bool IsFinished() = 0;
     // Sleeps one poll interval (for views that poll in a loop of their own).
     static void Pause();
+    // Waits until IsFinished or until time has passed, whichever comes
+    // first, looking every few milliseconds.
+    void WaitFor(std::chrono::milliseconds time);
 };
 
 class CDocJobPoller : public CJobPoller {
@@ -89,15 +92,20 @@ private:
 
 // The front end's views. Show runs on the runner's thread and returns once
 // the poller reports finished (or, for an archive view, after Cancel).
+// Before Show, the runner gives the job kJobPollInterval through Wait: a
+// job finished by then is never shown. A window's view waits with its
+// event loop running, so that the window goes on drawing itself.
 class IDocProgressView {
 public:
     virtual ~IDocProgressView() = default;
+    virtual void Wait(CJobPoller& poller, std::chrono::milliseconds time) { poller.WaitFor(time); }
     virtual void Show(const std::string& title, CDocJobPoller& poller) = 0;
 };
 
 class IArchiveProgressView {
 public:
     virtual ~IArchiveProgressView() = default;
+    virtual void Wait(CJobPoller& poller, std::chrono::milliseconds time) { poller.WaitFor(time); }
     virtual void Show(CArchiveJobPoller& poller) = 0;
 };
 

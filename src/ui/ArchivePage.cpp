@@ -277,6 +277,7 @@ TMcArchiveSettingsPage::TMcArchiveSettingsPage(TMcDialog& window, const SArchive
     saveTextButton_ = TextButton(settings.saveName, "Save", settings.saveHint, textGroup);
     wizardButton_ = TextButton(settings.wizardName, "Wizard", kWizardHint, textGroup);
     memo_ = new QPlainTextEdit(textGroup);
+    memo_->setTabChangesFocus(true);  // Tab moves on, as in every other field
     memo_->setObjectName(settings.memoName);
     memo_->setFont(FixedFont());
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -120,6 +120,11 @@ TMcFileListBox::TMcFileListBox(const QString& objectName, bool multiSelect, QWid
     : QListWidget(parent) {
     setObjectName(objectName);
     setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    // Names that differ at the end (CTF-Face.unr, CTF-Face][.unr, a .umod
+    // beside a .zip) stay apart: the list is wide enough for a usual name,
+    // and a longer one loses its middle, not its end.
+    setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 26);
+    setTextElideMode(Qt::ElideMiddle);
 }
 
 void TMcFileListBox::SetDirectory(const QString& path) {

@@ -32,6 +32,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 QPlainTextEdit* MakeMemo(const QString& objectName, QWidget* parent) {
     auto* memo = new QPlainTextEdit(parent);
+    memo->setTabChangesFocus(true);
     memo->setObjectName(objectName);
     memo->setReadOnly(true);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);

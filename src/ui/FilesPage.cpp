@@ -113,8 +113,9 @@ TMcFilesPage::TMcFilesPage(TMcDialog& window) : QWidget(&window), window_(window
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(inputs_);
     splitter->addWidget(panes_);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 4);
+    // A larger window gives the input list a good share of its height.
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
     layout->addWidget(splitter, 1);
 
     connect(addButton_, &QToolButton::clicked, this, [this] { AddFiles(window_); });

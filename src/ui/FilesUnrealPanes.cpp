@@ -372,6 +372,7 @@ TMcLevelPane::TMcLevelPane(TMcDialog& window) : TMcFilesPane(window, "FilesLevel
     panels_ = AddValuePanels(this, "Level", {"Author", "Title", "Ideal Players"}, 1);
     auto* label = new QLabel("Enter Text", this);
     enterText_ = new QPlainTextEdit(this);
+    enterText_->setTabChangesFocus(true);
     enterText_->setObjectName("LevelEnterTextMemo");
     enterText_->setReadOnly(true);
     label->setBuddy(enterText_);

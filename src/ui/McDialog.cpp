@@ -20,6 +20,8 @@
 #include "ui/ProjectPage.h"
 #include "ui/UiControls.h"
 
+const char* const kWindowCaption = "Modcrate - V" MODCRATE_VERSION;
+
 namespace {
 
 // A page that scrolls only when the window is smaller than the page needs:
@@ -139,8 +141,13 @@ bool TMcDialog::OpenProject(const std::string& path) {
     }
     doc_.SetProjectFile(path);
     doc_.SetModified(false);
-    Populate();
+    ProjectReplaced();
     return true;
+}
+
+void TMcDialog::ProjectReplaced() {
+    emit projectReplaced();
+    Populate();
 }
 
 void TMcDialog::closeEvent(QCloseEvent* event) {

@@ -64,6 +64,13 @@ public:
     TMcFilesPage& GetFilesPage() { return *filesPage_; }
     TMcArchivePage& GetArchivePage() { return *archivePage_; }
 
+    // Called when New or Open replaced the project: what the pages show of
+    // the one before (the redirect report) is cleared.
+    void ProjectReplaced();
+
+signals:
+    void projectReplaced();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -80,5 +87,6 @@ private:
 };
 
 // The window's caption and the application's title.
-inline constexpr const char* kWindowCaption = "Modcrate - V1.1";
+// "Modcrate - V" and the program's version, as --version gives it.
+extern const char* const kWindowCaption;
 inline constexpr const char* kApplicationTitle = "Modcrate";

@@ -19,6 +19,10 @@ public:
     void SetFolder(const QString& folder);
     QString Folder() const;
 
+    // Asks for a name and makes a folder of that name in the open one,
+    // then opens it; a failure is shown with its reason.
+    void NewFolder();
+
 private:
     TMcPanel* folder_;
 };

@@ -29,3 +29,11 @@ void TMcFormDialog::showEvent(QShowEvent* event) {
     }
     QDialog::showEvent(event);
 }
+
+void TMcFormDialog::done(int result) {
+    QDialog::done(result);
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible()) {
+        owner->activateWindow();
+        owner->raise();
+    }
+}

@@ -16,6 +16,11 @@ public:
     // that is not resizable keeps the size it is first shown with.
     TMcFormDialog(const QString& caption, QSize size, bool resizable, QWidget* parent = nullptr);
 
+    // Closes the dialog and gives the keyboard back to the window it was
+    // opened from: when a question and its dialog close together, a window
+    // manager may otherwise leave no window active.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

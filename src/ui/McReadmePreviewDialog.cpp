@@ -13,6 +13,7 @@ TMcReadmePreviewDialog::TMcReadmePreviewDialog(QWidget* parent)
     : TMcFormDialog("Readme Preview", QSize(538, 447), true, parent), memo_(new QPlainTextEdit(this)) {
     memo_->setObjectName("ReadmeMemo");
     memo_->setReadOnly(true);
+    memo_->setTabChangesFocus(true);
     memo_->setFont(FixedFont());
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

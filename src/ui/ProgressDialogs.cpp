@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 #include "ui/ProgressDialogs.h"
 
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -165,6 +166,32 @@ void TMcZipProgressDialog::Poll() {
 }
 
 // ---- Views ----
+
+namespace {
+
+// Runs the event loop, without user input, until the job has finished or
+// time has passed.
+void WaitDrawing(CJobPoller& poller, std::chrono::milliseconds time) {
+    if (poller.IsFinished()) return;
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (poller.IsFinished()) loop.quit();
+    });
+    look.start(2);
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
+void CMcDocProgressView::Wait(CJobPoller& poller, std::chrono::milliseconds time) {
+    WaitDrawing(poller, time);
+}
+
+void CMcArchiveProgressView::Wait(CJobPoller& poller, std::chrono::milliseconds time) {
+    WaitDrawing(poller, time);
+}
 
 void CMcDocProgressView::Show(const std::string& title, CDocJobPoller& poller) {
     TMcDocProgressDialog dialog(ToQ(title), poller, DialogParent());

@@ -63,12 +63,16 @@ private:
 };
 
 // The views the job runner shows while a job runs: the dialogs, modally.
+// Before a dialog opens they wait with the event loop running (user input
+// held back), so that a short job never freezes the window.
 class CMcDocProgressView : public IDocProgressView {
 public:
+    void Wait(CJobPoller& poller, std::chrono::milliseconds time) override;
     void Show(const std::string& title, CDocJobPoller& poller) override;
 };
 
 class CMcArchiveProgressView : public IArchiveProgressView {
 public:
+    void Wait(CJobPoller& poller, std::chrono::milliseconds time) override;
     void Show(CArchiveJobPoller& poller) override;
 };

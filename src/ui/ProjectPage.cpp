@@ -207,13 +207,21 @@ TMcDenyPage::TMcDenyPage(TMcDialog& window) : QWidget(&window), window_(window) 
     connect(files_, &QListWidget::itemSelectionChanged, this, populate);
     connect(add_, &QToolButton::clicked, this, [this] {
         CMcDoc& doc = window_.GetDoc();
+        std::string added;
         for (const QString& name : files_->ChosenNames()) {
             std::string base = CMcFile(PathFromQ(name)).GetBase();
             StrLower(base);
             doc.AddDeny(base);
             doc.SetDenySelect(base, true);
+            added = base;
         }
         window_.Populate();
+        // The user sees the entry made (the last one, of several).
+        const QList<QListWidgetItem*> shown = list_->findItems(ToQ(added), Qt::MatchFixedString);
+        if (!added.empty() && !shown.isEmpty()) {
+            list_->setCurrentItem(shown.front());
+            list_->scrollToItem(shown.front(), QAbstractItemView::PositionAtCenter);
+        }
     });
     connect(list_, &TMcCheckList::ticked, this, [this](int) {
         CMcDoc& doc = window_.GetDoc();
@@ -277,6 +285,7 @@ TMcFileTypesPage::TMcFileTypesPage(TMcDialog& window) : QWidget(&window), window
     for (const char* keyword : kRuleKeywords) rule_->addItem(keyword);
     addRule_ = MakeToolButton("ProjectFileTypesRulesAddBitBtn", "Add", "Add this rule", this);
     rules_ = new QPlainTextEdit(this);
+    rules_->setTabChangesFocus(true);
     rules_->setObjectName("ProjectFileTypesRulesMemo");
     rules_->setFont(FixedFont());
     targetDir_ = new QLineEdit(this);
@@ -489,6 +498,7 @@ TMcReadmePage::TMcReadmePage(TMcDialog& window) : QWidget(&window), window_(wind
     html_ = new QCheckBox("HTML", this);
     html_->setObjectName("ProjectReadmeHtmlCheckBox");
     memo_ = new QPlainTextEdit(this);
+    memo_->setTabChangesFocus(true);
     memo_->setObjectName("ProjectReadmeMemo");
     memo_->setFont(FixedFont());
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -639,7 +649,7 @@ void TMcProjectPage::NewProject() {
     } catch (const CError& e) {
         ShowError(ErrorText(e.GetMessage()));
     }
-    window_.Populate();
+    window_.ProjectReplaced();
 }
 
 void TMcProjectPage::OpenProject() {

@@ -61,6 +61,7 @@ TMcRedirectPage::TMcRedirectPage(TMcDialog& window, QWidget* parent) : QWidget(p
     auto* reportGroup = new QGroupBox("Report", this);
     reportGroup->setObjectName("ArchiveRedirectReportGroupBox");
     report_ = new QPlainTextEdit(reportGroup);
+    report_->setTabChangesFocus(true);
     report_->setObjectName("ArchiveRedirectReportMemo");
     report_->setReadOnly(true);
     report_->setFont(FixedFont());
@@ -87,6 +88,8 @@ TMcRedirectPage::TMcRedirectPage(TMcDialog& window, QWidget* parent) : QWidget(p
     connect(formatGroup_, &TMcRadioGroup::itemChanged, this, [this](int) { Refresh(); });
     connect(folderButton_, &QToolButton::clicked, this, &TMcRedirectPage::ChooseFolder);
     connect(saveButton_, &QPushButton::clicked, this, &TMcRedirectPage::SaveRedirect);
+    // The report is of the project it was written from.
+    connect(&window_, &TMcDialog::projectReplaced, report_, &QPlainTextEdit::clear);
 }
 
 void TMcRedirectPage::Refresh() {

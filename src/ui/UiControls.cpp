@@ -105,6 +105,8 @@ QRadioButton* TMcRadioGroup::Item(int index) const {
 TMcCheckList::TMcCheckList(const QString& objectName, QWidget* parent) : QListWidget(parent) {
     setObjectName(objectName);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // A long path keeps its last folders and its file name in sight.
+    setTextElideMode(Qt::ElideMiddle);
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (signalsBlocked()) return;
         const int r = row(item);

@@ -73,12 +73,20 @@ TEST_F(CliInputCommandsTest, AddReportsRefusalsAndListsWhatTheSearchFound) {
     EXPECT_EQ(r.err,
               "modcrate-cli add: notes.txt: no selected file type matches\n"
               "modcrate-cli add: ./Maps/DM-T.unr: already in the project\n"
-              "modcrate-cli add: missing.unr: no such file\n"
-              "modcrate-cli add: Game/System/Engine.u: denied\n");
+              "modcrate-cli add: missing.unr: No such file or directory\n"
+              "modcrate-cli add: warning: Game/System/Engine.u: on the deny list (one of the games' own "
+              "files), not added\n");
     EXPECT_EQ(r.out, "added " + P("Maps/DM-T.unr") + " as Maps\n" +  //
                          "found " + P("Game/Textures/A.utx") + " as Textures\n" + "found " +
                          P("Game/System/B.u") + " as Code\n" +  //
                          "found " + P("Game/System/C.u") + " as Code\n");
+
+    // Skipping only the games' own files is no failure; a folder is one.
+    r = Cli("add new.mcp Game/System/Engine.u");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = Cli("add new.mcp Game");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err, "modcrate-cli add: Game: Is a directory: add the files in it (DIR/*)\n");
 
     const auto loaded = LoadProject(dir / "new.mcp");
     const CMcDoc& doc = *loaded;

@@ -5,6 +5,7 @@
 // file names; run as the built program.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "PackageBuilder.h"
@@ -163,4 +164,97 @@ TEST_F(CliMessagesTest, PicturesAreWrittenWholeOrNotAtAll) {
     const CommandResult named = Cli("textures noise.utx --out " + ShellQuote(latin1));
     EXPECT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(ReadFile(dir / latin1 / "Noise.png").substr(1, 3), "PNG");
+}
+
+// "-" is standard input or output where a command can use a stream, and is
+// refused by the argument's name everywhere else, before anything is made.
+TEST_F(CliMessagesTest, DashIsAStreamWhereOneFitsAndRefusedByNameElsewhere) {
+    WriteImportingPackage(dir / "DM-T.unr", {"Engine"});
+    ASSERT_EQ(Cli("new p.mcp").exitCode, 0);
+    const struct {
+        const char* args;
+        const char* argument;  // the argument named in the refusal
+    } refused[] = {
+        {"new -", "PROJECT.mcp"},
+        {"show -", "PROJECT.mcp"},
+        {"add p.mcp -", "FILE"},
+        {"add - DM-T.unr --new", "PROJECT.mcp"},
+        {"paths p.mcp add -", "DIR"},
+        {"remove p.mcp -", "FILE"},
+        {"set - ZipSettings.PathMode=0", "PROJECT.mcp"},
+        {"lint -", "PROJECT.mcp"},
+        {"redirect p.mcp -", "OUTDIR"},
+        {"import - out", "ARCHIVE"},
+        {"import DM-T.unr -", "DIR"},
+        {"inspect -", "ARCHIVE"},
+        {"uncompress -", "FILE.uz|FILE.uz2"},
+        {"textures DM-T.unr --out -", "--out"},
+        {"uncompress a.uz --out -", "--out"},
+    };
+    for (const auto& c : refused) {
+        const CommandResult r = Cli(std::string(c.args) + " < DM-T.unr");
+        EXPECT_EQ(r.exitCode, 2) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(std::string(c.argument) + " cannot be \"-\""), std::string::npos)
+            << c.args << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "-")) << c.args;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out")) << c.args;
+    }
+
+    // Read from standard input, and named so in messages.
+    CommandResult r = Cli("info - < DM-T.unr");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    WriteFile(dir / "junk.utx", "not a package");
+    for (const char* command : {"textures - --out tex", "screenshots - --out shots"}) {
+        r = Cli(std::string(command) + " < junk.utx");
+        EXPECT_EQ(r.exitCode, 1) << command;
+        EXPECT_NE(r.err.find(": standard input: "), std::string::npos) << command << ": " << r.err;
+        EXPECT_EQ(r.err.find("/proc/"), std::string::npos) << r.err;
+    }
+}
+
+// A summary is printed only once the archive reached standard output, and a
+// write error says why.
+TEST_F(CliMessagesTest, AWriteErrorGivesItsReasonAndNoSummaryBeforeIt) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    WriteImportingPackage(dir / "DM-T.unr", {"Engine"});
+    ASSERT_EQ(Cli("new p.mcp").exitCode, 0);
+    ASSERT_EQ(Cli("add p.mcp DM-T.unr").exitCode, 0);
+    const struct {
+        const char* args;
+        const char* err;
+    } cases[] = {
+        {"zip p.mcp -", "modcrate-cli zip: write error: No space left on device\n"},
+        {"gzip p.mcp -", "modcrate-cli gzip: write error: No space left on device\n"},
+        {"umod p.mcp -", "modcrate-cli umod: write error: No space left on device\n"},
+        {"show p.mcp", "modcrate-cli show: write error: No space left on device\n"},
+        {"info DM-T.unr", "modcrate-cli info: write error: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = Cli(std::string(c.args) + " > /dev/full");
+        EXPECT_EQ(r.exitCode, 1) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+    }
+    // --quiet leaves the summary out; the archive itself is still written.
+    CommandResult r = Cli("--quiet zip p.mcp - > o.zip");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    r = Cli("-q zip p.mcp named.zip");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(std::filesystem::exists(dir / "named.zip"));
+    for (const char* option : {"-v", "-V", "--version"})
+        EXPECT_EQ(Cli(option).out.rfind("modcrate-cli ", 0), 0u);
+}
+
+TEST_F(CliMessagesTest, InfoSummaryLeavesOutTheTables) {
+    WriteImportingPackage(dir / "DM-T.unr", {"Engine", "Tex"});
+    const CommandResult text = Cli("info --summary DM-T.unr");
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    for (const char* shown : {"\nPackage\n", "\nPackages (2)\n  Engine\n  Tex\n"})
+        EXPECT_NE(text.out.find(shown), std::string::npos) << shown << text.out;
+    for (const char* hidden : {"\nNames (", "\nExports (", "\nImports ("})
+        EXPECT_EQ(text.out.find(hidden), std::string::npos) << hidden << text.out;
+    const auto json = nlohmann::json::parse(Cli("info --summary --json DM-T.unr").out);
+    const auto& file = json["files"][0];
+    EXPECT_TRUE(file.contains("packages") && file.contains("level") && file.contains("header"));
+    EXPECT_FALSE(file.contains("names") || file.contains("exports") || file.contains("imports"));
 }

@@ -99,7 +99,8 @@ TEST_F(CliSettingsTest, ABadKeyOrValueChangesNothingAndListsTheKeys) {
         // A line break would add lines of its own to the project file.
         {"\"ReadmeTemplate.Name=$(printf 'Ann\\n[InputList]')\"", 2,
          "ReadmeTemplate.Name takes one line of text"},
-        {"ZipSettings.Comment=@missing.txt", 1, "missing.txt: No such file or directory"},
+        {"ZipSettings.Comment=@missing.txt", 1,
+         "missing.txt: No such file or directory: nothing was changed"},
     };
     for (const auto& c : cases) {
         // The good assignment before the bad one is not made either.

@@ -489,8 +489,10 @@ TEST_F(ReleaseCommandsTest, DashWritesTheArchiveToStandardOutput) {
         // The temporary file is gone.
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     }
-    // Not every release can be a stream.
-    const CommandResult umod = Cli("umod p.mcp - > o.umod");
-    EXPECT_EQ(umod.exitCode, 1);
-    EXPECT_NE(umod.err.find("Wrong extension"), std::string::npos) << umod.err;
+    // A plain UMOD package too, the same as one written under the name the
+    // stream's temporary file has (the manifest names the package).
+    ASSERT_EQ(Cli("umod p.mcp release.umod").exitCode, 0);
+    const CommandResult umod = Cli("umod p.mcp - > piped.umod");
+    EXPECT_EQ(umod.exitCode, 0) << umod.err;
+    EXPECT_EQ(ReadFile(dir / "piped.umod"), ReadFile(dir / "release.umod"));
 }

@@ -89,7 +89,17 @@ if [ "$with_man" = 1 ]; then
         zcat "$page" | grep -q '^\.SH SYNOPSIS' || fail "$program.1 has no synopsis"
         zcat "$page" | grep -q '^\.SH "SEE ALSO"' || fail "$program.1 lost its extra sections"
     done
-    zcat "$prefix/share/man/man1/modcrate-cli.1.gz" | grep -q '^zip ' || fail "modcrate-cli.1 does not list the commands"
+    # The page holds every command's own help, examples and the environment.
+    cli_page=$(zcat "$prefix/share/man/man1/modcrate-cli.1.gz")
+    for section in COMMANDS EXAMPLES ENVIRONMENT; do
+        grep -q "^\.SH $section" <<<"$cli_page" || fail "modcrate-cli.1 has no $section section"
+    done
+    for command in $("$prefix/bin/modcrate-cli" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z0-9-]*\) .*/\1/p'); do
+        grep -q "^\.SS \"$command " <<<"$cli_page" || fail "modcrate-cli.1 lacks the command $command"
+    done
+    # A command's options, and the threads' variable of the environment.
+    grep -q '^  \\-\\-signature N .*1234' <<<"$cli_page" || fail "modcrate-cli.1 lacks the options of redirect"
+    grep -q 'MODCRATE_THREADS' <<<"$cli_page" || fail "modcrate-cli.1 does not name MODCRATE_THREADS"
 fi
 
 # The installed programs work from another folder and find the default
@@ -136,7 +146,9 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
         for line in "z" "zip " "zip a.mcp " "zip a.mcp b.zip --f" "paths a.mcp " "paths a.mcp add " \
                     "textures c.txt --out " "textures c.txt --format " "info " "show a.mcp " \
                     "--verbose z" "--verbose zip a.mcp " "help z" "help zip " "get a.mcp Zip" \
-                    "set a.mcp ZipSettings.P" "set a.mcp ZipSettings.PathMode=" "set a.mcp --new GZ"; do
+                    "set a.mcp ZipSettings.P" "set a.mcp ZipSettings.PathMode=" "set a.mcp --new GZ" \
+                    "redirect a.mcp sub --format " "redirect a.mcp sub --signature " "redirect a.mcp sub --p" \
+                    "-q z" "--no-progress zip a.mcp " "zip a.mcp b.zip --no"; do
             complete_line "$CLI $line"
         done')
     expected_completions='z|zip
@@ -156,7 +168,13 @@ help zip |
 get a.mcp Zip|ZipSettings.Comment ZipSettings.CompressMode ZipSettings.PathMode
 set a.mcp ZipSettings.P|ZipSettings.PathMode=
 set a.mcp ZipSettings.PathMode=|
-set a.mcp --new GZ|GZipSettings.Comment= GZipSettings.CompressMode= GZipSettings.PathMode='
+set a.mcp --new GZ|GZipSettings.Comment= GZipSettings.CompressMode= GZipSettings.PathMode=
+redirect a.mcp sub --format |auto uz uz2
+redirect a.mcp sub --signature |1234 5678
+redirect a.mcp sub --p|--progress
+-q z|zip
+--no-progress zip a.mcp |b.zip sub
+zip a.mcp b.zip --no|--no-progress'
     diff <(echo "$expected_completions") <(echo "$completions") ||
         fail "bash completion offers other words (< expected, > offered)"
 else

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <chrono>
@@ -207,6 +208,9 @@ TEST_F(ArchivePageTest, TypingATextMarksTheProjectAndNewEmptiesIt) {
         EXPECT_TRUE(memo->toPlainText().isEmpty());
         EXPECT_FALSE(newButton->isEnabled());
         EXPECT_FALSE(saveText->isEnabled());
+        // Tab moves on, as in every other field, and types nothing.
+        QTest::keyClick(memo, Qt::Key_Tab);
+        EXPECT_TRUE(memo->toPlainText().isEmpty());
     }
 }
 

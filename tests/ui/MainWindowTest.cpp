@@ -13,7 +13,8 @@
 TEST(MainWindow, StartsWithCaptionPagesAndCleanDocument) {
     CDialogScript script;
     auto window = MakeWindow("/nonexistent/modcrate");
-    EXPECT_EQ(window->windowTitle(), "Modcrate - V1.1");
+    // One version everywhere: the caption's is the program's.
+    EXPECT_EQ(window->windowTitle(), "Modcrate - V" MODCRATE_VERSION);
     auto* pages = Find<QTabWidget>(window.get(), "MainPageControl");
     ASSERT_EQ(pages->count(), 3);
     // Shown without the ampersands, which mark the Alt keys.

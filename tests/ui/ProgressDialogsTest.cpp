@@ -83,6 +83,41 @@ TEST(ProgressViews, OnlyJobsOutlastingTheFirstPollAreShown) {
     }
 }
 
+// The window's views wait for the first poll with the event loop running:
+// a job that needs the interface thread to go on (here a timer of the
+// window) ends before the poll, and no dialog opens.
+TEST(ProgressViews, TheWindowKeepsRunningWhileAJobGetsItsFirstPoll) {
+    struct CDocView : CMcDocProgressView {
+        void Show(const std::string& title, CDocJobPoller& poller) override {
+            shown = true;
+            CMcDocProgressView::Show(title, poller);
+        }
+        bool shown = false;
+    };
+    struct CArchiveView : CMcArchiveProgressView {
+        void Show(CArchiveJobPoller& poller) override {
+            shown = true;
+            CMcArchiveProgressView::Show(poller);
+        }
+        bool shown = false;
+    };
+    CMcDoc doc;
+    std::atomic<bool> released{false};
+    const McDocJob job = [&](CMcDoc&) {
+        WaitFor(released);
+        return 0;
+    };
+    CDocView docView;
+    QTimer::singleShot(0, [&] { released = true; });
+    RunJob(doc, job, "Searching for packages", &docView);
+    EXPECT_FALSE(docView.shown);
+    released = false;
+    CArchiveView archiveView;
+    QTimer::singleShot(0, [&] { released = true; });
+    RunArchiveJob(doc, job, &archiveView);
+    EXPECT_FALSE(archiveView.shown);
+}
+
 TEST(DocProgressDialog, ShowsTitleTextAndPositionWhileTheJobRuns) {
     TestApp();
     CMcDoc doc;

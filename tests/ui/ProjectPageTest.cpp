@@ -349,3 +349,21 @@ TEST_F(ProjectPageTest, SearchPathsWithUtf8NamesShowAndTickAsFileNames) {
     Button("ProjectPathsDeleteBitBtn")->click();
     EXPECT_FALSE(Doc().HasPath(path));
 }
+
+// Adding to a deny list of hundreds of names shows the entry it made.
+TEST_F(ProjectPageTest, AddingToTheDenyListChoosesTheNewEntry) {
+    fs::create_directories(dir / "System");
+    testsupport::WriteFile(dir / "System" / "ZZMyMod.u", "x");
+    ShowProjectPage(1);
+    window->Populate();
+    auto* files = Find<TMcFileListBox>(window.get(), "ProjectDenyFileListBox");
+    files->SetDirectory(PathToQ((dir / "System").string()));
+    ASSERT_EQ(files->count(), 1);
+    files->item(0)->setSelected(true);
+    Button("ProjectDenyAddBitBtn")->click();
+    auto* list = Find<QListWidget>(window.get(), "ProjectDenyCheckListBox");
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(), "zzmymod");
+    EXPECT_EQ(list->currentItem()->checkState(), Qt::Checked);
+    EXPECT_TRUE(Doc().GetDenySelect("zzmymod"));
+}

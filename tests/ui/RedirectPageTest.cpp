@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 
 #include "GeneratedBytes.h"
@@ -104,6 +105,11 @@ TEST_F(RedirectPageTest, WritesThePackagesAndReportsWhatItDid) {
     Control<QCheckBox>("ArchiveRedirectReplaceCheckBox")->setChecked(true);
     Control<QPushButton>("ArchiveRedirectSaveButton")->click();
     EXPECT_EQ(script.errors.size(), 1u);
+
+    // The report belongs to the project it was written from: New clears it.
+    ASSERT_FALSE(Report().isEmpty());
+    Control<QToolButton>("ProjectNewBitBtn")->click();
+    EXPECT_TRUE(Report().isEmpty()) << Report().toStdString();
 }
 
 // ---- Screenshot (only with MODCRATE_SHOTS_DIR) ----

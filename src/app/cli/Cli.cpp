@@ -4,13 +4,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 
 namespace {
+bool quietSummaries = false;
+
 std::vector<CliCommand>& Table() {
     static std::vector<CliCommand> table;
     return table;
 }
 }  // namespace
+
+void CliSetQuiet(bool quiet) {
+    quietSummaries = quiet;
+}
+
+bool CliQuiet() {
+    return quietSummaries;
+}
+
+std::ostream& CliSummary(CliContext& ctx) {
+    // A stream without a buffer takes everything and writes nothing.
+    static std::ostream nowhere(nullptr);
+    return quietSummaries ? nowhere : ctx.out;
+}
 
 void CliRegistry::Add(const CliCommand& command) {
     Table().push_back(command);
@@ -30,21 +47,31 @@ std::vector<CliCommand> CliRegistry::All() {
 }
 
 CliArgs::CliArgs(const std::vector<std::string>& args, const std::set<std::string>& flags,
-                 const std::set<std::string>& valueOptions) {
+                 const std::set<std::string>& valueOptions, const std::set<std::size_t>& standardStreams) {
+    const auto setValue = [&](const std::string& option, const std::string& value) {
+        if (value == "-")
+            throw CliUsageError(option +
+                                " cannot be \"-\" (standard input or output); give a name (./- for one "
+                                "called \"-\")");
+        values_[option] = value;
+    };
     bool onlyPositional = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (onlyPositional || a.size() < 2 || a[0] != '-') {
+            const std::size_t index = positional_.size();
+            if (a == "-" && !standardStreams.count(index) && !standardStreams.count(kCliEveryPositional))
+                throw CliUsageError("\"-\" is no file name here", std::nullopt, index);
             positional_.push_back(a);
         } else if (a == "--") {
             onlyPositional = true;
         } else if (flags.count(a)) {
             flags_.insert(a);
         } else if (auto eq = a.find('='); eq != std::string::npos && valueOptions.count(a.substr(0, eq))) {
-            values_[a.substr(0, eq)] = a.substr(eq + 1);
+            setValue(a.substr(0, eq), a.substr(eq + 1));
         } else if (valueOptions.count(a)) {
             if (i + 1 >= args.size()) throw CliUsageError("option " + a + " needs a value");
-            values_[a] = args[++i];
+            setValue(a, args[++i]);
         } else {
             throw CliUsageError("unknown option " + a);
         }
@@ -138,22 +165,26 @@ std::string CliCommandHelp(const CliCommand& command) {
 
 std::string CliProgramHelp() {
     std::string text =
-        "Usage: modcrate-cli [--verbose] COMMAND [ARGS...]\n"
+        "Usage: modcrate-cli [--verbose] [--quiet] [--no-progress] COMMAND [ARGS...]\n"
         "   or: modcrate-cli help [COMMAND] | COMMAND --help | --version\n"
         "\n"
         "Packs content for the Unreal-engine games into ZIP, TAR and UMOD releases,\n"
         "driven by a project file (.mcp), and inspects packages.\n"
         "\n"
         "Commands:\n";
-    // One line per command and its usage, which shell completion reads; the
-    // summary after it, or on lines of its own when the usage is long.
+    // A line per command and its usage (a long usage goes on over indented
+    // lines), whose names shell completion reads; the summary after it, or
+    // on lines of its own when the usage is long.
     constexpr std::size_t kSummaryColumn = 42;
     for (const CliCommand& c : CliRegistry::All()) {
-        std::string head = "  " + std::string(c.name) + " " + c.usage;
-        if (head.size() + 2 > kSummaryColumn)
+        const std::string name = "  " + std::string(c.name) + " ";
+        std::string head = name + Wrap(c.usage, name.size(), 4);
+        head.pop_back();
+        const std::size_t last = head.size() - (head.rfind('\n') + 1);  // the last line's width
+        if (last + 2 > kSummaryColumn)
             head += "\n" + std::string(kSummaryColumn, ' ');
         else
-            head.resize(kSummaryColumn, ' ');
+            head.append(kSummaryColumn - last, ' ');
         text += head + Wrap(c.summary, kSummaryColumn, kSummaryColumn);
     }
     text +=
@@ -161,14 +192,27 @@ std::string CliProgramHelp() {
         "Run \"modcrate-cli help COMMAND\" for a command's arguments and options.\n"
         "\n"
         "Options of every command:\n"
-        "  --verbose  with an error, print the whole chain of messages of the core\n"
-        "             (with the names of its functions), not just the innermost reason\n"
+        "  --verbose      with an error, print the whole chain of messages of the\n"
+        "                 core (with the names of its functions), not just the\n"
+        "                 innermost reason\n"
+        "  -q, --quiet    leave out the summary lines of a written release (zip,\n"
+        "                 gzip, umod, redirect); warnings and errors stay\n"
+        "  --no-progress  draw no progress line, even on a terminal\n"
+        "  -h, --help     the help of the program, or of the command it follows\n"
+        "  -v, -V, --version\n"
+        "                 print the program's version\n"
         "\n"
+        "\"-\" stands for standard output as the OUT of zip, gzip and umod, and for\n"
+        "standard input as the FILE of info, textures and screenshots and in\n"
+        "\"set KEY=@-\"; any other argument \"-\" is refused (./- names a file \"-\").\n"
         "\n";
     return text + kExitStatus +
            "\n"
            "Environment:\n"
            "  WINEPREFIX  the Wine prefix whose registry names the installed games\n"
            "              (default ~/.wine); their folders are the search paths of a\n"
-           "              new project\n";
+           "              new project\n"
+           "  MODCRATE_THREADS\n"
+           "              the number of threads that compress (zip, gzip, umod,\n"
+           "              redirect); default: one per processor core\n";
 }

@@ -40,6 +40,13 @@ struct CliCommand {
     int (*run)(CliContext&);
 };
 
+// --quiet: the summary lines of a written release are left out.
+void CliSetQuiet(bool quiet);
+bool CliQuiet();
+// Where a command prints the summary of what it wrote: ctx.out, or nowhere
+// with --quiet.
+std::ostream& CliSummary(CliContext& ctx);
+
 // The positional arguments named in a usage text, in order: the words that
 // are neither in brackets nor options ("PROJECT.mcp OUT.zip [--force]"
 // gives PROJECT.mcp and OUT.zip; "FILE --out DIR" gives FILE).
@@ -63,19 +70,30 @@ struct CliRegistrar {
 // Thrown for a bad command line; main prints it with the usage and exits 2.
 // missingArgument: the index of the first positional argument that is
 // missing, which main names from the command's usage.
+// standardStream: the index of a positional argument given as "-" where the
+// command takes no standard stream, named likewise.
 struct CliUsageError {
-    explicit CliUsageError(std::string text, std::optional<std::size_t> missing = std::nullopt)
-        : message(std::move(text)), missingArgument(missing) {}
+    explicit CliUsageError(std::string text, std::optional<std::size_t> missing = std::nullopt,
+                           std::optional<std::size_t> stream = std::nullopt)
+        : message(std::move(text)), missingArgument(missing), standardStream(stream) {}
     std::string message;
     std::optional<std::size_t> missingArgument;
+    std::optional<std::size_t> standardStream;
 };
 
+// For CliArgs: the positional arguments that may be "-" (standard input or
+// output); kCliEveryPositional stands for all of them.
+inline constexpr std::size_t kCliEveryPositional = static_cast<std::size_t>(-1);
+
 // Splits arguments into positionals, flags and options that take a value.
-// Unknown options raise CliUsageError.
+// Unknown options raise CliUsageError, and so does "-" as an option's value
+// or as a positional argument other than those in standardStreams: a
+// command never takes "-" for the name of a file or folder.
 class CliArgs {
 public:
     CliArgs(const std::vector<std::string>& args, const std::set<std::string>& flags,
-            const std::set<std::string>& valueOptions = {});
+            const std::set<std::string>& valueOptions = {},
+            const std::set<std::size_t>& standardStreams = {});
     const std::vector<std::string>& Positional() const { return positional_; }
     bool Has(const std::string& flag) const { return flags_.count(flag) != 0; }
     std::optional<std::string> Value(const std::string& option) const;

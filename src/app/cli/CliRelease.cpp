@@ -97,7 +97,8 @@ void CliRunReleaseJob(CMcDoc& doc, bool progress, const std::function<void(CMcDo
 }
 
 int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
-    const CliArgs args(ctx.args, {"--force", "--progress", "--strict", "--allow-errors"}, {"--game"});
+    const CliArgs args(ctx.args, {"--force", "--progress", "--strict", "--allow-errors"}, {"--game"},
+                       release.streamExtension ? std::set<std::size_t>{1} : std::set<std::size_t>{});
     const ECliCheckPolicy policy = CliCheckPolicy(args);
     args.Expect(2, 2);
     const std::string project = args.Positional()[0];
@@ -142,10 +143,11 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     }
     if (toStandardOutput) {
         CliCopyToStream(output, ctx.out);
-        ctx.err << CliPrintable(CliReleaseSummary("standard output", result)) << "\n";
+        CliFinishOutput(ctx.out);
+        if (!CliQuiet()) ctx.err << CliPrintable(CliReleaseSummary("standard output", result)) << "\n";
         return 0;
     }
-    ctx.out << CliPrintable(CliReleaseSummary(output, result)) << "\n";
+    CliSummary(ctx) << CliPrintable(CliReleaseSummary(output, result)) << "\n";
     return 0;
 }
 

@@ -62,7 +62,16 @@ std::string Fit(const std::string& head, const std::string& rawSubject, const st
 CTerminalProgress::CTerminalProgress(std::ostream& out, bool isTerminal, bool force, std::size_t width)
     : out_(out), isTerminal_(isTerminal), force_(force), width_(isTerminal ? width : 0) {}
 
+namespace {
+bool neverDraw = false;
+}  // namespace
+
+void CTerminalProgress::SetNeverDraw(bool never) {
+    neverDraw = never;
+}
+
 CTerminalProgress CTerminalProgress::ForStandardError(bool force) {
+    if (neverDraw) return CTerminalProgress(std::cerr, false, false, 0);
     const bool tty = ::isatty(STDERR_FILENO) == 1;
     std::size_t width = 80;
     struct winsize ws {};

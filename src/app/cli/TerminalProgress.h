@@ -21,8 +21,10 @@ class CTerminalProgress : public IDocProgressView, public IArchiveProgressView {
 public:
     // width: the columns available on a terminal (0: no limit).
     CTerminalProgress(std::ostream& out, bool isTerminal, bool force, std::size_t width);
-    // The view on standard error, sized to the terminal.
+    // The view on standard error, sized to the terminal; nothing is drawn
+    // after SetNeverDraw (--no-progress), forced or not.
     static CTerminalProgress ForStandardError(bool force);
+    static void SetNeverDraw(bool never);
 
     void Show(const std::string& title, CDocJobPoller& poller) override;
     void Show(CArchiveJobPoller& poller) override;

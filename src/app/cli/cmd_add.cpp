@@ -2,6 +2,10 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 // modcrate-cli add: adds files to a project and searches for the packages
 // they need.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -16,25 +20,33 @@
 #include "CliProject.h"
 #include "TerminalProgress.h"
 #include "foundation/IniFile.h"
-#include "platform/FileStatus.h"
 #include "project/Job.h"
 #include "project/McDoc.h"
 
 namespace {
 
 // Why AddInput would refuse the file, or nothing when it would take it.
-std::optional<std::string> RefusalOf(const CMcDoc& doc, const std::string& path) {
-    if (doc.HasInput(path)) return "already in the project";
-    if (auto same = doc.GetSameInput(path)) return "the same file as the input " + CliPrintable(*same);
-    if (doc.IsDenied(path)) return "denied";
+struct SRefusal {
+    std::string reason;
+    bool failure = true;  // false: a file that is meant to stay out (the deny list)
+};
+
+std::optional<SRefusal> RefusalOf(const CMcDoc& doc, const std::string& path) {
+    if (doc.HasInput(path)) return SRefusal{"already in the project"};
+    if (auto same = doc.GetSameInput(path))
+        return SRefusal{"the same file as the input " + CliPrintable(*same)};
+    if (doc.IsDenied(path))
+        return SRefusal{"on the deny list (one of the games' own files), not added", false};
     // A name the project file cannot hold would make the save refuse the
     // whole project after the file was listed as added.
     if (const char* problem = CWinIniItem("File", path).LineProblem())
-        return std::string_view(problem) == "Line too long"
-                   ? "name too long for a project file"
-                   : "name holds a line end, which a project file cannot";
-    if (!CFileStatus::Query(path)) return "no such file";
-    if (!doc.DetectFileType(path)) return "no selected file type matches";
+        return SRefusal{std::string_view(problem) == "Line too long"
+                            ? "name too long for a project file"
+                            : "name holds a line end, which a project file cannot"};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return SRefusal{std::strerror(errno)};
+    if (S_ISDIR(st.st_mode)) return SRefusal{"Is a directory: add the files in it (DIR/*)"};
+    if (!doc.DetectFileType(path)) return SRefusal{"no selected file type matches"};
     return std::nullopt;
 }
 
@@ -51,9 +63,10 @@ int RunAdd(CliContext& ctx) {
         for (std::size_t i = 1; i < args.Positional().size(); ++i) {
             const std::string& given = args.Positional()[i];
             const std::string path = CliAbsolutePath(given);
-            if (const auto why = RefusalOf(doc, path)) {
-                ctx.err << "modcrate-cli add: " << CliPrintable(given) << ": " << *why << "\n";
-                status = 1;
+            if (const auto refusal = RefusalOf(doc, path)) {
+                ctx.err << "modcrate-cli add: " << (refusal->failure ? "" : "warning: ")
+                        << CliPrintable(given) << ": " << refusal->reason << "\n";
+                if (refusal->failure) status = 1;
                 continue;
             }
             doc.AddInput(path);
@@ -90,9 +103,11 @@ const std::string kAddHelp = std::string(
                                  "Adds each FILE that a selected file type recognises, then searches the\n"
                                  "selected search paths for the packages the files import (and those\n"
                                  "packages' own imports) and adds them too. A FILE that is already in the\n"
-                                 "project, denied, missing or of no known type is reported and skipped; the\n"
-                                 "others are still added, and the exit status is 1. Imported packages that\n"
-                                 "are still missing afterwards are listed as warnings (see deps).\n"
+                                 "project, missing, a folder or of no known type is reported and skipped;\n"
+                                 "the others are still added, and the exit status is 1. A FILE on the deny\n"
+                                 "list (one of the games' own files) is skipped with a warning and the\n"
+                                 "exit status stays 0. Imported packages that are still missing afterwards\n"
+                                 "are listed as warnings (see deps).\n"
                                  "\n"
                                  "Options:\n"
                                  "  --new       make the project from the defaults when it does not exist\n"

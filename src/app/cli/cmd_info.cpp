@@ -381,12 +381,13 @@ struct InfoView {
     const char* key;  // of the view's member in the JSON output
     void (*text)(std::ostream&, CUnUtils&);
     void (*json)(CJsonWriter&, CUnUtils&);
+    bool inSummary;  // shown with --summary
 };
 
 constexpr InfoView kViews[] = {
-    {"header", PackageText, PackageJson},     {"names", NamesText, NamesJson},
-    {"exports", ExportsText, ExportsJson},    {"imports", ImportsText, ImportsJson},
-    {"packages", PackagesText, PackagesJson}, {"level", LevelText, LevelJson},
+    {"header", PackageText, PackageJson, true},     {"names", NamesText, NamesJson, false},
+    {"exports", ExportsText, ExportsJson, false},   {"imports", ImportsText, ImportsJson, false},
+    {"packages", PackagesText, PackagesJson, true}, {"level", LevelText, LevelJson, true},
 };
 
 json RedirectJson(EUzFormat format, const CUzPackageReader& redirect) {
@@ -397,9 +398,11 @@ json RedirectJson(EUzFormat format, const CUzPackageReader& redirect) {
 }
 
 int RunInfo(CliContext& ctx) {
-    CliArgs args(ctx.args, {"--json"});
+    CliArgs args(ctx.args, {"--json", "--summary"}, {}, {kCliEveryPositional});
     args.Expect(1);
     const bool asJson = args.Has("--json");
+    const bool summary = args.Has("--summary");
+    const auto shown = [&](const InfoView& view) { return view.inSummary || !summary; };
     // "-" is a package on standard input, read from a copy (the reader seeks).
     std::optional<CliStandardInputCopy> standardInput;
     int status = 0;
@@ -445,7 +448,8 @@ int RunInfo(CliContext& ctx) {
                 json.BeginObject();
                 json.Member("file", path);
                 json.Member("error", CliInnermostReason(error));
-                for (const InfoView& view : kViews) json.Member(view.key, nullptr);
+                for (const InfoView& view : kViews)
+                    if (shown(view)) json.Member(view.key, nullptr);
                 json.EndObject();
             } else {
                 ctx.err << "modcrate-cli info: " << CliErrorText(error) << "\n";
@@ -457,7 +461,8 @@ int RunInfo(CliContext& ctx) {
             json.BeginObject();
             json.Member("file", path);
             json.Member("error", nullptr);
-            for (const InfoView& view : kViews) view.json(json, *package);
+            for (const InfoView& view : kViews)
+                if (shown(view)) view.json(json, *package);
             if (redirect) json.Member("redirect", RedirectJson(*format, *redirect));
             json.EndObject();
         } else {
@@ -468,7 +473,8 @@ int RunInfo(CliContext& ctx) {
                 if (redirect->Header().signature) text << ", signature " << redirect->Header().signature;
                 text << ", holds " << redirect->Header().name << " (" << redirect->Size() << " bytes)\n";
             }
-            for (const InfoView& view : kViews) view.text(text, *package);
+            for (const InfoView& view : kViews)
+                if (shown(view)) view.text(text, *package);
             text.flush();
         }
     }
@@ -477,16 +483,18 @@ int RunInfo(CliContext& ctx) {
 }
 
 CliRegistrar reg{
-    {"info", "[--json] FILE...",
+    {"info", "[--json] [--summary] FILE...",
      "Print a package's header, names, exports, imports, dependency packages and level information",
      "Control characters in the package's texts are shown as \\xNN. A FILE that\n"
      "cannot be read is reported and the others are still printed (exit\n"
      "status 1). FILE \"-\" reads a package from standard input.\n"
      "\n"
      "Options:\n"
-     "  --json  print {\"schemaVersion\": 1, \"files\": [...]} with one object per\n"
-     "          FILE: texts as UTF-8, \"error\" the reason a FILE cannot be read\n"
-     "          (the other keys null) or null; see docs/json.md\n",
+     "  --summary  only the header, the packages the file depends on and the\n"
+     "             level information: no names, exports or imports\n"
+     "  --json     print {\"schemaVersion\": 1, \"files\": [...]} with one object\n"
+     "             per FILE: texts as UTF-8, \"error\" the reason a FILE cannot be\n"
+     "             read (the other keys null) or null; see docs/json.md\n",
      RunInfo}};
 
 }  // namespace

@@ -181,6 +181,7 @@ int RunRedirect(CliContext& ctx) {
         if (message.find(kRedirectNothingWritten) != std::string::npos) message += " (--strict)";
         CliAboutFile(options.folder, [&] { throw CError(message); });
     }
+    std::ostream& summary = CliSummary(ctx);
     std::uint64_t in = 0;
     std::uint64_t out = 0;
     std::size_t written = 0;
@@ -190,20 +191,20 @@ int RunRedirect(CliContext& ctx) {
                     << kRedirectNotSmaller << "; not written\n";
             continue;
         }
-        ctx.out << CliPrintable(file.output) << ": " << file.inputBytes << " bytes packed into "
+        summary << CliPrintable(file.output) << ": " << file.inputBytes << " bytes packed into "
                 << file.outputBytes << " bytes (" << Ratio(file.outputBytes, file.inputBytes) << ")\n";
         in += file.inputBytes;
         out += file.outputBytes;
         ++written;
     }
-    ctx.out << CliPrintable(options.folder) << ": " << written << (written == 1 ? " file" : " files") << ", "
+    summary << CliPrintable(options.folder) << ": " << written << (written == 1 ? " file" : " files") << ", "
             << in << " bytes packed into " << out << " bytes (" << Ratio(out, in) << ")";
-    if (result.Skipped() > 0) ctx.out << ", " << result.Skipped() << " not worth compressing";
-    ctx.out << "\n";
+    if (result.Skipped() > 0) summary << ", " << result.Skipped() << " not worth compressing";
+    summary << "\n";
     return 0;
 }
 
-CliRegistrar reg{{"redirect", "PROJECT.mcp|SERVERDIR OUTDIR [--force] [--prune] [--dry-run]",
+CliRegistrar reg{{"redirect", "PROJECT.mcp|SERVERDIR OUTDIR [--force] [--prune] [--dry-run] [--progress]",
                   "Write the compressed packages a game server's download redirect serves",
                   "SERVERDIR, a game or server folder (recognised by the game's ini in its\n"
                   "System folder), keeps OUTDIR in step with what the server's clients may\n"

@@ -74,7 +74,12 @@ int RunSet(CliContext& ctx) {
             } else {
                 if (value == "@-" && std::exchange(standardInputRead, true))
                     return Refuse(ctx, "set", "standard input (@-) can give only one value");
-                value = ReadText(value.substr(1));
+                try {
+                    value = ReadText(value.substr(1));
+                } catch (const CError& e) {
+                    // Nothing is written before every value has been read.
+                    throw CError(CliUserMessage(e.GetMessage()), "nothing was changed");
+                }
             }
         }
         std::string problem;

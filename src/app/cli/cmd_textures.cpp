@@ -9,6 +9,7 @@
 #include "Cli.h"
 #include "CliInterrupts.h"
 #include "CliPictures.h"
+#include "CliStreams.h"
 #include "CliText.h"
 #include "foundation/Text.h"
 #include "picture/qt/PictureImage.h"
@@ -61,8 +62,11 @@ private:
     CliPictureNames names_;
 };
 
+int WriteTextures(CliContext& ctx, const std::string& path, const std::string& out, const std::string& format,
+                  bool force);
+
 int RunTextures(CliContext& ctx) {
-    const CliArgs args(ctx.args, {"--force"}, {"--out", "--format"});
+    const CliArgs args(ctx.args, {"--force"}, {"--out", "--format"}, {0});
     args.Expect(1, 1);
     const auto out = args.Value("--out");
     if (!out) throw CliUsageError("missing option --out DIR");
@@ -71,13 +75,24 @@ int RunTextures(CliContext& ctx) {
         throw CliUsageError("--format must be png, bmp or jpg");
 
     const CliHoldInterrupts hold;
-    CUnUtils package(args.Positional()[0]);
+    int failures = 0;
+    CliWithInputFile(args.Positional()[0], [&](const std::string& path) {
+        failures = WriteTextures(ctx, path, *out, format, args.Has("--force"));
+    });
+    return failures == 0 ? 0 : 1;
+}
+
+// Writes the textures of the package at path into the folder out; returns
+// how many could not be decoded.
+int WriteTextures(CliContext& ctx, const std::string& path, const std::string& out, const std::string& format,
+                  bool force) {
+    CUnUtils package(path);
     const std::vector<dword_t> objects = TextureObjects(package);
-    const std::filesystem::path dir = CliMakeOutDir(*out);
+    const std::filesystem::path dir = CliMakeOutDir(out);
     // Nothing is written when one of the files may not be replaced.
     {
         CTextureFileNames names(package, format);
-        for (dword_t object : objects) CliCheckPictureFiles(dir, {names.Next(object)}, args.Has("--force"));
+        for (dword_t object : objects) CliCheckPictureFiles(dir, {names.Next(object)}, force);
     }
 
     int failures = 0;
@@ -100,7 +115,7 @@ int RunTextures(CliContext& ctx) {
             ++failures;
         }
     }
-    return failures == 0 ? 0 : 1;
+    return failures;
 }
 
 CliRegistrar reg{{"textures", "FILE --out DIR [--format png|bmp|jpg] [--force]",
@@ -108,7 +123,8 @@ CliRegistrar reg{{"textures", "FILE --out DIR [--format png|bmp|jpg] [--force]",
                   "NAME is the texture's name with every character other than letters,\n"
                   "digits, '-', '_' and '.' turned into '_'; names that then collide get\n"
                   "the suffixes _2, _3, ... A texture that cannot be decoded is reported and\n"
-                  "the others are still written (exit status 1).\n"
+                  "the others are still written (exit status 1). FILE \"-\" reads the\n"
+                  "package from standard input.\n"
                   "\n"
                   "Options:\n"
                   "  --out DIR     the folder to write to (made when missing)\n"

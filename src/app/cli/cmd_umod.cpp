@@ -32,16 +32,17 @@ void Prepare(CMcDoc& doc, const std::string& output) {
 const std::string kUmodHelp = std::string(
                                   "Packs every input, checked or not, with the manifests an installer\n"
                                   "reads. The name chooses the container: .umod or .ut2mod as is, .zip\n"
-                                  "in a ZIP archive, .gz gzip-compressed.\n"
+                                  "in a ZIP archive, .gz gzip-compressed. OUT \"-\" writes a plain UMOD\n"
+                                  "package to standard output (through a temporary file).\n"
                                   "\n") +
                               kCliReleaseOptions;
 
 int RunUmod(CliContext& ctx) {
     std::vector<const char*> extensions;
     for (const auto& [suffix, container] : kContainers) extensions.push_back(suffix);
-    return CliRunRelease(ctx, {"umod", extensions, true, Prepare, WriteUmod, [](const CMcDoc& doc) {
-                                   return ReleaseCheckOptions(doc, EMcReleaseKind::Umod);
-                               }});
+    return CliRunRelease(ctx, {"umod", extensions, true, Prepare, WriteUmod,
+                               [](const CMcDoc& doc) { return ReleaseCheckOptions(doc, EMcReleaseKind::Umod); },
+                               ".umod"});
 }
 
 CliRegistrar reg{{"umod", "PROJECT.mcp OUT.umod|.ut2mod[.zip|.gz] [--strict] [--allow-errors]",

@@ -10,7 +10,9 @@
 
 #include "Cli.h"
 #include "CliInterrupts.h"
+#include "CliStreams.h"
 #include "CliText.h"
+#include "TerminalProgress.h"
 #include "foundation/Error.h"
 #include "platform/Locale.h"
 
@@ -22,11 +24,14 @@ bool IsHelp(const std::string& arg) {
 
 // The message of a bad command line, naming the missing argument.
 std::string UsageMessage(const CliCommand& command, const CliUsageError& e) {
-    if (!e.missingArgument) return e.message;
+    const auto argument = e.missingArgument ? e.missingArgument : e.standardStream;
+    if (!argument) return e.message;
     const std::vector<std::string> names = CliUsageArguments(command.usage);
     if (names.empty()) return e.message;
-    const std::size_t index = std::min(*e.missingArgument, names.size() - 1);
-    return "missing argument " + names[index];
+    std::string name = names[std::min(*argument, names.size() - 1)];
+    if (e.missingArgument) return "missing argument " + name;
+    if (name.ends_with("...")) name.resize(name.size() - 3);
+    return name + " cannot be \"-\" (standard input or output); give a name (./- for one called \"-\")";
 }
 
 // The file a command works on, for a failure that names none: its first
@@ -41,16 +46,6 @@ std::string Subject(const std::vector<std::string>& args) {
 std::string SystemFailure(const std::vector<std::string>& args, const std::string& reason) {
     const std::string subject = Subject(args);
     return CliPrintable(subject.empty() ? reason : subject + ": " + reason);
-}
-
-// Whether everything written to standard output reached it: a full disk or
-// a closed pipe found only when the buffer is flushed must not pass for
-// success.
-bool OutputWritten() {
-    errno = 0;
-    std::cout.flush();
-    const bool flushed = std::fflush(stdout) == 0;
-    return std::cout.good() && flushed && !std::ferror(stdout);
 }
 
 // The program; who becomes the name that error messages start with.
@@ -68,6 +63,10 @@ int Run(int argc, char** argv, std::string& who) {
         if (arg == "--") optionsEnd = true;
         if (!optionsEnd && arg == "--verbose")
             verbose = true;
+        else if (!optionsEnd && (arg == "--quiet" || arg == "-q"))
+            CliSetQuiet(true);
+        else if (!optionsEnd && arg == "--no-progress")
+            CTerminalProgress::SetNeverDraw(true);
         else
             args.push_back(arg);
     }
@@ -86,7 +85,7 @@ int Run(int argc, char** argv, std::string& who) {
         (args.empty() ? std::cerr : std::cout) << CliProgramHelp();
         return args.empty() ? 2 : 0;
     }
-    if (args[0] == "--version") {
+    if (args[0] == "--version" || args[0] == "-v" || args[0] == "-V") {
         std::cout << "modcrate-cli " << MODCRATE_VERSION << "\n";
         return 0;
     }
@@ -139,10 +138,12 @@ int Run(int argc, char** argv, std::string& who) {
 
 int main(int argc, char** argv) {
     UseUtf8FileNames();
+    const CliStandardStreams streams;
     std::string who = "modcrate-cli";
     int status = Run(argc, argv, who);
-    if (!OutputWritten()) {
-        const int error = errno;
+    // A full disk or a closed pipe found only when the rest is flushed must
+    // not pass for success.
+    if (int error = 0; !CliOutputArrived(std::cout, error)) {
         std::cerr << who << ": write error" << (error ? std::string(": ") + std::strerror(error) : "")
                   << "\n";
         if (status == 0) status = 1;

@@ -35,9 +35,9 @@ const char* const kUsage =
     "files the inputs of a new project.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     show this help and exit\n"
-    "  -v, --version  show the version and exit\n"
-    "  --             ends the options: what follows is the project\n"
+    "  -h, --help         show this help and exit\n"
+    "  -v, -V, --version  show the version and exit\n"
+    "  --                 ends the options: what follows is the project\n"
     "Qt's standard options, such as -style NAME, -platform NAME and -reverse,\n"
     "are accepted too.\n"
     "\n"
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return Printed();
         }
-        if (!std::strcmp(arg, "-v") || !std::strcmp(arg, "--version")) {
+        if (!std::strcmp(arg, "-v") || !std::strcmp(arg, "-V") || !std::strcmp(arg, "--version")) {
             std::printf("modcrate %s\n", MODCRATE_VERSION);
             return Printed();
         }

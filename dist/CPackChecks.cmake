@@ -1,0 +1,11 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: The Modcrate developers
+# Read by cpack when it makes a package: a package for others names its
+# real maker, not the placeholders of MODCRATE_MAINTAINER and
+# MODCRATE_HOMEPAGE.
+foreach(value IN ITEMS "${CPACK_DEBIAN_PACKAGE_MAINTAINER}" "${CPACK_DEBIAN_PACKAGE_HOMEPAGE}")
+  if(value MATCHES "modcrate\\.org")
+    message(WARNING "The package names the placeholder '${value}': configure with -DMODCRATE_MAINTAINER=... "
+                    "and -DMODCRATE_HOMEPAGE=... for a package you publish")
+  endif()
+endforeach()
