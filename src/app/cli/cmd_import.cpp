@@ -3,6 +3,7 @@
 // modcrate-cli import: unpacks someone else's release safely into a folder
 // and makes its files the inputs of a project.
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "Cli.h"
@@ -16,11 +17,12 @@
 #include "project/Job.h"
 #include "project/McArchiveImport.h"
 #include "project/McDoc.h"
+#include "project/ReleaseCheck.h"
 
 namespace {
 
 int RunImport(CliContext& ctx) {
-    const CliArgs args(ctx.args, {"--new", "--progress"});
+    const CliArgs args(ctx.args, {"--new", "--progress"}, {"--game"});
     args.Expect(2, 3);
     const std::string& archive = args.Positional()[0];
     const std::string dir = CliAbsolutePath(args.Positional()[1]);
@@ -30,7 +32,15 @@ int RunImport(CliContext& ctx) {
         named ? args.Positional()[2] : (std::filesystem::path(dir) / (ArchiveReleaseName(archive) + ".mcp")).string();
     const bool allowNew = args.Has("--new") || (!named && !CFileStatus::Query(project));
 
+    // The game folder the project's release check compares with.
+    std::string gameFolder;
+    if (const std::optional<std::string> game = args.Value("--game")) {
+        gameFolder = CliAbsolutePath(*game);
+        LoadGameKnowledge(ctx.exePath.string(), gameFolder);  // refuses a folder that is no game's
+    }
+
     return CliEditProject(ctx, project, allowNew, [&](CMcDoc& doc) {
+        if (!gameFolder.empty()) doc.SetGameFolder(gameFolder);
         SMcImportResult result;
         CTerminalProgress view = CTerminalProgress::ForStandardError(args.Has("--progress"));
         // A signal stops the unpacking; nothing then reaches DIR.
@@ -72,7 +82,7 @@ int RunImport(CliContext& ctx) {
 }
 
 CliRegistrar reg{
-    {"import", "ARCHIVE DIR [PROJECT.mcp] [--new] [--progress]",
+    {"import", "ARCHIVE DIR [PROJECT.mcp] [--new] [--game DIR] [--progress]",
      "Unpack a release safely and make its files the inputs of a project",
      "Unpacks ARCHIVE (ZIP, 7z, RAR, TAR plain or with gzip, bzip2 or xz, a UMOD\n"
      "package, also inside a ZIP or gzip file) into DIR and adds every file that\n"
@@ -89,6 +99,8 @@ CliRegistrar reg{
      "\n"
      "Options:\n"
      "  --new       make PROJECT.mcp from the defaults when it does not exist\n"
+     "  --game DIR  make DIR (a game or server folder) the project's game folder,\n"
+     "              which its release check compares with (see lint)\n"
      "  --progress  draw the progress line even when standard error is not a\n"
      "              terminal\n",
      RunImport}};
