@@ -53,7 +53,8 @@ protected:
     static void TearDownTestSuite() { bin.reset(); }
 
     CommandResult Cli(const std::string& args) {
-        return RunCommand("cd " + ShellQuote(dir.Path().string()) + " && WINEPREFIX=/nonexistent HOME=\"$PWD\" " +
+        return RunCommand("cd " + ShellQuote(dir.Path().string()) +
+                          " && WINEPREFIX=/nonexistent HOME=\"$PWD\" " +
                           ShellQuote((*bin / "modcrate-cli").string()) + " " + args);
     }
 
@@ -350,4 +351,20 @@ TEST_F(CliArchiveCommandsTest, LintAndInspectAgreeOnAPackageTheUserHas) {
     r = Cli("lint p.mcp --game src");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("src: Not a game folder"), std::string::npos) << r.err;
+}
+
+// import --game makes the folder the new project's game folder; a folder
+// that is none refuses the import before anything is unpacked.
+TEST_F(CliArchiveCommandsTest, ImportKeepsTheGameFolderInTheProject) {
+    MakeRelease(dir / "release.zip");
+    WriteFile(dir / "ut" / "System" / "UnrealTournament.ini", "[Core.System]\nPaths=../System/*.u\n");
+    CommandResult r = Cli("import release.zip bad --game src");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Not a game folder"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "bad"));
+    r = Cli("import release.zip out --game ut");
+    EXPECT_EQ(r.exitCode, 1) << r.err;  // the text and the nested ZIP have no file type
+    CMcDoc project;
+    project.LoadProject((dir / "out" / "release.mcp").string());
+    EXPECT_EQ(project.GetGameFolder(), (dir / "ut").string());
 }

@@ -381,3 +381,37 @@ TEST_F(CliInputCommandsTest, DepsNamesWhatIsNamedLikeAPackageButNoFile) {
                          " is no regular file)\n" + "Pipe: not found; imported by " + P("Maps/DM-G.unr") +
                          " (" + P("Game/System/Pipe.u") + " is no regular file)\n");
 }
+
+// A UT99 map that needs Unreal's music: the deny list names it (the games'
+// lists merged), but it is no own package of UT99, so add takes it from the
+// search path, and lint finds the release complete with it.
+TEST(CliGameTest, AddTakesAnotherGamesOwnPackageTheReleaseNeeds) {
+    TempDir dir;
+    fs::copy_file(CliPath(), dir / "modcrate-cli");
+    fs::permissions(dir / "modcrate-cli", fs::perms::owner_exec, fs::perm_options::add);
+    WriteFile(dir / "stock" / "ut99.txt", "botpack\ncore\n");
+    WriteFile(dir / "stock" / "unreal.txt", "chizra1\ncore\n");
+    CMcDoc defaults;
+    AddSearchTypes(defaults);
+    defaults.AddFileType(SelectedType("Music", "IsUnreal & Suffix .umx"));
+    for (const char* name : {"botpack", "chizra1", "core"}) {
+        defaults.AddDeny(name);
+        defaults.SetDenySelect(name, true);
+    }
+    defaults.SaveProject((dir / "modcrate.mcp").string());
+    WriteImportingPackage(dir / "Maps/DM-U.unr", {"Core", "Botpack", "Chizra1"});
+    WriteImportingPackage(dir / "Game/Chizra1.u", {});  // searched with the map's suffixes .u.utx
+    const auto cli = [&](const std::string& args) {
+        return RunCommand("cd " + ShellQuote(dir.Path().string()) +
+                          " && HOME=\"$PWD\" WINEPREFIX=/nonexistent " +
+                          ShellQuote((dir / "modcrate-cli").string()) + " " + args);
+    };
+    ASSERT_EQ(cli("paths --new p.mcp add Game").exitCode, 0);
+    const CommandResult r = cli("add p.mcp Maps/DM-U.unr");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("found " + (dir / "Game/Chizra1.u").string()), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    // The entry is active again for other games' releases.
+    EXPECT_TRUE(LoadProject(dir / "p.mcp")->GetDenySelect("chizra1"));
+    EXPECT_EQ(cli("lint p.mcp").exitCode, 0);
+}

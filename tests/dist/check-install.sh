@@ -32,6 +32,12 @@ id=org.modcrate.modcrate
 expected=(
     bin/modcrate-cli
     share/modcrate/modcrate.mcp
+    share/modcrate/stock/unreal.txt
+    share/modcrate/stock/ut2003.txt
+    share/modcrate/stock/ut2004.tsv
+    share/modcrate/stock/ut2004.txt
+    share/modcrate/stock/ut99.tsv
+    share/modcrate/stock/ut99.txt
     "share/applications/$id.desktop"
     "share/metainfo/$id.metainfo.xml"
     share/mime/packages/modcrate.xml

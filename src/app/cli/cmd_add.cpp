@@ -4,6 +4,7 @@
 // they need.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -50,6 +51,22 @@ std::optional<SRefusal> RefusalOf(const CMcDoc& doc, const std::string& path) {
     return std::nullopt;
 }
 
+// Unticks the active deny entries that the stock data names as other games'
+// own packages only, for the game of the document's release; returns them.
+std::vector<std::string> ReleaseOtherGamesEntries(CMcDoc& doc, const SMcGameKnowledge& game) {
+    std::vector<std::string> released;
+    const EGame release = ChooseReleaseGame(doc, game.CheckOptions()).game;
+    if (release == EGame::Unknown || game.stock.Empty()) return released;
+    for (const CMcString& deny : doc.GetDenyList()) {
+        if (!deny.GetSelect()) continue;
+        const std::vector<EGame> games = game.stock.GamesOf(deny.Get());
+        if (!games.empty() && std::find(games.begin(), games.end(), release) == games.end())
+            released.push_back(deny.Get());
+    }
+    for (const std::string& name : released) doc.SetDenySelect(name, false);
+    return released;
+}
+
 void ListInput(std::ostream& out, const char* verb, const CMcInput& input) {
     out << verb << " " << CliPrintable(input.GetName()) << " as "
         << CliPrintable(input.GetFileType().GetName()) << "\n";
@@ -83,6 +100,9 @@ int RunAdd(CliContext& ctx) {
                     doc.SetPathSelect(folder, true);
                     gamePaths.push_back(folder);
                 }
+        // The deny entries that are other games' own packages only (Unreal's
+        // music for a UT99 map) do not keep the release's packages out.
+        const std::vector<std::string> released = ReleaseOtherGamesEntries(doc, game);
         const std::size_t before = doc.GetInputs().size();
         CTerminalProgress view = CTerminalProgress::ForStandardError(args.Has("--progress"));
         RunJob(doc, SearchPackagesJob, kSearchJobTitle, &view);
@@ -91,6 +111,7 @@ int RunAdd(CliContext& ctx) {
 
         const SMcDependencyReport report = FindMissingPackages(doc, game.ResolveOptions(doc));
         for (const std::string& folder : gamePaths) doc.RemovePath(folder);
+        for (const std::string& name : released) doc.SetDenySelect(name, true);
         for (const SMcMissingPackage& package : report.missing)
             ctx.err << "modcrate-cli add: warning: " << CliMissingPackageLine(package) << "\n";
         for (const SMcUnreadableInput& input : report.unreadable)

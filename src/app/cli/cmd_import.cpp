@@ -17,13 +17,14 @@
 #include "project/Job.h"
 #include "project/McArchiveImport.h"
 #include "project/McDoc.h"
+#include "project/ReleaseCheck.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 int RunImport(CliContext& ctx) {
-    const CliArgs args(ctx.args, {"--new", "--progress"});
+    const CliArgs args(ctx.args, {"--new", "--progress"}, {"--game"});
     args.Expect(2, 3);
     const std::string& archive = args.Positional()[0];
     const std::string dir = CliAbsolutePath(args.Positional()[1]);
@@ -34,6 +35,13 @@ int RunImport(CliContext& ctx) {
         named ? CliAbsolutePath(args.Positional()[2]) : (fs::path(dir) / (release + ".mcp")).string();
     if (named && !args.Has("--new") && !CFileStatus::Query(project))
         throw CError(project, "No such project (\"modcrate-cli new\" or --new makes one)");
+
+    // The game folder the project's release check compares with.
+    std::string gameFolder;
+    if (const std::optional<std::string> game = args.Value("--game")) {
+        gameFolder = CliAbsolutePath(*game);
+        LoadGameKnowledge(ctx.exePath.string(), gameFolder);  // refuses a folder that is no game's
+    }
 
     const CliHoldInterrupts hold;
     std::optional<CMcArchiveImport> staged;
@@ -69,6 +77,7 @@ int RunImport(CliContext& ctx) {
         // The release carries its own readme: written again, it is the same.
         doc.SetReadmeText("");
     }
+    if (!gameFolder.empty()) doc.SetGameFolder(gameFolder);
     const SMcImportResult result = staged->Commit(doc, [&] { CliSaveProject(doc, project); });
 
     int status = 0;
@@ -101,7 +110,7 @@ int RunImport(CliContext& ctx) {
     return status;
 }
 
-CliRegistrar reg{{"import", "ARCHIVE DIR [PROJECT.mcp] [--new] [--progress]",
+CliRegistrar reg{{"import", "ARCHIVE DIR [PROJECT.mcp] [--new] [--game DIR] [--progress]",
                   "Unpack a release safely and make its files the inputs of a project",
                   "Unpacks ARCHIVE (ZIP, 7z, RAR, TAR plain or with gzip, bzip2 or xz, a UMOD\n"
                   "package, also inside a ZIP or gzip file) into DIR and adds every file to\n"
@@ -129,6 +138,8 @@ CliRegistrar reg{{"import", "ARCHIVE DIR [PROJECT.mcp] [--new] [--progress]",
                   "\n"
                   "Options:\n"
                   "  --new       make PROJECT.mcp from the defaults when it does not exist\n"
+                  "  --game DIR  make DIR (a game or server folder) the project's game folder,\n"
+                  "              which its release check compares with (see lint)\n"
                   "  --progress  draw the progress line even when standard error is not a\n"
                   "              terminal\n",
                   RunImport}};
