@@ -182,7 +182,7 @@ TEST_F(CliMessagesTest, DashIsAStreamWhereOneFitsAndRefusedByNameElsewhere) {
         {"paths p.mcp add -", "DIR"},
         {"remove p.mcp -", "FILE"},
         {"set - ZipSettings.PathMode=0", "PROJECT.mcp"},
-        {"lint -", "PROJECT.mcp"},
+        {"lint -", "PROJECT.mcp|SERVERDIR"},
         {"redirect p.mcp -", "OUTDIR"},
         {"import - out", "ARCHIVE"},
         {"import DM-T.unr -", "DIR"},

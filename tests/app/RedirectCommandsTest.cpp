@@ -88,7 +88,7 @@ TEST_F(RedirectCommandsTest, RefusalsAndReports) {
         {"uncompress in/Evil.uz", 1, "Stored name is not a plain file name"},
         {"redirect p.mcp uz --format uz", 1, "NewMod.u: Package version 128 needs .uz2"},
         {"info in/Huge.u", 1, "in/Huge.u: Out of memory"},
-        {"redirect p.mcp -", 2, "OUTDIR must be a folder, not standard output"},
+        {"redirect p.mcp -", 2, "OUTDIR cannot be \"-\""},
         {"redirect in out", 1, "in: Is a directory, and no game or server folder"},
         {"redirect p.mcp out --dry-run", 2, "--prune and --dry-run take a game or server folder"},
     };

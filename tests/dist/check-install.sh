@@ -177,7 +177,7 @@ set a.mcp ZipSettings.PathMode=|
 set a.mcp --new GZ|GZipSettings.Comment= GZipSettings.CompressMode= GZipSettings.PathMode=
 redirect a.mcp sub --format |auto uz uz2
 redirect a.mcp sub --signature |1234 5678
-redirect a.mcp sub --p|--progress
+redirect a.mcp sub --p|--progress --prune
 -q z|zip
 --no-progress zip a.mcp |b.zip sub
 zip a.mcp b.zip --no|--no-progress'

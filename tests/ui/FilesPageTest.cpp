@@ -62,9 +62,16 @@ std::string TablesPackage(std::uint32_t nameFlags = 0x00070010) {
     return b.Build();
 }
 
-int OpenDescriptors() {
-    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                          std::filesystem::directory_iterator()));
+// The files under folder that this process holds open.
+std::vector<std::string> OpenFilesUnder(const std::filesystem::path& folder) {
+    const std::string prefix = std::filesystem::canonical(folder).string() + "/";
+    std::vector<std::string> open;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        if (!error && target.starts_with(prefix)) open.push_back(target);
+    }
+    return open;
 }
 
 }  // namespace
@@ -516,14 +523,15 @@ TEST(FilesPage, EveryPaneReadsEveryCorpusFileWithoutLeavingItOpen) {
     for (const auto& path : CorpusFiles()) paths.push_back(path.string());
     files.Add(paths);
     ASSERT_EQ(files.inputs->count(), static_cast<int>(paths.size()));
-    const int before = OpenDescriptors();
     for (const char* pane : {"Package", "Names", "Exports", "Imports", "Level", "Hex", "Shot", "Textures",
                              "Picture", "Text", "File"}) {
         files.Show(pane);
         for (int row = 0; row < files.inputs->count(); ++row)
             EXPECT_NO_THROW(files.Choose(row)) << pane << " " << paths[row];
     }
-    EXPECT_EQ(OpenDescriptors(), before);
+    // A redirect file's package may stay decoded in a temporary file of
+    // its own; the user's files are all closed again.
+    EXPECT_EQ(OpenFilesUnder(corpus), std::vector<std::string>{});
 }
 
 TEST(FilesPage, TextureThatCannotBeDecodedLeavesTheListOpen) {

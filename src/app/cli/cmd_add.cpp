@@ -21,6 +21,7 @@
 #include "CliProject.h"
 #include "TerminalProgress.h"
 #include "foundation/IniFile.h"
+#include "platform/FileStatus.h"
 #include "project/Job.h"
 #include "project/McDoc.h"
 

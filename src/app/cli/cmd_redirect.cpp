@@ -140,9 +140,6 @@ int RunRedirect(CliContext& ctx) {
     args.Expect(2, 2);
     SMcRedirectOptions options = ParseOptions(args);
     const std::string project = args.Positional()[0];
-    // A folder, never standard output.
-    if (args.Positional()[1] == "-")
-        throw CliUsageError("OUTDIR must be a folder, not standard output (\"-\")");
     options.folder = CliAbsolutePath(args.Positional()[1]);
     if (const auto status = CFileStatus::Query(project); status && status->IsDirectory()) {
         const auto install = ReadGameInstall(CliAbsolutePath(project));
@@ -204,7 +201,9 @@ int RunRedirect(CliContext& ctx) {
     return 0;
 }
 
-CliRegistrar reg{{"redirect", "PROJECT.mcp|SERVERDIR OUTDIR [--force] [--prune] [--dry-run] [--progress]",
+CliRegistrar reg{{"redirect",
+                  "PROJECT.mcp|SERVERDIR OUTDIR [--format auto|uz|uz2] [--signature 1234|5678] [--force] "
+                  "[--prune] [--dry-run] [--allow-errors] [--strict] [--game DIR] [--progress]",
                   "Write the compressed packages a game server's download redirect serves",
                   "SERVERDIR, a game or server folder (recognised by the game's ini in its\n"
                   "System folder), keeps OUTDIR in step with what the server's clients may\n"
