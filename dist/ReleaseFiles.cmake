@@ -114,6 +114,7 @@ function(modcrate_debian_changelog prefix package maintainer out)
     string(APPEND text "\n -- ${maintainer}  ${date}\n\n")
   endforeach()
   string(REGEX REPLACE "\n+$" "\n" text "${text}")
+  modcrate_changelog_line("${text}" text)
   file(WRITE ${out} "${text}")
 endfunction()
 

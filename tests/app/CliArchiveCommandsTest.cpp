@@ -83,6 +83,7 @@ TEST_F(CliArchiveCommandsTest, InspectListsEntriesPackagesAndWhatTheReleaseLacks
     EXPECT_EQ(r.exitCode, 1) << r.err;
     const json top = json::parse(r.out);
     ExpectDocumentedKeys("inspect", top);
+    ExpectDocumentedKeyOrder("inspect", r.out);
     EXPECT_EQ(top["schemaVersion"], 1);
     ASSERT_EQ(top["archives"].size(), 2u);
     const json& a = top["archives"][0];

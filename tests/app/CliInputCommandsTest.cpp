@@ -129,6 +129,7 @@ TEST_F(CliInputCommandsTest, DepsListsTheImportedPackagesTheReleaseLacks) {
     EXPECT_EQ(r.exitCode, 1);
     const auto report = nlohmann::json::parse(r.out);
     ExpectDocumentedKeys("deps", report);
+    ExpectDocumentedKeyOrder("deps", r.out);
     EXPECT_EQ(report["missing"][0]["package"], "Lost");
     EXPECT_EQ(report["missing"][0]["importedBy"],
               (std::vector<std::string>{P("Maps/DM-D.unr"), P("Game/System/A.u")}));
@@ -206,6 +207,7 @@ TEST_F(CliInputCommandsTest, LintPrintsTheReleaseCheckErrorsFirst) {
     EXPECT_EQ(r.exitCode, 1);
     const auto report = nlohmann::json::parse(r.out);
     ExpectDocumentedKeys("lint", report);
+    ExpectDocumentedKeyOrder("lint", r.out);
     EXPECT_EQ(report["schemaVersion"], 1);
     EXPECT_EQ(report["game"], "ut99");
     EXPECT_EQ(report["errors"], 1);

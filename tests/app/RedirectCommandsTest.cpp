@@ -144,6 +144,7 @@ TEST_F(RedirectCommandsTest, KeepsAServersRedirectFolderInStep) {
     EXPECT_EQ(r.exitCode, 1) << r.err;
     const nlohmann::json report = nlohmann::json::parse(r.out);
     ExpectDocumentedKeys("lint-server", report);
+    ExpectDocumentedKeyOrder("lint-server", r.out);
     EXPECT_EQ(report["game"], "ut99");
     EXPECT_EQ(report["maps"][0]["packages"][0]["compressedSize"], fs::file_size(dir / "out/DM-Mine.unr.uz"));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TestSupport.h"
 
 namespace testsupport {
@@ -27,9 +29,23 @@ void ExpectSameKeys(const nlohmann::json& documented, const nlohmann::json& actu
     }
 }
 
-}  // namespace
+using Ordered = nlohmann::ordered_json;
 
-nlohmann::json DocumentedJson(const std::string& command) {
+void ExpectSameOrder(const Ordered& documented, const Ordered& actual, const std::string& where) {
+    if (documented.is_object() && actual.is_object()) {
+        std::vector<std::string> want, got;
+        for (const auto& [key, value] : documented.items())
+            if (actual.contains(key)) want.push_back(key);
+        for (const auto& [key, value] : actual.items())
+            if (documented.contains(key)) got.push_back(key);
+        EXPECT_EQ(got, want) << where << ": keys not in the documented order";
+        for (const std::string& key : want) ExpectSameOrder(documented[key], actual[key], where + "." + key);
+    } else if (documented.is_array() && actual.is_array() && !documented.empty() && !actual.empty()) {
+        ExpectSameOrder(documented[0], actual[0], where + "[0]");
+    }
+}
+
+std::string DocumentedText(const std::string& command) {
     const std::string doc = ReadFile(SourceDir() / "docs" / "json.md");
     const std::size_t marker = doc.find("<!-- example: " + command + " -->");
     if (marker == std::string::npos) throw std::runtime_error("docs/json.md has no example of " + command);
@@ -37,7 +53,17 @@ nlohmann::json DocumentedJson(const std::string& command) {
     const std::size_t end = doc.find("\n```", start + 8);
     if (start == std::string::npos || end == std::string::npos)
         throw std::runtime_error("docs/json.md: the example of " + command + " is no ```json block");
-    return nlohmann::json::parse(doc.substr(start + 8, end - start - 8));
+    return doc.substr(start + 8, end - start - 8);
+}
+
+}  // namespace
+
+void ExpectDocumentedKeyOrder(const std::string& command, const std::string& printed) {
+    ExpectSameOrder(Ordered::parse(DocumentedText(command)), Ordered::parse(printed), command);
+}
+
+nlohmann::json DocumentedJson(const std::string& command) {
+    return nlohmann::json::parse(DocumentedText(command));
 }
 
 void ExpectDocumentedKeys(const std::string& command, const nlohmann::json& actual) {

@@ -18,4 +18,9 @@ nlohmann::json DocumentedJson(const std::string& command);
 // null on either side stands for any value; its key must still be there.
 void ExpectDocumentedKeys(const std::string& command, const nlohmann::json& actual);
 
+// Expects the keys of the printed text to come in the example's order, in
+// every object, down through arrays (their first elements) and nested
+// objects. Reads the raw text: a parsed document has lost its order.
+void ExpectDocumentedKeyOrder(const std::string& command, const std::string& printed);
+
 }  // namespace testsupport

@@ -8,6 +8,7 @@
 
 #include "Cli.h"
 #include "CliDependencies.h"
+#include "CliJson.h"
 #include "CliGame.h"
 #include "CliProject.h"
 #include "foundation/CodePage.h"
@@ -23,7 +24,7 @@ int RunDeps(CliContext& ctx) {
     const SMcGameKnowledge game = CliGame(ctx, args, &doc);
     const SMcDependencyReport report = FindMissingPackages(doc, game.ResolveOptions(doc));
     if (args.Has("--json")) {
-        using json = nlohmann::ordered_json;  // keys in the documented order
+        using json = CliJson;
         json missing = json::array();
         for (const SMcMissingPackage& package : report.missing)
             missing.push_back({{"package", Cp1252ToUtf8(package.name)},
@@ -35,7 +36,7 @@ int RunDeps(CliContext& ctx) {
             unreadable.push_back({{"file", input.path}, {"error", CliInnermostReason(input.reason)}});
         const json document = {
             {"schemaVersion", kCliJsonSchemaVersion}, {"missing", missing}, {"unreadable", unreadable}};
-        ctx.out << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        CliPrintJson(ctx.out, document);
     } else {
         for (const SMcMissingPackage& package : report.missing)
             ctx.out << CliMissingPackageLine(package) << "\n";

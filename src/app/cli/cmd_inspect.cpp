@@ -22,7 +22,7 @@
 
 namespace {
 
-using nlohmann::json;
+using json = CliJson;
 
 // Package texts carry bytes of the games' Western code page.
 std::string Utf8(const std::string& text) {
@@ -180,8 +180,8 @@ int RunInspect(CliContext& ctx) {
             ctx.out << CliPrintableText(InspectionText(r));
     }
     if (args.Has("--json")) {
-        const json top = {{"schemaVersion", 1}, {"archives", documents}};
-        ctx.out << top.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        const json top = {{"schemaVersion", kCliJsonSchemaVersion}, {"archives", documents}};
+        CliPrintJson(ctx.out, top);
     }
     return status;
 }

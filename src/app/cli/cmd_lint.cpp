@@ -34,7 +34,7 @@ int RunServerLint(CliContext& ctx, const CliArgs& args, const SGameInstall& inst
     std::size_t counts[3] = {};
     for (const SMcServerFinding& f : check.findings) ++counts[static_cast<int>(f.severity)];
     if (args.Has("--json")) {
-        using nlohmann::json;
+        using json = CliJson;
         json findings = json::array();
         for (const SMcServerFinding& f : check.findings)
             findings.push_back({{"severity", SeverityName(f.severity)},
@@ -52,7 +52,7 @@ int RunServerLint(CliContext& ctx, const CliArgs& args, const SGameInstall& inst
                      {"compressedSize", item.compressed ? json(*item.compressed) : json(nullptr)}});
             maps.push_back({{"map", map.map}, {"packages", packages}});
         }
-        const json document = {{"schemaVersion", 1},
+        const json document = {{"schemaVersion", kCliJsonSchemaVersion},
                                {"server", args.Positional()[0]},
                                {"game", GameKey(install.game)},
                                {"errors", counts[0]},
@@ -60,7 +60,7 @@ int RunServerLint(CliContext& ctx, const CliArgs& args, const SGameInstall& inst
                                {"notes", counts[2]},
                                {"findings", findings},
                                {"maps", maps}};
-        ctx.out << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        CliPrintJson(ctx.out, document);
     } else {
         ctx.out << "Game: " << GameTitle(install.game) << " (" << CliPrintable(install.ini) << ")\n";
         for (const SMcServerFinding& f : check.findings)
@@ -108,7 +108,7 @@ int RunLint(CliContext& ctx) {
     const std::vector<SMcFinding>& findings = check.findings;
     const std::size_t errors = CountFindings(findings, EMcSeverity::Error);
     if (args.Has("--json")) {
-        using nlohmann::json;
+        using json = CliJson;
         json list = json::array();
         for (const SMcFinding& f : findings)
             list.push_back({{"severity", SeverityName(f.severity)},
@@ -118,7 +118,7 @@ int RunLint(CliContext& ctx) {
                             {"location", JsonTextOrNull(f.location)},
                             {"text", f.text},
                             {"userHasIt", f.userHasIt}});
-        const json document = {{"schemaVersion", 1},
+        const json document = {{"schemaVersion", kCliJsonSchemaVersion},
                                {"project", args.Positional()[0]},
                                {"game", GameKey(check.game)},
                                {"gameReason", check.gameReason},
@@ -126,7 +126,7 @@ int RunLint(CliContext& ctx) {
                                {"warnings", CountFindings(findings, EMcSeverity::Warning)},
                                {"notes", CountFindings(findings, EMcSeverity::Note)},
                                {"findings", list}};
-        ctx.out << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+        CliPrintJson(ctx.out, document);
     } else {
         ctx.out << CliPrintable(GameLine(check)) << "\n";
         for (const SMcFinding& f : findings) ctx.out << CliFindingLine(f) << "\n";
