@@ -107,6 +107,18 @@ SMcArchiveProgress CArchiveJobPoller::Read() {
 
 void CArchiveJobPoller::Cancel() { notification_.SetCancel(true); }
 
+// The first wait of a job: through the view where there is one (a window
+// keeps its event loop running), else on the poller.
+template <typename View, typename Poller>
+std::function<void()> WaitThrough(View* view, Poller& poller) {
+    return [view, &poller] {
+        if (view)
+            view->Wait(poller, kJobPollInterval);
+        else
+            poller.WaitFor(kJobPollInterval);
+    };
+}
+
 int RunJob(CMcDoc& doc, const McDocJob& job, const std::string& title, IDocProgressView* view) {
     auto setFinished = [&doc](bool finished) {
         // A new job starts without the cancel request of an earlier one.
@@ -118,13 +130,7 @@ int RunJob(CMcDoc& doc, const McDocJob& job, const std::string& title, IDocProgr
     CDocJobPoller poller(doc);
     return RunOnWorker(
         setFinished, [&poller] { return poller.IsFinished(); }, [&] { return job(doc); },
-        [&] {
-            if (view)
-                view->Wait(poller, kJobPollInterval);
-            else
-                poller.WaitFor(kJobPollInterval);
-        },
-        [&] {
+        WaitThrough(view, poller), [&] {
             if (view) view->Show(title, poller);
         });
 }
@@ -134,13 +140,7 @@ int RunArchiveJob(CZipNotification& notification, const std::function<int()>& jo
     CArchiveJobPoller poller(notification);
     return RunOnWorker([&notification](bool done) { notification.SetDone(done); },
                        [&notification] { return notification.IsDone(); }, job,
-                       [&] {
-                           if (view)
-                               view->Wait(poller, kJobPollInterval);
-                           else
-                               poller.WaitFor(kJobPollInterval);
-                       },
-                       [&] {
+                       WaitThrough(view, poller), [&] {
                            if (view) view->Show(poller);
                        });
 }

@@ -123,13 +123,7 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     if (release.prepare) release.prepare(doc, output);
     RefuseIrregularInputs(doc, release);
     const SMcGameKnowledge game = CliGame(ctx, args, &doc);
-    SMcCheckOptions check = game.CheckOptions();
-    if (release.check) {
-        // The release's own view: its entry names and the entries the writer adds.
-        SMcCheckOptions view = release.check(doc);
-        check.entryName = std::move(view.entryName);
-        check.generated = std::move(view.generated);
-    }
+    SMcCheckOptions check = release.check ? release.check(doc, game.CheckOptions()) : game.CheckOptions();
     check.allInputs = release.allInputs;
     CliCheckRelease(ctx, release.command, doc, check, output, policy);
 

@@ -26,9 +26,10 @@ struct SCliRelease {
     // for OUT.tar, the UMOD container by suffix, ...); never saved.
     std::function<void(CMcDoc&, const std::string& output)> prepare;
     std::function<SMcReleaseResult(CMcDoc&)> write;
-    // The release check's view of the release (entry names, the entries the
-    // writer adds); nullptr: the check's defaults.
-    std::function<SMcCheckOptions(const CMcDoc&)> check = nullptr;
+    // The release check's options: base (what is known of the user's games)
+    // with this release's view of itself (entry names, the entries the
+    // writer adds); nullptr: base as it is.
+    std::function<SMcCheckOptions(const CMcDoc&, SMcCheckOptions base)> check = nullptr;
     // The extension written for OUT "-", the archive on standard output;
     // nullptr where the command does not write to standard output.
     const char* streamExtension = nullptr;

@@ -28,7 +28,9 @@ int RunGZip(CliContext& ctx) {
                           false,
                           ChooseCompression,
                           WriteGZip,
-                          [](const CMcDoc& doc) { return ReleaseCheckOptions(doc, EMcReleaseKind::GZip); },
+                          [](const CMcDoc& doc, SMcCheckOptions base) {
+                              return ReleaseCheckOptions(doc, EMcReleaseKind::GZip, std::move(base));
+                          },
                           ".tar.gz"});
 }
 

@@ -41,7 +41,9 @@ int RunUmod(CliContext& ctx) {
     std::vector<const char*> extensions;
     for (const auto& [suffix, container] : kContainers) extensions.push_back(suffix);
     return CliRunRelease(ctx, {"umod", extensions, true, Prepare, WriteUmod,
-                               [](const CMcDoc& doc) { return ReleaseCheckOptions(doc, EMcReleaseKind::Umod); },
+                               [](const CMcDoc& doc, SMcCheckOptions base) {
+                              return ReleaseCheckOptions(doc, EMcReleaseKind::Umod, std::move(base));
+                          },
                                ".umod"});
 }
 

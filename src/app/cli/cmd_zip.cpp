@@ -24,7 +24,9 @@ int RunZip(CliContext& ctx) {
                           false,
                           nullptr,
                           WriteZip,
-                          [](const CMcDoc& doc) { return ReleaseCheckOptions(doc, EMcReleaseKind::Zip); },
+                          [](const CMcDoc& doc, SMcCheckOptions base) {
+                              return ReleaseCheckOptions(doc, EMcReleaseKind::Zip, std::move(base));
+                          },
                           ".zip"});
 }
 
