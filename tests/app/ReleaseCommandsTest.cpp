@@ -490,7 +490,9 @@ TEST_F(ReleaseCommandsTest, DashWritesTheArchiveToStandardOutput) {
         EXPECT_TRUE(fs::is_empty(dir / "tmp"));
     }
     // A plain UMOD package too, the same as one written under the name the
-    // stream's temporary file has (the manifest names the package).
+    // stream's temporary file has (the manifest names the package). A readme
+    // without the time of writing: the two are written in different seconds.
+    ASSERT_EQ(Cli("set p.mcp ReadmeTemplate.Text=Fixed").exitCode, 0);
     ASSERT_EQ(Cli("umod p.mcp release.umod").exitCode, 0);
     const CommandResult umod = Cli("umod p.mcp - > piped.umod");
     EXPECT_EQ(umod.exitCode, 0) << umod.err;
