@@ -157,20 +157,24 @@ void CSafeOutput::Commit() {
     if (path_.empty()) Fail(std::strerror(ENOENT));
     if (options_.commit == ESafeCommit::Replace) {
         Rename();
-    } else if (const int error = Fault("rename")) {
-        Abandon(error);
-    } else if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) Abandon(errno);
-        // A file system that cannot refuse in the rename: a hard link can.
-        if (const int fault = Fault("link")) Abandon(fault);
-        if (::link(path_.c_str(), target_.c_str()) == 0) {
-            ::unlink(path_.c_str());
-        } else {
-            if (errno == EEXIST) Abandon(EEXIST);
-            // Nor hard links: the name is looked at first.
-            struct stat st {};
-            if (::lstat(target_.c_str(), &st) == 0) Abandon(EEXIST);
-            Rename();
+    } else {
+        int error = Fault("renameat2");
+        if (!error && ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0)
+            error = errno;
+        if (error) {
+            if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) Abandon(error);
+            // A file system that cannot refuse in the rename: a hard link can.
+            error = Fault("link");
+            if (!error && ::link(path_.c_str(), target_.c_str()) != 0) error = errno;
+            if (error == EEXIST) Abandon(EEXIST);
+            if (error) {
+                // Nor hard links: the name is looked at first.
+                struct stat st {};
+                if (::lstat(target_.c_str(), &st) == 0) Abandon(EEXIST);
+                Rename();
+            } else {
+                ::unlink(path_.c_str());
+            }
         }
     }
     path_.clear();

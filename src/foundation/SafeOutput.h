@@ -91,7 +91,8 @@ private:
 };
 
 // A test's stand-in for the system: called before each call of a safe
-// output that can fail ("write", "fsync", "close", "rename", "link") with
+// output that can fail ("write", "fsync", "close", "rename", "renameat2",
+// "link") with
 // its name; a non-zero errno returned makes that call fail so. Null: none.
 using SafeOutputFault = int (*)(const char* call);
 void SetSafeOutputFault(SafeOutputFault fault);
