@@ -18,6 +18,7 @@
 #include "archive/EntryName.h"
 #include "archive/UmodReader.h"
 #include "foundation/Error.h"
+#include "foundation/FileHandle.h"
 #include "foundation/TempFiles.h"
 #include "foundation/Text.h"
 
@@ -37,10 +38,6 @@ bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
     return name.size() >= suffix.size() &&
            StrEqualNoCase(std::string_view(name).substr(name.size() - suffix.size()), suffix);
 }
-
-struct FdCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 class CExtractor {
 public:
@@ -201,13 +198,13 @@ private:
                                                   {static_cast<time_t>(*mtime), 0}};
                 ::futimens(::fileno(file_.get()), times);  // a date out of range keeps the time of unpacking
             }
-            if (std::fclose(file_.release()) != 0) Fail();
+            file_.Close(target_.string());
         }
 
     private:
         [[noreturn]] void Fail() const { throw CError(target_.string(), std::strerror(errno ? errno : EIO)); }
         fs::path target_;
-        mutable std::unique_ptr<std::FILE, FdCloser> file_;
+        mutable CFileHandle file_;
     };
 
     CFileOut Create(const std::string& path) {

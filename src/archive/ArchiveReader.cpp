@@ -14,6 +14,7 @@
 
 #include "archive/UmodReader.h"
 #include "foundation/Error.h"
+#include "foundation/FileHandle.h"
 #include "foundation/Text.h"
 
 namespace {
@@ -26,9 +27,9 @@ constexpr std::uint64_t kZip64Count = 0xFFFF;
 // record is there (within the last 64 KiB and 22 bytes, a comment included)
 // and its central directory lies before it, inside the file.
 std::optional<std::uint64_t> ZipCentralCount(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const CFileHandle file = CFileHandle::Open(path, "rb");
+    std::FILE* f = file.get();
     if (!f) return std::nullopt;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(f, &std::fclose);
     if (std::fseek(f, 0, SEEK_END) != 0) return std::nullopt;
     const long size = std::ftell(f);
     constexpr long kRecord = 22;

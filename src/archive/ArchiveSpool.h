@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FileHandle.h"
+
 class CArchiveSpool {
 public:
     static constexpr std::uint64_t kDefaultMemoryLimit = std::uint64_t{16} << 20;
@@ -31,13 +33,9 @@ public:
     const std::string& GetName() const { return name_; }
 
 private:
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     std::string name_;
     std::uint64_t memoryLimit_;
     std::uint64_t size_ = 0;
     std::vector<unsigned char> memory_;
-    std::unique_ptr<std::FILE, Closer> file_;
+    CFileHandle file_;
 };

@@ -77,7 +77,5 @@ void CGzipFile::Close() {
         trailer[4 + k] = static_cast<unsigned char>(size >> (8 * k));
     }
     Put(trailer, sizeof trailer);
-    std::FILE* file = file_.release();
-    errno = 0;
-    if (std::fclose(file) != 0) throw CError(path_, ErrnoText());
+    file_.Close(path_);
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "archive/ChunkDeflate.h"
+#include "foundation/FileHandle.h"
 
 // The libdeflate level of a gzip member at a zlib level (-1 for zlib's
 // default): zlib's default compresses at the level chosen for the format.
@@ -43,12 +44,8 @@ public:
 private:
     void Put(const void* data, std::size_t size);
 
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
     std::string path_;
-    std::unique_ptr<std::FILE, Closer> file_;
+    CFileHandle file_;
     CChunkDeflate deflate_;
     Progress progress_;
     bool finished_ = false;

@@ -14,6 +14,7 @@
 #include "archive/GzipFile.h"
 #include "archive/ZipStreamTar.h"
 #include "foundation/Error.h"
+#include "foundation/FileHandle.h"
 #include "foundation/NewFile.h"
 
 namespace {
@@ -28,31 +29,25 @@ class CTarOutput {
 public:
     explicit CTarOutput(const std::string& path) : path_(path) {
         errno = 0;
-        file_ = CreateNewStream(path);
+        file_.reset(CreateNewStream(path));
         if (!file_) throw CError(path, ErrnoText());
-        std::setvbuf(file_, nullptr, _IOFBF, 1 << 17);
-    }
-    ~CTarOutput() {
-        if (file_) std::fclose(file_);
+        std::setvbuf(file_.get(), nullptr, _IOFBF, 1 << 17);
     }
     CTarOutput(const CTarOutput&) = delete;
     CTarOutput& operator=(const CTarOutput&) = delete;
 
     void Write(const unsigned char* data, std::size_t count) {
         errno = 0;
-        if (count && std::fwrite(data, 1, count, file_) != count) throw CError(path_, ErrnoText());
+        if (count && std::fwrite(data, 1, count, file_.get()) != count) throw CError(path_, ErrnoText());
     }
 
     void Close() {
-        std::FILE* file = file_;
-        file_ = nullptr;
-        errno = 0;
-        if (std::fclose(file) != 0) throw CError(path_, ErrnoText());
+        file_.Close(path_);
     }
 
 private:
     std::string path_;
-    std::FILE* file_ = nullptr;
+    CFileHandle file_;
 };
 
 }  // namespace

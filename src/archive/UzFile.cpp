@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "foundation/Error.h"
+#include "foundation/FileHandle.h"
 #include "foundation/NewFile.h"
 #include "foundation/TempFiles.h"
 #include "foundation/Text.h"
@@ -439,10 +440,7 @@ UzBytes Uz2Decode(UzView file, const std::string& label, std::size_t limit) {
 // --- files -----------------------------------------------------------------
 
 UzBytes UzReadFile(const std::string& path) {
-    struct SCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, SCloser> file(std::fopen(path.c_str(), "rb"));
+    const CFileHandle file = CFileHandle::Open(path, "rb");
     if (!file) throw CError(path, std::strerror(errno));
     UzBytes bytes;
     constexpr std::size_t kPiece = 1 << 20;

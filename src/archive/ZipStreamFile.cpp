@@ -23,9 +23,7 @@ std::string CheckedPath(const char* path) {
 CZipStreamFile::CZipStreamFile(const char* path) : name_(CheckedPath(path)) {}
 CZipStreamFile::CZipStreamFile(const std::string& path) : name_(CheckedPath(path.c_str())) {}
 
-CZipStreamFile::~CZipStreamFile() {
-    if (file_) std::fclose(file_);
-}
+CZipStreamFile::~CZipStreamFile() = default;
 
 void CZipStreamFile::Fail(const char* message) const { throw CError(name_, message); }
 void CZipStreamFile::FailErrno(int error) const { throw CError(name_, std::strerror(error ? error : EIO)); }
@@ -43,7 +41,7 @@ void CZipStreamFile::Open(const char* mode) {
         FailErrno(errno);
     }
     std::setvbuf(file, nullptr, _IOFBF, kFileBuffer);
-    file_ = file;
+    file_.reset(file);
 }
 
 void CZipStreamFile::CreateNew() {
@@ -56,7 +54,7 @@ void CZipStreamFile::CreateNew() {
         FailErrno(errno);
     }
     std::setvbuf(file, nullptr, _IOFBF, kFileBuffer);
-    file_ = file;
+    file_.reset(file);
     readOnly_ = false;
 }
 
@@ -66,47 +64,38 @@ void CZipStreamFile::OpenRead() {
 }
 
 void CZipStreamFile::Close() {
-    if (!file_) return;
-    std::FILE* file = file_;
-    file_ = nullptr;
-    errno = 0;
-    const bool flushed = readOnly_ || std::fflush(file) == 0;
-    const int flushError = errno;
-    errno = 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!flushed) FailErrno(flushError);
-    if (!closed) FailErrno(errno);
+    file_.Close(name_);
 }
 
-bool CZipStreamFile::CanSeek() { return file_ != nullptr; }
-bool CZipStreamFile::CanRead() { return file_ != nullptr; }
-bool CZipStreamFile::CanWrite() { return file_ != nullptr && !readOnly_; }
+bool CZipStreamFile::CanSeek() { return static_cast<bool>(file_); }
+bool CZipStreamFile::CanRead() { return static_cast<bool>(file_); }
+bool CZipStreamFile::CanWrite() { return file_ && !readOnly_; }
 
 void CZipStreamFile::Seek(std::int64_t offset, int origin) {
     RequireOpen();
     const int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
     errno = 0;
-    if (::fseeko(file_, static_cast<off_t>(offset), whence) != 0) FailErrno(errno);
+    if (::fseeko(file_.get(), static_cast<off_t>(offset), whence) != 0) FailErrno(errno);
 }
 
 std::int64_t CZipStreamFile::Tell() {
     RequireOpen();
     errno = 0;
-    const off_t position = ::ftello(file_);
+    const off_t position = ::ftello(file_.get());
     if (position < 0) FailErrno(errno);
     return position;
 }
 
 bool CZipStreamFile::IsEof() {
     RequireOpen();
-    return std::feof(file_) != 0;
+    return std::feof(file_.get()) != 0;
 }
 
 std::size_t CZipStreamFile::Read(void* buffer, std::size_t count) {
     RequireOpen();
     errno = 0;
-    const std::size_t got = std::fread(buffer, 1, count, file_);
-    if (std::ferror(file_)) FailErrno(errno);
+    const std::size_t got = std::fread(buffer, 1, count, file_.get());
+    if (std::ferror(file_.get())) FailErrno(errno);
     return got;
 }
 
@@ -115,8 +104,8 @@ std::size_t CZipStreamFile::Write(const void* buffer, std::size_t count) {
     if (count == 0) return 0;
     if (readOnly_) Fail("Stream is read only");
     errno = 0;
-    const std::size_t put = std::fwrite(buffer, 1, count, file_);
-    if (put != count || std::ferror(file_)) FailErrno(errno);
+    const std::size_t put = std::fwrite(buffer, 1, count, file_.get());
+    if (put != count || std::ferror(file_.get())) FailErrno(errno);
     return put;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "archive/ZipStream.h"
+#include "foundation/FileHandle.h"
 
 class CZipStreamFile : public IZipStream {
 public:
@@ -45,6 +46,6 @@ private:
     void Open(const char* mode);
 
     std::string name_;
-    std::FILE* file_ = nullptr;
+    CFileHandle file_;
     bool readOnly_ = false;
 };

@@ -28,8 +28,7 @@ CZipStreamTar::CZipStreamTar(const CTarFile_l& entries) : entries_(entries) { st
 CZipStreamTar::~CZipStreamTar() { CloseFile(); }
 
 void CZipStreamTar::CloseFile() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    file_.reset();
 }
 
 void CZipStreamTar::Seek(std::int64_t, int) { throw CError("Unable to seek tar stream"); }
@@ -77,7 +76,7 @@ void CZipStreamTar::StartEntry() {
         MakeHeader(block_, entry.GetName(), static_cast<std::uint64_t>(st.st_size), st.st_mtime);
         std::FILE* file = std::fopen(path.c_str(), "rb");
         if (!file) throw CError(path, std::strerror(errno));
-        file_ = file;
+        file_.reset(file);
         currentPath_ = path;
         size_ = static_cast<std::uint64_t>(st.st_size);
     } else {
@@ -109,8 +108,8 @@ void CZipStreamTar::NextBlock() {
     if (take < sizeof block_) std::memset(block_ + take, 0, sizeof block_ - take);
     if (file_) {
         errno = 0;
-        const std::size_t got = std::fread(block_, 1, take, file_);
-        if (std::ferror(file_)) throw CError(currentPath_, std::strerror(errno ? errno : EIO));
+        const std::size_t got = std::fread(block_, 1, take, file_.get());
+        if (std::ferror(file_.get())) throw CError(currentPath_, std::strerror(errno ? errno : EIO));
         if (got != take) throw CError(currentPath_, "File size changed");
     } else {
         std::memcpy(block_, memory_, take);
@@ -125,8 +124,8 @@ void CZipStreamTar::NextBlock() {
 std::size_t CZipStreamTar::ReadWholeBlocks(unsigned char* out, std::size_t room) {
     const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left_, room)) / 512 * 512;
     errno = 0;
-    const std::size_t got = std::fread(out, 1, take, file_);
-    if (std::ferror(file_)) throw CError(currentPath_, std::strerror(errno ? errno : EIO));
+    const std::size_t got = std::fread(out, 1, take, file_.get());
+    if (std::ferror(file_.get())) throw CError(currentPath_, std::strerror(errno ? errno : EIO));
     if (got != take) throw CError(currentPath_, "File size changed");
     left_ -= take;
     produced_ += take;

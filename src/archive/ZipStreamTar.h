@@ -18,6 +18,7 @@
 #include "archive/TarFile.h"
 #include "archive/ZipNotification.h"
 #include "archive/ZipStream.h"
+#include "foundation/FileHandle.h"
 
 class CZipStreamTar : public IZipStream {
 public:
@@ -57,7 +58,7 @@ private:
     int endBlocks_ = 0;  // zero blocks given after the last entry
     unsigned char block_[512];
     std::size_t blockPos_ = 512;
-    std::FILE* file_ = nullptr;
+    CFileHandle file_;
     const unsigned char* memory_ = nullptr;
     std::uint64_t left_ = 0;  // data bytes of the current entry still to give
     std::string currentName_;

@@ -38,8 +38,7 @@ std::uint64_t EntryLength(const CUmodItem& item) {
 CZipStreamUmod::~CZipStreamUmod() { CloseFile(); }
 
 void CZipStreamUmod::CloseFile() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    file_.reset();
 }
 
 void CZipStreamUmod::PutCompactIndex(std::vector<unsigned char>& out, std::uint64_t value) {
@@ -160,12 +159,12 @@ std::size_t CZipStreamUmod::ReadData(unsigned char* out, std::size_t count) {
     if (item.sourcePath) {
         const std::string& path = *item.sourcePath;
         if (!file_) {
-            file_ = std::fopen(path.c_str(), "rb");
+            file_ = CFileHandle::Open(path, "rb");
             if (!file_) throw CError(path, std::strerror(errno));
         }
         errno = 0;
-        const std::size_t got = std::fread(out, 1, want, file_);
-        if (std::ferror(file_)) throw CError(path, std::strerror(errno ? errno : EIO));
+        const std::size_t got = std::fread(out, 1, want, file_.get());
+        if (std::ferror(file_.get())) throw CError(path, std::strerror(errno ? errno : EIO));
         if (got != want) throw CError(path, "File size changed");
     } else {
         std::memcpy(out, item.data + given_, want);

@@ -19,6 +19,7 @@
 #include "archive/UmodCrc32.h"
 #include "archive/UmodItem.h"
 #include "archive/ZipStream.h"
+#include "foundation/FileHandle.h"
 
 class CZipStreamUmod : public IZipStream {
 public:
@@ -61,7 +62,7 @@ private:
     std::size_t current_ = 0;
     Phase phase_ = kData;
     bool started_ = false;
-    std::FILE* file_ = nullptr;
+    CFileHandle file_;
     std::int64_t given_ = 0;  // bytes of the current item's data given out
     std::vector<unsigned char> pending_;
     std::size_t pendingPos_ = 0;

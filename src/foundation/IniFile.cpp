@@ -8,11 +8,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 
 #include "foundation/Error.h"
+#include "foundation/FileHandle.h"
 #include "foundation/NewFile.h"
+#include "foundation/SafeOutput.h"
 #include "foundation/Text.h"
 
 namespace {
@@ -26,10 +26,6 @@ constexpr std::size_t kLinePiece = 2046;
     throw CError(std::strerror(error));
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Reads the next line piece (at most kLinePiece bytes, the LF included) and
 // trims it. A 0 byte ends the line's text. False at the end of the input.
@@ -187,7 +183,7 @@ void CWinIniFile::Load(const std::string& path) {
     // the program; only regular files (and folders, which fail to read) pass.
     struct stat st {};
     const int fd = OpenRegularFile(path, st, true);
-    FilePtr file(::fdopen(fd, "r"));
+    const CFileHandle file(::fdopen(fd, "r"));
     if (!file) {
         const int error = errno;
         ::close(fd);
@@ -213,12 +209,9 @@ void CWinIniFile::Load(const std::string& path) {
 
 void CWinIniFile::WriteTo(std::FILE* stream) const {
     for (const CWinIniSection& section : sections_) section.Write(stream);
-    if (std::fflush(stream) != 0) ThrowSystemError(errno);
-    if (::fsync(::fileno(stream)) != 0) ThrowSystemError(errno);
 }
 
 void CWinIniFile::Save(const std::string& path, const char* unchanged) const {
-    namespace fs = std::filesystem;
     // Refused before anything is written: lines that would not read back.
     for (const CWinIniSection& section : sections_)
         for (const CWinIniItem& item : section.GetItems())
@@ -226,56 +219,30 @@ void CWinIniFile::Save(const std::string& path, const char* unchanged) const {
                 throw CError(section.GetName(), item.GetName(), problem);
 
     // Through a symbolic link, replace the file it names, not the link.
-    std::string target = path;
-    std::error_code ec;
-    if (fs::is_symlink(path, ec)) {
-        fs::path resolved = fs::canonical(path, ec);
-        if (!ec) target = resolved.string();
-    }
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode))
-        throw CError(path, S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
+    std::optional<struct stat> old;
+    const std::string target = ReplacedFile(path, old);
     // A file its owner made read-only stays as it is (even for a user whom
     // the system lets write anything).
-    if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
-        throw CError(path, std::strerror(errno == 0 || (old.st_mode & 0222) == 0 ? EACCES : errno));
+    if (old && ((old->st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+        throw CError(path, std::strerror(errno == 0 || (old->st_mode & 0222) == 0 ? EACCES : errno));
 
     // Whatever stops the save leaves the file as it was: the contents go to
     // a new file that takes the old one's place only when complete. Where no
     // new file can be made, the save is refused; the file is never rewritten
     // in place, where a full disk would leave it cut short.
-    const auto fail = [&](const std::string& reason) {
-        if (exists && unchanged) throw CError(path, reason, unchanged);
-        throw CError(path, reason);
-    };
-    std::string temp;
-    const int fd = CreateSiblingFile(target, temp, 0666);
-    if (fd < 0) {
-        const int error = errno;
-        if (exists && (error == EACCES || error == EPERM || error == EROFS))
-            fail(std::string("No new file can be made in its folder (") + std::strerror(error) + ")");
-        fail(std::strerror(error));
+    SSafeOutputOptions options;
+    options.name = path;
+    if (old && unchanged) options.note = unchanged;
+    options.durable = true;
+    options.explainFolder = true;
+    if (old) options.permissions = old->st_mode & 07777;
+    CSafeOutput output(target, options);
+    try {
+        WriteTo(output.Stream());
+    } catch (const CError& e) {
+        output.Fail(e.GetMessage());
     }
-    if (exists) ::fchmod(fd, old.st_mode & 07777);
-    FilePtr file(::fdopen(fd, "w"));
-    std::string reason;
-    if (!file) {
-        reason = std::strerror(errno);
-        ::close(fd);
-    } else {
-        try {
-            WriteTo(file.get());
-        } catch (const CError& e) {
-            reason = e.GetMessage();
-        }
-        if (std::fclose(file.release()) != 0 && reason.empty()) reason = std::strerror(errno ? errno : EIO);
-    }
-    if (reason.empty() && std::rename(temp.c_str(), target.c_str()) != 0) reason = std::strerror(errno);
-    if (!reason.empty()) {
-        ::unlink(temp.c_str());
-        fail(reason);
-    }
+    output.Commit();
 }
 
 void CWinIniFile::AddSection(const CWinIniSection& section) {

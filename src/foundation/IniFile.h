@@ -118,7 +118,7 @@ public:
     CWinIniItem_l GetAll(std::string_view section, std::string_view key) const;
 
 private:
-    // Every section, flushed and synced to the disk.
+    // Every section.
     void WriteTo(std::FILE* stream) const;
     CWinIniSection_l sections_;
     std::unordered_map<std::string, std::size_t> index_;  // name -> position in sections_

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <unordered_set>
@@ -126,13 +127,31 @@ int OpenRegularFile(const std::string& path, struct stat& st, bool allowFolder) 
     return fd;
 }
 
-void WriteAll(int fd, const void* data, std::size_t size, const std::string& label) {
+int TryWriteAll(int fd, const void* data, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
     while (size > 0) {
         const ssize_t put = ::write(fd, p, size);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) throw CError(label, std::strerror(put < 0 ? errno : ENOSPC));
+        if (put <= 0) return put < 0 ? errno : ENOSPC;
         p += put;
         size -= static_cast<std::size_t>(put);
     }
+    return 0;
+}
+
+void WriteAll(int fd, const void* data, std::size_t size, const std::string& label) {
+    if (const int error = TryWriteAll(fd, data, size)) throw CError(label, std::strerror(error));
+}
+
+mode_t ProcessUmask() {
+    static const mode_t mask = [] {
+        // Where the system tells it (Linux 4.7 on), nothing changes it.
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+        const mode_t read = ::umask(0);
+        ::umask(read);
+        return read;
+    }();
+    return mask;
 }

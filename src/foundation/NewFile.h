@@ -35,6 +35,13 @@ int OpenRegularFile(const std::string& path, struct stat& st, bool allowFolder =
 
 // Writes all size bytes to fd; errors are CError(label, system error).
 void WriteAll(int fd, const void* data, std::size_t size, const std::string& label);
+// The same, returning 0 or the errno of the failure.
+int TryWriteAll(int fd, const void* data, std::size_t size);
+
+// The process's umask, read once and never changed: setting it to read it
+// back would change it meanwhile for every thread creating files. The
+// programs call it first thing, before any thread starts.
+mode_t ProcessUmask();
 
 // Removes the regular files in folder that CreateSiblingFile made for a
 // target of one of the names given (file names without folder) and that a

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/Error.h"
+#include "foundation/FileHandle.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ std::string CSha1::HexDigest() {
 }
 
 std::string FileSha1(const std::string& path) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    const CFileHandle file = CFileHandle::Open(path, "rb");
     if (!file) throw CError(path, std::strerror(errno));
     CSha1 sha;
     std::vector<char> buffer(1 << 16);

@@ -22,7 +22,9 @@
 #include "archive/ChunkDeflate.h"
 #include "archive/ZipNotification.h"
 #include "foundation/Error.h"
+#include "foundation/FileHandle.h"
 #include "foundation/NewFile.h"
+#include "foundation/SafeOutput.h"
 #include "foundation/Text.h"
 #include "packaging/ReleaseJob.h"
 #include "project/GameInstall.h"
@@ -34,67 +36,35 @@ namespace {
 constexpr std::uint32_t kPackageSignature = 0x9E2A83C1u;
 constexpr std::uint16_t kFirstUz2Version = 100;
 
-struct SFileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, SFileCloser>;
-
 // A compressed file waiting beside its output under a temporary name
-// (CreateSiblingFile) until the job commits it; deleted unless committed.
+// (CSafeOutput) until the job commits it; deleted unless committed. An
+// existing file at the output's name is replaced only when allowed.
 class CPendingFile {
 public:
-    explicit CPendingFile(const std::string& output) : output_(output) {
-        fd_ = CreateSiblingFile(output, path_);
-        if (fd_ < 0) throw CError(output_, std::strerror(errno));
-    }
-    ~CPendingFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    CPendingFile(const CPendingFile&) = delete;
-    CPendingFile& operator=(const CPendingFile&) = delete;
+    CPendingFile(const std::string& output, bool replace) : file_(output, Options(replace)) {}
 
-    const std::string& Path() const { return path_; }
-    std::uint64_t Size() const { return size_; }
+    const std::string& Path() const { return file_.Path(); }
+    std::uint64_t Size() const { return file_.Size(); }
 
-    void Append(const unsigned char* p, std::size_t size) {
-        WriteAll(fd_, p, size, output_);
-        size_ += size;
-    }
-    void Write(const UzBytes& bytes, mode_t mode) {
+    void Append(const unsigned char* p, std::size_t size) { file_.Write(p, size); }
+    void Write(const UzBytes& bytes) {
         Append(bytes.data(), bytes.size());
-        Close(mode);
+        file_.Finish();
     }
-    void Close(mode_t mode) {
-        ::fchmod(fd_, mode);
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) throw CError(output_, std::strerror(errno));
-    }
-
-    // Gives the file its name; an existing file there is replaced only
-    // when allowed.
-    void Commit(bool replace) {
-        if (replace) {
-            if (::rename(path_.c_str(), output_.c_str()) != 0) throw CError(output_, std::strerror(errno));
-        } else if (::link(path_.c_str(), output_.c_str()) == 0) {
-            ::unlink(path_.c_str());
-        } else if (errno == EEXIST) {
-            throw CError(output_, "File exists");
-        } else {
-            // A file system without hard links.
-            struct stat st {};
-            if (::lstat(output_.c_str(), &st) == 0) throw CError(output_, "File exists");
-            if (::rename(path_.c_str(), output_.c_str()) != 0) throw CError(output_, std::strerror(errno));
-        }
-        path_.clear();
-    }
+    void Commit() { file_.Commit(); }
 
 private:
-    std::string output_;
-    std::string path_;
-    int fd_ = -1;
-    std::uint64_t size_ = 0;
+    static SSafeOutputOptions Options(bool replace) {
+        SSafeOutputOptions options;
+        options.commit = replace ? ESafeCommit::Replace : ESafeCommit::NoReplace;
+        options.durable = true;
+        options.createMode = 0600;
+        // Made 0600, then readable as any other file the user writes.
+        options.permissions = 0666 & ~ProcessUmask();
+        return options;
+    }
+
+    CSafeOutput file_;
 };
 
 // Decoded data on its way into a pending file.
@@ -107,13 +77,6 @@ public:
 private:
     CPendingFile& file_;
 };
-
-// Files the user writes are readable as any other (mkostemp makes 0600).
-mode_t UserFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 class CCancelled {};
 
@@ -139,7 +102,7 @@ EUzFormat RedirectFormatOf(std::uint16_t packageVersion) {
 }
 
 std::optional<std::uint16_t> RedirectPackageVersionOf(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+    const CFileHandle file = CFileHandle::Open(path, "rb");
     if (!file) throw CError(path, std::strerror(errno));
     std::array<unsigned char, 6> head{};
     const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
@@ -190,7 +153,7 @@ std::string RedirectFingerprint(const unsigned char* data, std::size_t size) {
 }
 
 std::string RedirectFileFingerprint(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"));
+    const CFileHandle file = CFileHandle::Open(path, "rb");
     if (!file) throw CError(path, std::strerror(errno));
     CFingerprint f;
     std::vector<unsigned char> piece(1 << 20);
@@ -266,7 +229,6 @@ SMcRedirectResult WriteRedirectFiles(CZipNotification& n, const SMcRedirectOptio
         n.SetTotalFiles(static_cast<std::int32_t>(result.files.size()));
         n.SetTotalBytes(static_cast<std::uint32_t>(totalBytes));
         pending.resize(result.files.size());
-        const mode_t mode = UserFileMode();
 
         const unsigned threads =
             std::max(1u, std::min<unsigned>(options.threads ? options.threads : DeflateThreadCount(),
@@ -316,8 +278,8 @@ SMcRedirectResult WriteRedirectFiles(CZipNotification& n, const SMcRedirectOptio
                                               : Uz2Decode(packed, file.output, data.size()) == data;
                         if (!same) throw CError(file.output, "Decoded again, it differs from the package");
                         checkpoint();
-                        auto written = std::make_unique<CPendingFile>(file.output);
-                        written->Write(packed, mode);
+                        auto written = std::make_unique<CPendingFile>(file.output, options.replace);
+                        written->Write(packed);
                         pending[index] = std::move(written);
                         file.written = true;
                     }
@@ -353,7 +315,7 @@ SMcRedirectResult WriteRedirectFiles(CZipNotification& n, const SMcRedirectOptio
             throw CError(names, std::string(kRedirectNothingWritten) + ", not smaller than the package");
         }
         for (std::size_t i = 0; i < pending.size(); ++i)
-            if (pending[i]) pending[i]->Commit(options.replace);
+            if (pending[i]) pending[i]->Commit();
     });
     pending.clear();
     return result;
@@ -377,7 +339,7 @@ SMcUncompressed UncompressRedirect(const std::string& path, const std::string& f
     RemoveSiblingLeftovers(where, {name});
     struct stat st {};
     if (!replace && ::lstat(result.output.c_str(), &st) == 0) throw CError(result.output, "File exists");
-    CPendingFile file(result.output);
+    CPendingFile file(result.output, replace);
     CPendingStage stage(file);
     UzDecodeFile(path, stage);
     if (file.Size() == 0) throw CError(path, "Decodes to an empty file");
@@ -390,7 +352,6 @@ SMcUncompressed UncompressRedirect(const std::string& path, const std::string& f
                          StrReplaceAll(e.GetMessage(), file.Path(), name));
         }
     }
-    file.Close(UserFileMode());
-    file.Commit(replace);
+    file.Commit();
     return result;
 }

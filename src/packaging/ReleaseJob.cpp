@@ -15,7 +15,7 @@
 
 #include "archive/ZipNotification.h"
 #include "foundation/Error.h"
-#include "foundation/NewFile.h"
+#include "foundation/SafeOutput.h"
 #include "foundation/Text.h"
 #include "platform/FileStatus.h"
 #include "project/McDoc.h"
@@ -35,59 +35,45 @@ private:
 };
 
 // The file a job writes before it takes the place of the output: a new
-// sibling of the output (CreateSiblingFile). The name is picked by creating
-// the file; the file is then removed again, as the writers create their file
-// themselves, exclusively, so that nothing planted at the name meanwhile is
-// written through. Whatever is at that name is deleted unless Commit has
-// moved it into place.
+// sibling of the output (CSafeOutput). Only its name is picked here, as the
+// writers create their file themselves, exclusively, so that nothing planted
+// at the name meanwhile is written through. Whatever is at that name is
+// deleted unless Commit has moved it into place.
 class CPendingOutput {
 public:
-    explicit CPendingOutput(const std::string& outputPath) : output_(outputPath), target_(outputPath) {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        // Through a symbolic link, replace the file it names, not the link.
-        if (fs::is_symlink(outputPath, ec)) {
-            const fs::path resolved = fs::canonical(outputPath, ec);
-            if (!ec) target_ = resolved.string();
-        }
-        struct stat old {};
-        if (::stat(target_.c_str(), &old) == 0) {
-            if (!S_ISREG(old.st_mode))
-                throw CError(output_, S_ISDIR(old.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
-            mode_ = old.st_mode & 07777;
-        }
+    explicit CPendingOutput(const std::string& outputPath) : CPendingOutput(Plan(outputPath)) {}
 
-        std::string created;
-        const int fd = CreateSiblingFile(target_, created);
-        if (fd < 0) throw CError(output_, std::strerror(errno));
-        ::close(fd);
-        ::unlink(created.c_str());
-        path_ = std::move(created);
-    }
-    ~CPendingOutput() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    CPendingOutput(const CPendingOutput&) = delete;
-    CPendingOutput& operator=(const CPendingOutput&) = delete;
-
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return output_.Path(); }
 
     // Moves the written file into the output's place.
-    void Commit() {
-        // The new archive keeps the permissions of the one it replaces.
-        if (mode_) ::chmod(path_.c_str(), *mode_);
-        if (::rename(path_.c_str(), target_.c_str()) != 0) throw CError(output_, std::strerror(errno));
-        path_.clear();
-    }
+    void Commit() { output_.Commit(); }
 
     // The message with every mention of the temporary file naming the output.
-    std::string Translate(const std::string& message) const { return StrReplaceAll(message, path_, output_); }
+    std::string Translate(const std::string& message) const {
+        return Path().empty() ? message : StrReplaceAll(message, Path(), output_.Name());
+    }
 
 private:
-    std::string output_;
-    std::string target_;
-    std::string path_;
-    std::optional<mode_t> mode_;  // of the file the output replaces
+    struct SPlan {
+        std::string target;
+        SSafeOutputOptions options;
+    };
+    explicit CPendingOutput(SPlan plan) : output_(std::move(plan.target), std::move(plan.options)) {}
+
+    static SPlan Plan(const std::string& outputPath) {
+        SPlan plan;
+        plan.options.name = outputPath;
+        plan.options.nameOnly = true;
+        plan.options.durable = true;
+        // Through a symbolic link, replace the file it names, not the link;
+        // the new archive keeps the permissions of the one it replaces.
+        std::optional<struct stat> old;
+        plan.target = ReplacedFile(outputPath, old);
+        if (old) plan.options.permissions = old->st_mode & 07777;
+        return plan;
+    }
+
+    CSafeOutput output_;
 };
 
 }  // namespace

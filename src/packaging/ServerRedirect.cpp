@@ -20,6 +20,7 @@
 #include "foundation/Error.h"
 #include "foundation/IniFile.h"
 #include "foundation/NewFile.h"
+#include "foundation/SafeOutput.h"
 #include "foundation/Text.h"
 #include "packaging/ReleaseJob.h"
 #include "project/McDependencies.h"
@@ -200,21 +201,11 @@ void SaveState(const std::string& path, const State& state) {
         text += name + "\t" + e.source + "\t" + std::to_string(e.size) + "\t" + std::to_string(e.time) +
                 "\t" + e.fingerprint + "\t" + std::to_string(e.outSize) + "\t" + std::to_string(e.outTime) +
                 "\t" + std::to_string(e.signature) + "\n";
-    std::string temp;
-    const int fd = CreateSiblingFile(path, temp);
-    if (fd < 0) throw CError(path, std::strerror(errno));
-    try {
-        WriteAll(fd, text.data(), text.size(), path);
-    } catch (const CError&) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw CError(path, std::strerror(error));
-    }
+    SSafeOutputOptions options;
+    options.createMode = 0600;
+    CSafeOutput output(path, options);
+    output.Write(text.data(), text.size());
+    output.Commit();
 }
 
 bool NoTabOrLineEnd(const std::string& text) {

@@ -16,6 +16,7 @@
 #include "archive/ZipStreamUmod.h"
 #include "foundation/CodePage.h"
 #include "foundation/Error.h"
+#include "foundation/FileHandle.h"
 #include "foundation/NewFile.h"
 #include "foundation/Text.h"
 #include "packaging/ReadmeTemplate.h"
@@ -76,17 +77,13 @@ void WriteGzipped(CZipStreamUmod& stream, CZipNotification& n, const std::string
 }
 
 void WritePlain(CZipStreamUmod& stream, CZipNotification& n, const std::string& path) {
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, FileCloser> file(CreateNewStream(path));
+    CFileHandle file(CreateNewStream(path));
     if (!file) throw CError(path, std::strerror(errno));
     CopyPackage(stream, n, [&](const unsigned char* data, std::size_t size) {
         if (std::fwrite(data, 1, size, file.get()) != size)
             throw CError(path, std::strerror(errno ? errno : EIO));
     });
-    if (std::fflush(file.get()) != 0) throw CError(path, std::strerror(errno));
-    if (std::fclose(file.release()) != 0) throw CError(path, std::strerror(errno));
+    file.Close(path);
 }
 
 }  // namespace

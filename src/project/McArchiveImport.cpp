@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "foundation/FileHandle.h"
 #include "foundation/Text.h"
 #include "project/McDoc.h"
 
@@ -21,11 +22,10 @@ using SettingMap = std::map<std::string, std::map<std::string, std::string>>;
 
 SettingMap ReadSettings(const std::string& path) {
     SettingMap settings;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const CFileHandle f = CFileHandle::Open(path, "rb");
     if (!f) return settings;
     std::string text(std::size_t{1} << 16, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    std::fclose(f);
+    text.resize(std::fread(text.data(), 1, text.size(), f.get()));
     std::string section;
     std::size_t at = 0;
     while (at < text.size()) {

@@ -26,6 +26,7 @@
 #include <optional>
 #include <sys/stat.h>
 
+#include "foundation/FileHandle.h"
 #include "foundation/Text.h"
 #include "project/McFile.h"
 #include "project/McPackageFile.h"
@@ -60,11 +61,10 @@ bool IsRegularFile(const std::string& path) {
 
 bool IsExe(const std::string& path) {
     if (!IsRegularFile(path)) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const CFileHandle f = CFileHandle::Open(path, "rb");
     if (!f) return false;
     unsigned char head[2] = {0, 0};
-    const bool read = std::fread(head, 1, 2, f) == 2;
-    std::fclose(f);
+    const bool read = std::fread(head, 1, 2, f.get()) == 2;
     return read && head[0] == 'M' && head[1] == 'Z';
 }
 

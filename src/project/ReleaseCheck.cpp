@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "foundation/Error.h"
+#include "foundation/FileHandle.h"
 #include "foundation/Text.h"
 #include "platform/FileStatus.h"
 #include "platform/PathParts.h"
@@ -77,14 +78,13 @@ bool IsNameChar(char c) {
 // Object=(Name=Pkg.Class,...)) and a value that is one bare name
 // (ServerPackages=Pkg).
 void NamedInConfiguration(const std::string& path, std::unordered_set<std::string>& names) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const CFileHandle f = CFileHandle::Open(path, "rb");
     if (!f) return;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     std::string text(ec ? 0 : static_cast<std::size_t>(std::min<std::uintmax_t>(size, kConfigReadLimit)),
                      '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), f));
-    std::fclose(f);
+    text.resize(std::fread(text.data(), 1, text.size(), f.get()));
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find_first_of("\r\n", at);
@@ -270,9 +270,7 @@ private:
                 path + ": " + (status ? "Not a regular file" : "No such file") + "; left out");
             return s;
         }
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-            std::fclose(f);
-        } else {
+        if (!CFileHandle::Open(path, "rb")) {
             Add(EMcFindingKind::MissingInput, EMcSeverity::Error, {path},
                 path + ": Cannot be read (" + std::strerror(errno) + "); left out");
             return s;

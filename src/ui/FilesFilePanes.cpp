@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/Error.h"
+#include "foundation/FileHandle.h"
 #include "foundation/Text.h"
 #include "packaging/ReadmeTemplate.h"
 #include "platform/FileStatus.h"
@@ -24,11 +25,6 @@
 #include "ui/UiControls.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 QPlainTextEdit* MakeMemo(const QString& objectName, QWidget* parent) {
     auto* memo = new QPlainTextEdit(parent);
@@ -90,7 +86,7 @@ void TMcHexPane::Refresh(const CMcInput& input) {
     std::vector<std::uint8_t> page(kHexPageSize);
     std::size_t got = 0;
     {
-        const FilePtr file(std::fopen(path.c_str(), "rb"));
+        const CFileHandle file = CFileHandle::Open(path, "rb");
         if (!file) return SetMemoText(dump_, QString());
         if (fseeko(file.get(), static_cast<off_t>(offset_), SEEK_SET) == 0)
             got = std::fread(page.data(), 1, page.size(), file.get());

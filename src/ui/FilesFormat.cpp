@@ -12,6 +12,7 @@
 
 #include "archive/Crc32.h"
 #include "foundation/CodePage.h"
+#include "foundation/FileHandle.h"
 #include "platform/FileStatus.h"
 
 QStringList HexDumpLines(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
@@ -46,10 +47,7 @@ std::string AttributeText(const CFileStatus& status) {
 }
 
 std::optional<SFileChecksums> FileChecksums(const std::string& path, const std::atomic<bool>* cancel) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+    const CFileHandle file = CFileHandle::Open(path, "rb");
     if (!file) return std::nullopt;
     std::vector<unsigned char> block(8192);
     CCrc32 crc;
@@ -68,10 +66,7 @@ std::optional<SFileChecksums> FileChecksums(const std::string& path, const std::
 }
 
 std::optional<QString> TextPaneText(const std::string& path) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+    const CFileHandle file = CFileHandle::Open(path, "rb");
     if (!file) return std::nullopt;
     // One byte beyond the limit tells whether the file goes on.
     std::string bytes(kTextPaneLimit + 1, '\0');

@@ -6,13 +6,13 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <exception>
 #include <filesystem>
 #include <new>
 
 #include "foundation/CodePage.h"
 #include "foundation/Error.h"
+#include "foundation/SafeOutput.h"
 #include "foundation/Text.h"
 #include "foundation/UserMessage.h"
 #include "project/Job.h"
@@ -93,11 +93,12 @@ bool SaveMemoText(QPlainTextEdit* memo) {
     }
     // The file is replaced only once the new one is complete: a failed write
     // leaves the old file as it was and no partial file behind.
-    QSaveFile file(PathToQ(*path));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
-        !file.commit()) {
-        ShowFileError(*path, file.errorString());
+    try {
+        CSafeOutput file(*path);
+        file.Write(data.data(), data.size());
+        file.Commit();
+    } catch (const CError& e) {
+        ShowFileError(*path, ToQ(e.GetMessage()));
         return false;
     }
     return true;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/Error.h"
+#include "foundation/FileHandle.h"
 
 using byte_t = std::uint8_t;
 using dword_t = std::uint32_t;
@@ -140,10 +141,6 @@ public:
     void RequireData(std::size_t size) const;
 
 private:
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-
     void Open();
     void Setup();
     // Reads up to n bytes; returns how many were read.
@@ -153,7 +150,7 @@ private:
     [[noreturn]] void ThrowNotEnoughData(std::size_t wanted) const;
 
     std::string fileName_;
-    std::unique_ptr<std::FILE, FileCloser> stream_;
+    CFileHandle stream_;
     std::vector<byte_t> memory_;  // the bytes of a memory-backed package
     SUnSource source_;            // of a package read through a function
     bool inMemory_ = false;       // memory_ or source_ holds the package

@@ -16,6 +16,7 @@
 #include "CliSettings.h"
 #include "CliText.h"
 #include "foundation/Error.h"
+#include "foundation/FileHandle.h"
 #include "foundation/Text.h"
 #include "project/McDoc.h"
 
@@ -28,22 +29,17 @@ constexpr std::size_t kMaxTextFile = 16 << 20;
 std::string ReadText(const std::string& path) {
     const bool standardInput = path == "-";
     const std::string name = standardInput ? "standard input" : path;
-    struct Closer {
-        bool close;
-        void operator()(std::FILE* f) const {
-            if (close) std::fclose(f);
-        }
-    };
-    std::unique_ptr<std::FILE, Closer> file(standardInput ? stdin : std::fopen(path.c_str(), "rb"),
-                                            Closer{!standardInput});
+    // Standard input is the program's to close, not this reader's.
+    CFileHandle opened = standardInput ? CFileHandle() : CFileHandle::Open(path, "rb");
+    std::FILE* const file = standardInput ? stdin : opened.get();
     if (!file) throw CError(name, std::strerror(errno));
     std::string text;
     char buffer[65536];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file)) {
         text.append(buffer, n);
         if (text.size() > kMaxTextFile) throw CError(name, "Too large for a project text (16 MiB at most)");
     }
-    if (std::ferror(file.get())) throw CError(name, std::strerror(errno ? errno : EIO));
+    if (std::ferror(file)) throw CError(name, std::strerror(errno ? errno : EIO));
     return text;
 }
 

@@ -14,6 +14,7 @@
 #include "CliText.h"
 #include "TerminalProgress.h"
 #include "foundation/Error.h"
+#include "foundation/NewFile.h"
 #include "platform/Locale.h"
 
 namespace {
@@ -137,6 +138,8 @@ int Run(int argc, char** argv, std::string& who) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Read before any thread can be creating files.
+    ProcessUmask();
     UseUtf8FileNames();
     const CliStandardStreams streams;
     std::string who = "modcrate-cli";

@@ -16,6 +16,7 @@
 
 #include "archive/ArchiveExtract.h"
 #include "foundation/Error.h"
+#include "foundation/NewFile.h"
 #include "platform/Locale.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
@@ -90,6 +91,8 @@ int Printed() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Read before any thread can be creating files.
+    ProcessUmask();
     // Help and version before the toolkit starts, so that they need no
     // display; options end at "--".
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {

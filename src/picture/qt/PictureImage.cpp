@@ -5,14 +5,11 @@
 #include <QImageReader>
 #include <QBuffer>
 #include <QImageWriter>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "foundation/Error.h"
-#include "foundation/NewFile.h"
+#include "foundation/SafeOutput.h"
 
 QImage PixmapToImage(const CPicturePixmap& pixmap) {
     if (pixmap.IsEmpty()) return QImage();
@@ -52,23 +49,9 @@ void SaveImage(const QImage& image, const std::string& path, const std::string& 
         QImageWriter writer(&buffer, QByteArray::fromStdString(format));
         if (!writer.write(image)) throw CError(path, writer.errorString().toStdString());
     }
-    std::string temp;
-    const int fd = CreateSiblingFile(path, temp, 0666);
-    if (fd < 0) throw CError(path, std::strerror(errno));
-    int error = 0;
-    for (qsizetype done = 0; done < bytes.size() && !error;) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
-        if (put > 0)
-            done += put;
-        else if (put < 0 && errno != EINTR)
-            error = errno;
-    }
-    if (::close(fd) != 0 && !error) error = errno;
-    if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-    if (error) {
-        ::unlink(temp.c_str());
-        throw CError(path, std::strerror(error));
-    }
+    CSafeOutput output(path);
+    output.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    output.Commit();
 }
 
 void SavePixmap(const CPicturePixmap& pixmap, const std::string& path, const std::string& format) {
