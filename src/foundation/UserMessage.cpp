@@ -43,10 +43,47 @@ std::vector<std::string> UserMessageParts(const std::string& message) {
     return kept;
 }
 
-std::string UserMessage(const std::string& message) {
-    const std::vector<std::string> parts = UserMessageParts(message);
-    if (parts.empty()) return message;
+namespace {
+
+std::string Joined(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : ": ") + part;
     return text;
+}
+
+}  // namespace
+
+std::string UserMessage(const std::string& message) {
+    const std::vector<std::string> parts = UserMessageParts(message);
+    return parts.empty() ? message : Joined(parts);
+}
+
+std::vector<std::string> UserMessageParts(const CError& error) {
+    const std::vector<CError::SPart>& parts = error.GetParts();
+    auto file = parts.end();
+    for (auto part = parts.begin(); part != parts.end(); ++part)
+        if (part->kind == CError::EPart::File) file = part;
+    if (file == parts.end()) return UserMessageParts(std::string(error.GetMessage()));
+    std::vector<std::string> kept{file->text};
+    for (auto part = file + 1; part != parts.end(); ++part) {
+        if (part->kind == CError::EPart::Context) continue;
+        if (part->kind == CError::EPart::Text && IsFunctionName(part->text)) continue;
+        kept.push_back(part->text);
+    }
+    return kept;
+}
+
+std::string UserMessage(const CError& error) {
+    const std::vector<std::string> parts = UserMessageParts(error);
+    return parts.empty() ? error.GetMessage() : Joined(parts);
+}
+
+std::string UserReason(const CError& error) {
+    if (!error.GetFile()) return UserReason(std::string(error.GetMessage()));
+    return error.GetReason();
+}
+
+std::string UserReason(const std::string& message) {
+    const std::vector<std::string> parts = UserMessageParts(message);
+    return parts.empty() ? message : parts.back();
 }

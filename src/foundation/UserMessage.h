@@ -8,9 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Error.h"
+
 // The parts of the message (split at " : ") without the function names,
 // from the innermost file on: a write error inside the input being read
 // names the file written.
 std::vector<std::string> UserMessageParts(const std::string& message);
 // Those parts joined by ": ".
 std::string UserMessage(const std::string& message);
+
+// The same for an error: from the innermost part marked as a file on (the
+// name whole, whatever it holds), without the names of the functions it
+// passed. An error that marks no file is read from its message as above.
+std::vector<std::string> UserMessageParts(const CError& error);
+std::string UserMessage(const CError& error);
+// The innermost reason of an error, without the file or anything else it
+// names: the marked reason when the error marks a file, else the message's
+// last part once the function names are gone.
+std::string UserReason(const CError& error);
+std::string UserReason(const std::string& message);

@@ -78,7 +78,7 @@ int RunSet(CliContext& ctx) {
                     value = ReadText(value.substr(1));
                 } catch (const CError& e) {
                     // Nothing is written before every value has been read.
-                    throw CError(CliUserMessage(e.GetMessage()), "nothing was changed");
+                    throw CError::Wrap(nullptr, e, "nothing was changed");
                 }
             }
         }

@@ -122,9 +122,10 @@ int Run(int argc, char** argv, std::string& who) {
         std::cerr << prefix << "Cancelled\n";
         return 128 + e.signal;
     } catch (const CError& e) {
-        std::cerr << prefix << CliErrorText(e.GetMessage()) << "\n";
+        // A warning ends the command without a failure.
+        std::cerr << prefix << (e.IsWarning() ? "warning: " : "") << CliErrorText(e) << "\n";
         if (const int signal = CliInterruptSignal()) return 128 + signal;
-        return 1;
+        return e.IsWarning() ? 0 : 1;
     } catch (const std::bad_alloc&) {
         std::cerr << prefix << SystemFailure(ctx.args, "Out of memory") << "\n";
         return 1;
