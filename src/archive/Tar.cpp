@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* ErrnoText() { return std::strerror(errno ? errno : EIO); }
+int LastErrno() { return errno ? errno : EIO; }
 
 constexpr std::size_t kPiece = 1 << 20;
 
@@ -29,7 +29,7 @@ public:
     explicit CTarOutput(const std::string& path) : path_(path) {
         errno = 0;
         file_ = CreateNewStream(path);
-        if (!file_) throw CError(path, ErrnoText());
+        if (!file_) throw CError::System(path, LastErrno());
         std::setvbuf(file_, nullptr, _IOFBF, 1 << 17);
     }
     ~CTarOutput() {
@@ -40,14 +40,14 @@ public:
 
     void Write(const unsigned char* data, std::size_t count) {
         errno = 0;
-        if (count && std::fwrite(data, 1, count, file_) != count) throw CError(path_, ErrnoText());
+        if (count && std::fwrite(data, 1, count, file_) != count) throw CError::System(path_, LastErrno());
     }
 
     void Close() {
         std::FILE* file = file_;
         file_ = nullptr;
         errno = 0;
-        if (std::fclose(file) != 0) throw CError(path_, ErrnoText());
+        if (std::fclose(file) != 0) throw CError::System(path_, LastErrno());
     }
 
 private:
@@ -68,7 +68,7 @@ std::uint64_t CTar::EstimateSize() const {
         if (entry.IsFile()) {
             struct stat st;
             if (::stat(entry.GetSourcePath()->c_str(), &st) != 0)
-                throw CError(*entry.GetSourcePath(), std::strerror(errno));
+                throw CError::System(*entry.GetSourcePath(), errno);
             size = static_cast<std::uint64_t>(st.st_size);
         }
         total += size + 512 + (size % 512 ? 512 : 0);

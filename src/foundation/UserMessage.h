@@ -17,9 +17,10 @@ std::vector<std::string> UserMessageParts(const std::string& message);
 // Those parts joined by ": ".
 std::string UserMessage(const std::string& message);
 
-// The same for an error: from the innermost part marked as a file on (the
-// name whole, whatever it holds), without the names of the functions it
-// passed. An error that marks no file is read from its message as above.
+// The same for an error: a part it marks as its file is kept whole,
+// whatever it holds, and is a file to start from wherever it stands; the
+// rest of its text is read as above (an error that marks no file gives
+// what its message gives).
 std::vector<std::string> UserMessageParts(const CError& error);
 std::string UserMessage(const CError& error);
 // The innermost reason of an error, without the file or anything else it

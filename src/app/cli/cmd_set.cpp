@@ -36,14 +36,14 @@ std::string ReadText(const std::string& path) {
     };
     std::unique_ptr<std::FILE, Closer> file(standardInput ? stdin : std::fopen(path.c_str(), "rb"),
                                             Closer{!standardInput});
-    if (!file) throw CError(name, std::strerror(errno));
+    if (!file) throw CError::System(name, errno);
     std::string text;
     char buffer[65536];
     while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get())) {
         text.append(buffer, n);
         if (text.size() > kMaxTextFile) throw CError(name, "Too large for a project text (16 MiB at most)");
     }
-    if (std::ferror(file.get())) throw CError(name, std::strerror(errno ? errno : EIO));
+    if (std::ferror(file.get())) throw CError::System(name, errno ? errno : EIO);
     return text;
 }
 

@@ -54,7 +54,7 @@ void SaveImage(const QImage& image, const std::string& path, const std::string& 
     }
     std::string temp;
     const int fd = CreateSiblingFile(path, temp, 0666);
-    if (fd < 0) throw CError(path, std::strerror(errno));
+    if (fd < 0) throw CError::System(path, errno);
     int error = 0;
     for (qsizetype done = 0; done < bytes.size() && !error;) {
         const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
@@ -67,7 +67,7 @@ void SaveImage(const QImage& image, const std::string& path, const std::string& 
     if (!error && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
     if (error) {
         ::unlink(temp.c_str());
-        throw CError(path, std::strerror(error));
+        throw CError::System(path, error);
     }
 }
 
