@@ -101,6 +101,11 @@ std::string CliErrorText(const CError& error) {
     return CliPrintable(verboseErrors ? error.GetMessage() : CliUserMessage(error));
 }
 
+int CliReportError(std::ostream& err, const std::string& prefix, const CError& error) {
+    err << prefix << (error.IsWarning() ? "warning: " : "") << CliErrorText(error) << "\n";
+    return error.IsWarning() ? 0 : 1;
+}
+
 bool CliMessageNamesSubject(const std::string& message) {
     return UserMessageParts(message).size() > 1;
 }

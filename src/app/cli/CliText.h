@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "foundation/Error.h"
@@ -39,6 +40,11 @@ void CliSetVerbose(bool verbose);
 // its user's part; control characters escaped.
 std::string CliErrorText(const std::string& message);
 std::string CliErrorText(const CError& error);
+
+// Tells the user of an error that ended a command: prefix (the program and
+// command, "modcrate-cli zip: "), "warning: " for a Warning, and its text.
+// The exit status: 0 for a Warning, 1 for a failure.
+int CliReportError(std::ostream& err, const std::string& prefix, const CError& error);
 
 // Whether an error's message names a file (or anything else) besides its
 // reason: more than one part is left once the function names are gone.

@@ -122,10 +122,9 @@ int Run(int argc, char** argv, std::string& who) {
         std::cerr << prefix << "Cancelled\n";
         return 128 + e.signal;
     } catch (const CError& e) {
-        // A warning ends the command without a failure.
-        std::cerr << prefix << (e.IsWarning() ? "warning: " : "") << CliErrorText(e) << "\n";
+        const int status = CliReportError(std::cerr, prefix, e);
         if (const int signal = CliInterruptSignal()) return 128 + signal;
-        return e.IsWarning() ? 0 : 1;
+        return status;
     } catch (const std::bad_alloc&) {
         std::cerr << prefix << SystemFailure(ctx.args, "Out of memory") << "\n";
         return 1;
