@@ -158,11 +158,12 @@ private:
         if (entries_ == 0) throw CError::File(path_, "Holds no entries (an empty or damaged archive)");
         if (format_ != "ZIP") return;
         const std::optional<std::uint64_t> listed = ZipCentralCount(path_);
-        if (!listed) throw CError::File(path_, "Damaged ZIP archive: its central directory is missing or cut");
+        if (!listed)
+            throw CError::File(path_, "Damaged ZIP archive: its central directory is missing or cut");
         if (*listed != kZip64Count && *listed != entries_)
             throw CError::File(path_, "Damaged ZIP archive: its central directory lists " +
-                                    std::to_string(*listed) + " entries, it holds " +
-                                    std::to_string(entries_));
+                                          std::to_string(*listed) + " entries, it holds " +
+                                          std::to_string(entries_));
     }
 
     [[noreturn]] void Fail() const {
@@ -222,7 +223,7 @@ private:
             // other is a TAR archive too damaged to be read as one.
             if (!IsUmodName(std::filesystem::path(path_).stem().string()))
                 throw CError::File(path_, std::string("Damaged archive: the ") + filter +
-                                        " file holds no TAR archive or UMOD package");
+                                              " file holds no TAR archive or UMOD package");
             return filter;
         }
         return filter ? name + "+" + filter : name;

@@ -25,8 +25,12 @@ struct CError::SData {
 CError::CError(const char* p1, const char* p2, const char* p3) {
     Compose({{EPart::Text, Given(p1)}, {EPart::Text, Given(p2)}, {EPart::Text, Given(p3)}});
 }
-CError::CError(const std::string& p1) { Compose({{EPart::Text, p1}}); }
-CError::CError(const std::string& p1, const std::string& p2) { Compose({{EPart::Text, p1}, {EPart::Text, p2}}); }
+CError::CError(const std::string& p1) {
+    Compose({{EPart::Text, p1}});
+}
+CError::CError(const std::string& p1, const std::string& p2) {
+    Compose({{EPart::Text, p1}, {EPart::Text, p2}});
+}
 CError::CError(const std::string& p1, const std::string& p2, const std::string& p3) {
     Compose({{EPart::Text, p1}, {EPart::Text, p2}, {EPart::Text, p3}});
 }
@@ -37,7 +41,9 @@ CError CError::File(const std::string& path, const std::string& reason, int errn
     return error;
 }
 
-CError CError::System(const std::string& path, int errnum) { return File(path, std::strerror(errnum), errnum); }
+CError CError::System(const std::string& path, int errnum) {
+    return File(path, std::strerror(errnum), errnum);
+}
 
 CError CError::AboutFile(const std::string& path, const CError& inner) {
     CError error;
@@ -110,7 +116,8 @@ CError CError::Renamed(std::string_view from, std::string_view to) const {
     auto data = std::make_shared<SData>(*data_);
     data->message.clear();
     for (SPart& part : data->parts) {
-        for (std::size_t at = part.text.find(from); at != std::string::npos; at = part.text.find(from, at + to.size()))
+        for (std::size_t at = part.text.find(from); at != std::string::npos;
+             at = part.text.find(from, at + to.size()))
             part.text.replace(at, from.size(), to);
         data->message += (data->message.empty() ? "" : kSeparator) + part.text;
     }
@@ -119,7 +126,9 @@ CError CError::Renamed(std::string_view from, std::string_view to) const {
     return error;
 }
 
-const char* CError::GetMessage() const noexcept { return data_ ? data_->message.c_str() : kOutOfMemory; }
+const char* CError::GetMessage() const noexcept {
+    return data_ ? data_->message.c_str() : kOutOfMemory;
+}
 
 const std::vector<CError::SPart>& CError::GetParts() const noexcept {
     static const std::vector<SPart> none;
@@ -138,7 +147,9 @@ std::string CError::GetReason() const {
     return data_->reason == kNoReason ? std::string() : data_->parts[data_->reason].text;
 }
 
-int CError::GetErrno() const noexcept { return data_ ? data_->errnum : 0; }
+int CError::GetErrno() const noexcept {
+    return data_ ? data_->errnum : 0;
+}
 
 std::vector<std::string> CError::GetContext() const {
     std::vector<std::string> names;

@@ -95,7 +95,7 @@ int RunLint(CliContext& ctx) {
         const auto install = ReadGameInstall(CliAbsolutePath(args.Positional()[0]));
         if (!install)
             throw CError::File(args.Positional()[0],
-                         "Is a directory, and no game or server folder (no System/ ini of a game)");
+                               "Is a directory, and no game or server folder (no System/ ini of a game)");
         return RunServerLint(ctx, args, *install);
     }
     if (args.Value("--redirect"))
