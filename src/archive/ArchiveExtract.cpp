@@ -202,7 +202,7 @@ private:
         }
 
     private:
-        [[noreturn]] void Fail() const { throw CError(target_.string(), std::strerror(errno ? errno : EIO)); }
+        [[noreturn]] void Fail() const { throw CError::System(target_.string(), errno ? errno : EIO); }
         fs::path target_;
         mutable CFileHandle file_;
     };
@@ -211,12 +211,12 @@ private:
         MakeFolders(path, false);
         const fs::path target = root_ / path;
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) throw CError(target.string(), std::strerror(errno));
+        if (fd < 0) throw CError::System(target.string(), errno);
         std::FILE* file = ::fdopen(fd, "wb");
         if (!file) {
             const int error = errno;
             ::close(fd);
-            throw CError(target.string(), std::strerror(error));
+            throw CError::System(target.string(), error);
         }
         return CFileOut(target, file);
     }
@@ -279,7 +279,7 @@ private:
             if (folders_.emplace(Lower(folder), folder).second) {
                 const fs::path dir = root_ / folder;
                 if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
-                    throw CError(dir.string(), std::strerror(errno));
+                    throw CError::System(dir.string(), errno);
             }
             if (stop == end) break;
         }
@@ -388,7 +388,7 @@ struct FdClose {
 };
 
 [[noreturn]] void FailAt(const fs::path& path, int error) {
-    throw CError(path.string(), std::strerror(error));
+    throw CError::System(path.string(), error);
 }
 
 // Moves from to the name in the folder dirFd, failing when anything is at

@@ -61,7 +61,7 @@ struct ArchiveFree {
 class CLibArchiveReader : public IArchiveReader {
 public:
     explicit CLibArchiveReader(const std::string& path) : path_(path), archive_(archive_read_new()) {
-        if (!archive_) throw CError(path_, "Out of memory");
+        if (!archive_) throw CError::File(path_, "Out of memory");
         struct archive* a = archive_.get();
         archive_read_support_filter_gzip(a);
         archive_read_support_filter_bzip2(a);
@@ -156,14 +156,15 @@ private:
     // entry is no release (a gzip of zeros reads as an empty TAR); a ZIP
     // must end with the central directory of the entries read.
     void AtEnd() const {
-        if (entries_ == 0) throw CError(path_, "Holds no entries (an empty or damaged archive)");
+        if (entries_ == 0) throw CError::File(path_, "Holds no entries (an empty or damaged archive)");
         if (format_ != "ZIP") return;
         const std::optional<std::uint64_t> listed = ZipCentralCount(path_);
-        if (!listed) throw CError(path_, "Damaged ZIP archive: its central directory is missing or cut");
+        if (!listed)
+            throw CError::File(path_, "Damaged ZIP archive: its central directory is missing or cut");
         if (*listed != kZip64Count && *listed != entries_)
-            throw CError(path_, "Damaged ZIP archive: its central directory lists " +
-                                    std::to_string(*listed) + " entries, it holds " +
-                                    std::to_string(entries_));
+            throw CError::File(path_, "Damaged ZIP archive: its central directory lists " +
+                                          std::to_string(*listed) + " entries, it holds " +
+                                          std::to_string(entries_));
     }
 
     [[noreturn]] void Fail() const {
@@ -171,8 +172,8 @@ private:
         if (!text || !*text) text = "Damaged archive";
         // The library's "Unrecognized archive format" is said in our words.
         if (first_ && std::string_view(text).find("Unrecognized archive format") != std::string_view::npos)
-            throw CError(path_, "Not an archive of a known kind");
-        throw CError(path_, text);
+            throw CError::File(path_, "Not an archive of a known kind");
+        throw CError::File(path_, text);
     }
 
     std::string FormatName() {
@@ -198,7 +199,7 @@ private:
                 raw_ = true;
                 break;
             default:
-                throw CError(path_, "Not an archive of a known kind");
+                throw CError::File(path_, "Not an archive of a known kind");
         }
         const char* filter = nullptr;
         switch (archive_filter_code(a, 0)) {
@@ -218,12 +219,12 @@ private:
                 break;
         }
         if (raw_) {
-            if (!filter) throw CError(path_, "Not an archive of a known kind");
+            if (!filter) throw CError::File(path_, "Not an archive of a known kind");
             // A single compressed file is a UMOD package (Foo.umod.gz); any
             // other is a TAR archive too damaged to be read as one.
             if (!IsUmodName(std::filesystem::path(path_).stem().string()))
-                throw CError(path_, std::string("Damaged archive: the ") + filter +
-                                        " file holds no TAR archive or UMOD package");
+                throw CError::File(path_, std::string("Damaged archive: the ") + filter +
+                                              " file holds no TAR archive or UMOD package");
             return filter;
         }
         return filter ? name + "+" + filter : name;

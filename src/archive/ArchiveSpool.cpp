@@ -16,7 +16,7 @@
 namespace {
 
 [[noreturn]] void FailErrno(const std::string& name) {
-    throw CError(name, std::strerror(errno ? errno : EIO));
+    throw CError::System(name, errno ? errno : EIO);
 }
 
 // An unnamed file in the temporary folder, removed by the system when
@@ -44,7 +44,7 @@ CArchiveSpool CArchiveSpool::OpenFile(const std::string& path) {
     spool.file_.reset(file);
     struct stat st {};
     if (::fstat(::fileno(file), &st) != 0) FailErrno(path);
-    if (!S_ISREG(st.st_mode)) throw CError(path, "Not a regular file");
+    if (!S_ISREG(st.st_mode)) throw CError::File(path, "Not a regular file");
     spool.size_ = static_cast<std::uint64_t>(st.st_size);
     return spool;
 }

@@ -11,9 +11,7 @@
 
 namespace {
 
-const char* ErrnoText() {
-    return std::strerror(errno ? errno : EIO);
-}
+int LastErrno() { return errno ? errno : EIO; }
 
 // The level of tar.gz archives and gzip-compressed packages (zlib's default
 // level asked for). bench_archive's release tree as one TAR stream in 1 MiB
@@ -36,7 +34,7 @@ int GzipEngineLevel(int level) {
 CGzipFile::CGzipFile(const std::string& path, int level, unsigned threads) : path_(path), deflate_(threads) {
     errno = 0;
     file_.reset(CreateNewStream(path));
-    if (!file_) throw CError(path, ErrnoText());
+    if (!file_) throw CError::System(path, LastErrno());
     std::setvbuf(file_.get(), nullptr, _IOFBF, 1 << 17);
     // Magic, deflate, no flags, no time; extra flags 2 for the best level,
     // 4 for the fastest; system 3 (Unix).
@@ -51,7 +49,7 @@ CGzipFile::CGzipFile(const std::string& path, int level, unsigned threads) : pat
 
 void CGzipFile::Put(const void* data, std::size_t size) {
     errno = 0;
-    if (size && std::fwrite(data, 1, size, file_.get()) != size) throw CError(path_, ErrnoText());
+    if (size && std::fwrite(data, 1, size, file_.get()) != size) throw CError::System(path_, LastErrno());
 }
 
 void CGzipFile::Write(const void* data, std::size_t size) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* ErrnoText() { return std::strerror(errno ? errno : EIO); }
+int LastErrno() { return errno ? errno : EIO; }
 
 constexpr std::size_t kPiece = 1 << 20;
 
@@ -30,7 +30,7 @@ public:
     explicit CTarOutput(const std::string& path) : path_(path) {
         errno = 0;
         file_.reset(CreateNewStream(path));
-        if (!file_) throw CError(path, ErrnoText());
+        if (!file_) throw CError::System(path, LastErrno());
         std::setvbuf(file_.get(), nullptr, _IOFBF, 1 << 17);
     }
     CTarOutput(const CTarOutput&) = delete;
@@ -38,7 +38,7 @@ public:
 
     void Write(const unsigned char* data, std::size_t count) {
         errno = 0;
-        if (count && std::fwrite(data, 1, count, file_.get()) != count) throw CError(path_, ErrnoText());
+        if (count && std::fwrite(data, 1, count, file_.get()) != count) throw CError::System(path_, LastErrno());
     }
 
     void Close() {
@@ -63,7 +63,7 @@ std::uint64_t CTar::EstimateSize() const {
         if (entry.IsFile()) {
             struct stat st;
             if (::stat(entry.GetSourcePath()->c_str(), &st) != 0)
-                throw CError(*entry.GetSourcePath(), std::strerror(errno));
+                throw CError::System(*entry.GetSourcePath(), errno);
             size = static_cast<std::uint64_t>(st.st_size);
         }
         total += size + 512 + (size % 512 ? 512 : 0);

@@ -305,7 +305,7 @@ SUzContents UzDecodeStream(const UzSource& source, const std::string& label, std
         if (contents.signature == kUzSignatureMakers) runs.emplace(inner, mtf);
         UzHuffmanDecode(stream, inner, runs ? static_cast<CUzStage&>(*runs) : mtf);
     } catch (const CError& e) {
-        throw CError(label, e.GetMessage());
+        throw CError::AboutFile(label, e);
     }
     return contents;
 }
@@ -441,7 +441,7 @@ UzBytes Uz2Decode(UzView file, const std::string& label, std::size_t limit) {
 
 UzBytes UzReadFile(const std::string& path) {
     const CFileHandle file = CFileHandle::Open(path, "rb");
-    if (!file) throw CError(path, std::strerror(errno));
+    if (!file) throw CError::System(path, errno);
     UzBytes bytes;
     constexpr std::size_t kPiece = 1 << 20;
     for (;;) {
@@ -451,7 +451,7 @@ UzBytes UzReadFile(const std::string& path) {
         bytes.resize(have + got);
         if (got < kPiece) break;
     }
-    if (std::ferror(file.get())) throw CError(path, std::strerror(errno ? errno : EIO));
+    if (std::ferror(file.get())) throw CError::System(path, errno ? errno : EIO);
     bytes.shrink_to_fit();
     return bytes;
 }
@@ -487,7 +487,7 @@ UzSource FdSource(int fd, const std::string& path) {
         for (;;) {
             const ssize_t got = ::read(fd, data, size);
             if (got >= 0) return static_cast<std::size_t>(got);
-            if (errno != EINTR) throw CError(path, std::strerror(errno));
+            if (errno != EINTR) throw CError::System(path, errno);
         }
     };
 }
@@ -498,7 +498,7 @@ std::size_t PreadFull(int fd, unsigned char* data, std::size_t size, std::uint64
     while (got < size) {
         const ssize_t n = ::pread(fd, data + got, size - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw CError(path, std::strerror(errno));
+        if (n < 0) throw CError::System(path, errno);
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
@@ -516,7 +516,7 @@ std::string Uz2StoredName(const std::string& path) {
 
 SUzContents UzDecodeFile(const std::string& path, CUzStage& sink, std::optional<std::size_t> limit) {
     const auto format = UzFormatOfName(path);
-    if (!format) throw CError(path, "Not a .uz or .uz2 file");
+    if (!format) throw CError::File(path, "Not a .uz or .uz2 file");
     std::uint64_t size = 0;
     const CFd fd(OpenRegular(path, size));
     const std::size_t most = limit.value_or(UzDecodeLimit(size));
@@ -537,7 +537,7 @@ SUzContents UzLoadFile(const std::string& path) {
 
 SUzContents UzReadFileHeader(const std::string& path) {
     const auto format = UzFormatOfName(path);
-    if (!format) throw CError(path, "Not a .uz or .uz2 file");
+    if (!format) throw CError::File(path, "Not a .uz or .uz2 file");
     std::uint64_t size = 0;
     const CFd fd(OpenRegular(path, size));
     SUzContents contents;
@@ -574,7 +574,7 @@ private:
 
 CUzPackageReader::CUzPackageReader(const std::string& path) : path_(path) {
     const auto format = UzFormatOfName(path);
-    if (!format) throw CError(path, "Not a .uz or .uz2 file");
+    if (!format) throw CError::File(path, "Not a .uz or .uz2 file");
     if (*format == EUzFormat::Uz) {
         CFd temp(CreateAnonymousFile(path));
         CFdStage stage(temp.Get(), path);

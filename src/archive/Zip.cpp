@@ -33,7 +33,7 @@ void WriteBytes(IZipStream& dest, const ZipBytes& bytes, std::uint64_t& position
 
 struct stat StatOrThrow(const std::string& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) throw CError(path, std::strerror(errno));
+    if (::stat(path.c_str(), &st) != 0) throw CError::System(path, errno);
     return st;
 }
 

@@ -46,7 +46,7 @@ bool CZipDeflate::Compress(IZipStream& source, const CZipFlags& flags, CZipNotif
     } catch (const CDeflateStreamError&) {
         throw;  // named after the entry it came from, which may be an earlier one
     } catch (const CError& error) {
-        throw CError(source.GetName(), "CZipDeflate::Compress", error.GetMessage());
+        throw CError::AboutFile(source.GetName(), CError::Wrap("CZipDeflate::Compress", error));
     } catch (...) {
         throw CError(source.GetName(), "CZipDeflate::Compress", "Unknown error");
     }
@@ -86,7 +86,7 @@ bool CZipDeflate::Run(IZipStream& source, const CZipFlags& flags, CZipNotificati
         if (out->end) out->end(ResultOf(totals));
     };
     sink.wrap = [name](const CError& error) {
-        return CError(name, "CZipDeflate::Compress", error.GetMessage());
+        return CError::AboutFile(name, CError::Wrap("CZipDeflate::Compress", error));
     };
     deflate_.Begin(ZipEngineLevel(flags.GetLevel()), std::move(sink));
     // The source may give less than asked before its end (a package stream

@@ -25,8 +25,8 @@ CZipStreamFile::CZipStreamFile(const std::string& path) : name_(CheckedPath(path
 
 CZipStreamFile::~CZipStreamFile() = default;
 
-void CZipStreamFile::Fail(const char* message) const { throw CError(name_, message); }
-void CZipStreamFile::FailErrno(int error) const { throw CError(name_, std::strerror(error ? error : EIO)); }
+void CZipStreamFile::Fail(const char* message) const { throw CError::File(name_, message); }
+void CZipStreamFile::FailErrno(int error) const { throw CError::System(name_, error ? error : EIO); }
 
 void CZipStreamFile::RequireOpen() const {
     if (!file_) Fail("Stream not open");

@@ -72,10 +72,10 @@ void CZipStreamTar::StartEntry() {
     if (entry.IsFile()) {
         const std::string& path = *entry.GetSourcePath();
         struct stat st;
-        if (::stat(path.c_str(), &st) != 0) throw CError(path, std::strerror(errno));
+        if (::stat(path.c_str(), &st) != 0) throw CError::System(path, errno);
         MakeHeader(block_, entry.GetName(), static_cast<std::uint64_t>(st.st_size), st.st_mtime);
         std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) throw CError(path, std::strerror(errno));
+        if (!file) throw CError::System(path, errno);
         file_.reset(file);
         currentPath_ = path;
         size_ = static_cast<std::uint64_t>(st.st_size);
@@ -109,8 +109,8 @@ void CZipStreamTar::NextBlock() {
     if (file_) {
         errno = 0;
         const std::size_t got = std::fread(block_, 1, take, file_.get());
-        if (std::ferror(file_.get())) throw CError(currentPath_, std::strerror(errno ? errno : EIO));
-        if (got != take) throw CError(currentPath_, "File size changed");
+        if (std::ferror(file_.get())) throw CError::System(currentPath_, errno ? errno : EIO);
+        if (got != take) throw CError::File(currentPath_, "File size changed");
     } else {
         std::memcpy(block_, memory_, take);
         memory_ += take;
@@ -125,8 +125,8 @@ std::size_t CZipStreamTar::ReadWholeBlocks(unsigned char* out, std::size_t room)
     const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left_, room)) / 512 * 512;
     errno = 0;
     const std::size_t got = std::fread(out, 1, take, file_.get());
-    if (std::ferror(file_.get())) throw CError(currentPath_, std::strerror(errno ? errno : EIO));
-    if (got != take) throw CError(currentPath_, "File size changed");
+    if (std::ferror(file_.get())) throw CError::System(currentPath_, errno ? errno : EIO);
+    if (got != take) throw CError::File(currentPath_, "File size changed");
     left_ -= take;
     produced_ += take;
     if (left_ == 0) CloseFile();

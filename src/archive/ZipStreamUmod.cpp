@@ -72,7 +72,7 @@ void CZipStreamUmod::Append(CUmodItem item) {
 
 void CZipStreamUmod::AddFile(const std::string& path, const std::string& name, std::int32_t flags) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) throw CError(path, std::strerror(errno));
+    if (::stat(path.c_str(), &st) != 0) throw CError::System(path, errno);
     CUmodItem item;
     item.size = st.st_size;
     item.sourcePath = path;
@@ -160,12 +160,12 @@ std::size_t CZipStreamUmod::ReadData(unsigned char* out, std::size_t count) {
         const std::string& path = *item.sourcePath;
         if (!file_) {
             file_ = CFileHandle::Open(path, "rb");
-            if (!file_) throw CError(path, std::strerror(errno));
+            if (!file_) throw CError::System(path, errno);
         }
         errno = 0;
         const std::size_t got = std::fread(out, 1, want, file_.get());
-        if (std::ferror(file_.get())) throw CError(path, std::strerror(errno ? errno : EIO));
-        if (got != want) throw CError(path, "File size changed");
+        if (std::ferror(file_.get())) throw CError::System(path, errno ? errno : EIO);
+        if (got != want) throw CError::File(path, "File size changed");
     } else {
         std::memcpy(out, item.data + given_, want);
     }

@@ -23,7 +23,7 @@ void CFileHandle::Close(const std::string& label) {
     if (!file) return;
     const bool failed = std::ferror(file) != 0;
     errno = 0;
-    if (std::fclose(file) != 0 || failed) throw CError(label, std::strerror(errno ? errno : EIO));
+    if (std::fclose(file) != 0 || failed) throw CError::System(label, errno ? errno : EIO);
 }
 
 void CFileDescriptor::reset(int fd) {
@@ -33,5 +33,5 @@ void CFileDescriptor::reset(int fd) {
 
 void CFileDescriptor::Close(const std::string& label) {
     const int fd = release();
-    if (fd >= 0 && ::close(fd) != 0) throw CError(label, std::strerror(errno));
+    if (fd >= 0 && ::close(fd) != 0) throw CError::System(label, errno);
 }

@@ -187,7 +187,7 @@ void CWinIniFile::Load(const std::string& path) {
     if (!file) {
         const int error = errno;
         ::close(fd);
-        throw CError(path, std::strerror(error));
+        throw CError::System(path, error);
     }
     // A byte-order mark that Windows editors put in front.
     char mark[3] = {};

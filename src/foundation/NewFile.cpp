@@ -114,15 +114,16 @@ CFolderLock::~CFolderLock() {
 
 int OpenRegularFile(const std::string& path, struct stat& st, bool allowFolder) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw CError(path, std::strerror(errno));
+    if (fd < 0) throw CError::System(path, errno);
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        throw CError(path, std::strerror(error));
+        throw CError::System(path, error);
     }
     if (!S_ISREG(st.st_mode) && !(allowFolder && S_ISDIR(st.st_mode))) {
         ::close(fd);
-        throw CError(path, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "Not a regular file");
+        if (S_ISDIR(st.st_mode)) throw CError::System(path, EISDIR);
+        throw CError::File(path, "Not a regular file");
     }
     return fd;
 }

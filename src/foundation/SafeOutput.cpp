@@ -89,7 +89,7 @@ CSafeOutput::~CSafeOutput() {
 }
 
 void CSafeOutput::Fail(const std::string& reason) const {
-    if (options_.note.empty()) throw CError(options_.name, reason);
+    if (options_.note.empty()) throw CError::File(options_.name, reason);
     throw CError(options_.name, reason, options_.note);
 }
 

@@ -92,7 +92,7 @@ std::string CSha1::HexDigest() {
 
 std::string FileSha1(const std::string& path) {
     const CFileHandle file = CFileHandle::Open(path, "rb");
-    if (!file) throw CError(path, std::strerror(errno));
+    if (!file) throw CError::System(path, errno);
     CSha1 sha;
     std::vector<char> buffer(1 << 16);
     for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0;)

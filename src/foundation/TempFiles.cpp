@@ -20,7 +20,7 @@ fs::path TempFolderBase() {
 
 CTempFolder::CTempFolder(const fs::path& parent, const std::string& prefix) {
     std::string pattern = (parent / (prefix + "XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) throw CError(parent.string(), std::strerror(errno));
+    if (!::mkdtemp(pattern.data())) throw CError::System(parent.string(), errno);
     path_ = pattern;
 }
 
@@ -36,7 +36,7 @@ int CreateAnonymousFile(const std::string& name) {
         // File systems without O_TMPFILE: an exclusive name, unlinked at once.
         std::string pattern = (folder / "modcrate-XXXXXX").string();
         fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0) throw CError(name, std::strerror(errno ? errno : EIO));
+        if (fd < 0) throw CError::System(name, errno ? errno : EIO);
         ::unlink(pattern.c_str());
     }
     return fd;

@@ -131,7 +131,7 @@ bool TMcDialog::OpenProject(const std::string& path) {
         doc_.LoadDefaults(exePath_);
         doc_.LoadProject(path);
     } catch (const CError& e) {
-        ShowFileError(path, ToQ(e.GetMessage()));
+        ShowFileError(path, e);
         Populate();
         return false;
     } catch (const std::exception& e) {

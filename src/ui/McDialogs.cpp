@@ -150,6 +150,22 @@ void ShowError(const QString& text) {
     QMessageBox::critical(DialogParent(), kApplicationTitle, text);
 }
 
+void ShowWarning(const QString& text) {
+    if (g_answers && g_answers->showWarning) {
+        g_answers->showWarning(text);
+        return;
+    }
+    QMessageBox::warning(DialogParent(), kApplicationTitle, text);
+}
+
+void ShowError(const CError& error) {
+    const QString text = ErrorText(error);
+    if (error.IsWarning())
+        ShowWarning(text);
+    else
+        ShowError(text);
+}
+
 void ShowMessage(const QString& text) {
     if (g_answers && g_answers->showMessage) {
         g_answers->showMessage(text);
@@ -166,20 +182,39 @@ QString JoinParts(const std::vector<std::string>& parts, std::size_t first) {
     return ToQ(text);
 }
 
-}  // namespace
-
-QString ErrorText(const std::string& message) {
-    const std::vector<std::string> parts = UserMessageParts(message);
-    if (parts.size() < 2) return ToQ(UserMessage(message));
+// The parts as a file, a line end and the reason.
+QString FileAndReason(const std::vector<std::string>& parts, const std::string& message) {
+    if (parts.size() < 2) return ToQ(parts.empty() ? message : parts.front());
     return ToQ(parts.front()) + ":\n" + JoinParts(parts, 1);
 }
 
+// The path, a line end and the reason, which may name the file itself
+// after the functions it passed.
+QString PathAndReason(const std::string& path, const std::vector<std::string>& parts) {
+    if (parts.size() > 1 && parts.front() == path) return PathToQ(path) + ":\n" + JoinParts(parts, 1);
+    return PathToQ(path) + ":\n" + JoinParts(parts, 0);
+}
+
+}  // namespace
+
+QString ErrorText(const std::string& message) {
+    return FileAndReason(UserMessageParts(message), message);
+}
+
+QString ErrorText(const CError& error) {
+    return FileAndReason(UserMessageParts(error), error.GetMessage());
+}
+
 void ShowFileError(const std::string& path, const QString& reason) {
-    // The reason may name the file itself, after the functions it passed.
-    const std::vector<std::string> parts = UserMessageParts(FromQ(reason));
-    if (parts.size() > 1 && parts.front() == path)
-        return ShowError(PathToQ(path) + ":\n" + JoinParts(parts, 1));
-    ShowError(PathToQ(path) + ":\n" + JoinParts(parts, 0));
+    ShowError(PathAndReason(path, UserMessageParts(FromQ(reason))));
+}
+
+void ShowFileError(const std::string& path, const CError& error) {
+    const QString text = PathAndReason(path, UserMessageParts(error));
+    if (error.IsWarning())
+        ShowWarning(text);
+    else
+        ShowError(text);
 }
 
 QString FailureReason(const std::exception& failure) {
@@ -201,7 +236,7 @@ void AddInputs(TMcDialog& window, const std::vector<std::string>& paths) {
         if (!refused.isEmpty()) ShowError(refused.join("\n"));
         RunJob(doc, SearchPackagesJob, kSearchJobTitle, &window.GetDocProgressView());
     } catch (const CError& e) {
-        ShowError(ErrorText(e.GetMessage()));
+        ShowError(e);
     } catch (const std::exception& e) {
         ShowError(FailureReason(e));
     }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Error.h"
+
 class CMcDoc;
 class QPlainTextEdit;
 class QWidget;
@@ -44,13 +46,22 @@ void AddFiles(TMcDialog& window);
 void ShowReadme(const std::string& text);
 // A failure the user must see: a message box with the text.
 void ShowError(const QString& text);
+// A warning the user should see: a warning box with the text.
+void ShowWarning(const QString& text);
+// An error as ErrorText gives it, in a warning box for a Warning, else in
+// the error box.
+void ShowError(const CError& error);
 // An error message as the user sees it: the innermost file, a line end and
 // the reason, without the names of the functions it passed.
 QString ErrorText(const std::string& message);
+// The same for an error, a file it marks shown whole.
+QString ErrorText(const CError& error);
 // A notice the user must read (no failure): a message box with the text.
 void ShowMessage(const QString& text);
 // A failure that concerns a file: its path, then the reason.
 void ShowFileError(const std::string& path, const QString& reason);
+// The same for an error (a Warning in a warning box).
+void ShowFileError(const std::string& path, const CError& error);
 // The reason of a failure that is not the program's own error: "Out of
 // memory", or the library's text.
 QString FailureReason(const std::exception& failure);
@@ -98,6 +109,7 @@ struct SMcDialogAnswers {
     // Whether the imported files join the open project; unset: a new project.
     std::function<bool()> askImportAddToOpen;
     std::function<void(const QString& text)> showMessage;
+    std::function<void(const QString& text)> showWarning;
 };
 // Installs stand-ins (nullptr removes them). The caller keeps them alive.
 void SetDialogAnswers(const SMcDialogAnswers* answers);

@@ -647,7 +647,7 @@ void TMcProjectPage::NewProject() {
     try {
         doc.LoadDefaults(window_.GetExePath());
     } catch (const CError& e) {
-        ShowError(ErrorText(e.GetMessage()));
+        ShowError(e);
     }
     window_.ProjectReplaced();
 }
@@ -674,7 +674,7 @@ void TMcProjectPage::SaveProject() {
         // complete, so nothing is deleted beforehand.
         doc.SaveProject(*path);
     } catch (const CError& e) {
-        ShowFileError(*path, ToQ(e.GetMessage()));
+        ShowFileError(*path, e);
         window_.Populate();
         return;
     } catch (const std::exception& e) {

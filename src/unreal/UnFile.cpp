@@ -60,7 +60,7 @@ void CUnFile::Open() {
     if (::stat(fileName_.c_str(), &st) != 0) ThrowSystemError(errno);
     // Only plain files have a size to check tables against.
     if (S_ISDIR(st.st_mode)) ThrowSystemError(EISDIR);
-    if (!S_ISREG(st.st_mode)) throw CError(fileName_, "Not a regular file");
+    if (!S_ISREG(st.st_mode)) throw CError::File(fileName_, "Not a regular file");
     stream_.reset(std::fopen(fileName_.c_str(), "rb"));
     if (!stream_) ThrowSystemError(errno);
     size_ = static_cast<std::uint64_t>(st.st_size);
@@ -69,7 +69,7 @@ void CUnFile::Open() {
 void CUnFile::Setup() {
     UnWrapped("CUnFile::Setup", [&] {
         signature_ = ReadDword();
-        if (signature_ != kSignature) throw CError(fileName_, "Not an Unreal package");
+        if (signature_ != kSignature) throw CError::File(fileName_, "Not an Unreal package");
         dword_t versionWord = ReadDword();
         version_ = static_cast<std::uint16_t>(versionWord & 0xFFFF);
         licenseeMode_ = static_cast<std::uint16_t>(versionWord >> 16);
@@ -124,11 +124,11 @@ bool CUnFile::StreamFailed() const {
 }
 
 void CUnFile::ThrowSystemError(int error) const {
-    throw CError(fileName_, std::strerror(error));
+    throw CError::System(fileName_, error);
 }
 
 void CUnFile::ThrowNotEnoughData(std::size_t wanted) const {
-    throw CError(fileName_, "Not enough data (wanted " + std::to_string(wanted) + " bytes)");
+    throw CError::File(fileName_, "Not enough data (wanted " + std::to_string(wanted) + " bytes)");
 }
 
 void CUnFile::ReadRawData(void* buffer, std::size_t size) {

@@ -68,6 +68,9 @@ TEST_F(CliMessagesTest, EachCommandHasItsOwnHelpWithinEightyColumns) {
 TEST_F(CliMessagesTest, ErrorsNameTheirFileAndVerboseShowsTheChain) {
     WriteFile(dir / "x.unr", "not a package at all");
     WriteFile(dir / "bad.mcp", "[x\n");
+    // Names holding the separator of the messages' parts.
+    WriteFile(dir / "a : b.unr", "not a package at all");
+    WriteFile(dir / "a : b.mcp", "[x\n");
     const struct {
         std::string args;
         int exitCode;
@@ -76,6 +79,11 @@ TEST_F(CliMessagesTest, ErrorsNameTheirFileAndVerboseShowsTheChain) {
         {"info " + P("x.unr"), 1, "modcrate-cli info: " + P("x.unr") + ": Not an Unreal package\n"},
         {"show bad.mcp", 1, "modcrate-cli show: bad.mcp: Invalid format (line 1)\n"},
         {"readme nothere.mcp", 1, "modcrate-cli readme: nothere.mcp: No such file or directory\n"},
+        {"info " + ShellQuote(P("a : b.unr")), 1,
+         "modcrate-cli info: " + P("a : b.unr") + ": Not an Unreal package\n"},
+        {"show " + ShellQuote("a : b.mcp"), 1, "modcrate-cli show: a : b.mcp: Invalid format (line 1)\n"},
+        {"readme " + ShellQuote("no : such.mcp"), 1,
+         "modcrate-cli readme: no : such.mcp: No such file or directory\n"},
         {"zip bad.mcp", 2,
          "modcrate-cli zip: missing argument OUT.zip\nUsage: modcrate-cli zip PROJECT.mcp OUT.zip"},
         {"info", 2, "modcrate-cli info: missing argument FILE...\n"},

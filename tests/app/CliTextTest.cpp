@@ -4,6 +4,8 @@
 // characters and the user's part of an error message.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "CliText.h"
 
 TEST(CliTextTest, ControlCharactersAreEscapedAndOtherTextPasses) {
@@ -45,4 +47,38 @@ TEST(CliTextTest, TheUserSeesTheInnermostFileAndReason) {
     for (const auto& c : cases) EXPECT_EQ(CliUserMessage(c.message), c.shown) << c.message;
     EXPECT_FALSE(CliMessageNamesSubject("CZip::Save : Too big for the archive format"));
     EXPECT_TRUE(CliMessageNamesSubject("p.mcp : Invalid format"));
+}
+
+// An error that ends a command: a failure exits 1, a warning says so and
+// exits 0; a file marked in the error is named whole.
+TEST(CliTextTest, AnErrorIsReportedByItsSeverityWithItsFileWhole) {
+    const CError failure = CError::Wrap("CUnFile::Setup", CError::File("a : b.unr", "Not an Unreal package"));
+    CError warning = CError::File("a : b.unr", "Nothing to do");
+    warning.SetSeverity(CError::ESeverity::Warning);
+    const struct {
+        CError error;
+        std::string line;
+        int status;
+    } cases[] = {
+        {failure, "modcrate-cli info: a : b.unr: Not an Unreal package\n", 1},
+        {warning, "modcrate-cli info: warning: a : b.unr: Nothing to do\n", 0},
+        {CError("CZip::Save", "Too big for the archive format"),
+         "modcrate-cli info: Too big for the archive format\n", 1},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream err;
+        EXPECT_EQ(CliReportError(err, "modcrate-cli info: ", c.error), c.status) << c.line;
+        EXPECT_EQ(err.str(), c.line);
+    }
+    EXPECT_EQ(CliInnermostReason(failure), "Not an Unreal package");
+    EXPECT_TRUE(CliMessageNamesSubject(failure));
+
+    // An error that names nothing gets the file in front, marked.
+    try {
+        CliAboutFile("a : b.mcp", [] { throw CError("CWinIniFile::Load", "Invalid format"); });
+        ADD_FAILURE() << "no error";
+    } catch (const CError& e) {
+        EXPECT_EQ(e.GetFile(), "a : b.mcp");
+        EXPECT_EQ(CliUserMessage(e), "a : b.mcp: Invalid format");
+    }
 }

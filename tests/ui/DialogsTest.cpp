@@ -399,3 +399,24 @@ TEST(ErrorBoxes, ShowTheFileAndTheReasonOnly) {
     EXPECT_EQ(script.errors,
               (std::vector<QString>{"/p/a.mcp:\nInvalid format", "/p/a.mcp:\nInvalid format"}));
 }
+
+// A file the error marks is shown whole, whatever its name holds; a warning
+// goes to the warning box, a failure to the error box.
+TEST(ErrorBoxes, ShowAMarkedFileWholeAndAWarningAsAWarning) {
+    CDialogScript script;
+    const CError failure =
+        CError::Wrap("CUnFile::Setup", CError::File("/m/a : b.unr", "Not an Unreal package"));
+    EXPECT_EQ(ErrorText(failure), "/m/a : b.unr:\nNot an Unreal package");
+    EXPECT_EQ(ErrorText(std::string(failure.GetMessage())), "/m/a:\nb.unr: Not an Unreal package");
+    CError warning = CError::AboutFile("/p/a : b.mcp", CError("CWinIniFile::Load", "Invalid format"));
+    warning.SetSeverity(CError::ESeverity::Warning);
+
+    ShowError(failure);
+    ShowError(warning);
+    ShowFileError("/p/a : b.mcp", warning);
+    ShowFileError("/p/a : b.mcp", CError("CWinIniFile::Load", "Invalid format"));
+    EXPECT_EQ(script.errors, (std::vector<QString>{"/m/a : b.unr:\nNot an Unreal package",
+                                                   "/p/a : b.mcp:\nInvalid format"}));
+    EXPECT_EQ(script.warnings,
+              (std::vector<QString>{"/p/a : b.mcp:\nInvalid format", "/p/a : b.mcp:\nInvalid format"}));
+}

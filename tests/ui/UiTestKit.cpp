@@ -28,6 +28,7 @@ CDialogScript::CDialogScript() {
         return writeReleaseAnswer;
     };
     answers.showError = [this](const QString& text) { errors.push_back(text); };
+    answers.showWarning = [this](const QString& text) { warnings.push_back(text); };
     SetDialogAnswers(&answers);
 }
 

@@ -38,6 +38,7 @@ public:
     SMcDialogAnswers answers;
     std::vector<std::string> questions;  // AskDisposal's questions
     std::vector<QString> errors;         // ShowError's texts
+    std::vector<QString> warnings;       // ShowWarning's texts
     bool disposalAnswer = true;
     std::vector<std::vector<std::string>> releaseProblems;  // AskWriteRelease's lists
     bool writeReleaseAnswer = true;

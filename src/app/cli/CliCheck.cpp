@@ -34,11 +34,12 @@ std::vector<SMcFinding> CliCheckRelease(const CliContext& ctx, const char* comma
     const std::size_t errors = CountFindings(check.findings, EMcSeverity::Error);
     const std::size_t warnings = CountFindings(check.findings, EMcSeverity::Warning);
     if (errors > 0 && policy != ECliCheckPolicy::AllowErrors)
-        throw CError(output, "Not written: the release check found " + count(errors, "error") +
-                                 (policy == ECliCheckPolicy::Strict ? " (--strict)"
-                                                                    : " (--allow-errors writes anyway)"));
+        throw CError::File(
+            output,
+            "Not written: the release check found " + count(errors, "error") +
+                (policy == ECliCheckPolicy::Strict ? " (--strict)" : " (--allow-errors writes anyway)"));
     if (warnings > 0 && policy == ECliCheckPolicy::Strict)
-        throw CError(output,
-                     "Not written: the release check found " + count(warnings, "warning") + " (--strict)");
+        throw CError::File(
+            output, "Not written: the release check found " + count(warnings, "warning") + " (--strict)");
     return std::move(check.findings);
 }

@@ -33,7 +33,7 @@ int CliEditProject(const CliContext& ctx, const std::string& path, bool allowNew
     } else if (allowNew) {
         doc.LoadDefaults(ctx.exePath.string());
     } else {
-        throw CError(path, "No such project (\"modcrate-cli new\" or --new makes one)");
+        throw CError::File(path, "No such project (\"modcrate-cli new\" or --new makes one)");
     }
     const int status = edit(doc);
     CliCheckInterrupt();

@@ -38,7 +38,7 @@ void CopyFrom(int fd, const std::string& name, const std::function<bool(const ch
         if (n == 0) return;
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw CError(name, std::strerror(errno));
+            throw CError::System(name, errno);
         }
         if (!write(buffer.data(), static_cast<std::size_t>(n))) return;
     }
@@ -74,13 +74,13 @@ void CliWithInputFile(const std::string& given, const std::function<void(const s
     try {
         action(copy.Path());
     } catch (const CError& e) {
-        throw CError(StrReplaceAll(e.GetMessage(), copy.Path(), "standard input"));
+        throw e.Renamed(copy.Path(), "standard input");
     }
 }
 
 void CliCopyToStream(const std::string& path, std::ostream& out) {
     const Descriptor in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) throw CError(path, std::strerror(errno));
+    if (in.fd < 0) throw CError::System(path, errno);
     // A failed write is found when main checks standard output.
     CopyFrom(in.fd, path, [&](const char* data, std::size_t size) {
         return static_cast<bool>(out.write(data, static_cast<std::streamsize>(size)));

@@ -73,9 +73,16 @@ std::string CliUserMessage(const std::string& message) {
     return UserMessage(message);
 }
 
+std::string CliUserMessage(const CError& error) {
+    return UserMessage(error);
+}
+
 std::string CliInnermostReason(const std::string& message) {
-    const std::vector<std::string> parts = UserMessageParts(message);
-    return parts.empty() ? message : parts.back();
+    return UserReason(message);
+}
+
+std::string CliInnermostReason(const CError& error) {
+    return UserReason(error);
 }
 
 namespace {
@@ -90,19 +97,32 @@ std::string CliErrorText(const std::string& message) {
     return CliPrintable(verboseErrors ? message : CliUserMessage(message));
 }
 
+std::string CliErrorText(const CError& error) {
+    return CliPrintable(verboseErrors ? error.GetMessage() : CliUserMessage(error));
+}
+
+int CliReportError(std::ostream& err, const std::string& prefix, const CError& error) {
+    err << prefix << (error.IsWarning() ? "warning: " : "") << CliErrorText(error) << "\n";
+    return error.IsWarning() ? 0 : 1;
+}
+
 bool CliMessageNamesSubject(const std::string& message) {
     return UserMessageParts(message).size() > 1;
+}
+
+bool CliMessageNamesSubject(const CError& error) {
+    return UserMessageParts(error).size() > 1;
 }
 
 void CliAboutFile(const std::string& file, const std::function<void()>& action) {
     try {
         action();
     } catch (const CError& e) {
-        if (CliMessageNamesSubject(e.GetMessage())) throw;
-        throw CError(file, e.GetMessage());
+        if (CliMessageNamesSubject(e)) throw;
+        throw CError::AboutFile(file, e);
     } catch (const std::bad_alloc&) {
-        throw CError(file, "Out of memory");
+        throw CError::File(file, "Out of memory");
     } catch (const std::exception& e) {
-        throw CError(file, e.what());
+        throw CError::File(file, e.what());
     }
 }

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
+
+#include "foundation/Error.h"
 
 // The text with every control character shown as \xNN: the bytes 0x00 to
 // 0x1F and 0x7F, the C1 controls (U+0080 to U+009F) in UTF-8, and the bytes
@@ -21,11 +24,14 @@ std::string CliPrintableText(const std::string& text);
 // core's functions that wrapped it ("CUnFile::Setup : a.unr : Not an Unreal
 // package" gives "a.unr: Not an Unreal package").
 std::string CliUserMessage(const std::string& message);
+// The same for an error, a file it marks shown whole.
+std::string CliUserMessage(const CError& error);
 
 // The innermost reason of an error, without the file or anything else it
 // names ("CUnFile::Setup : a.unr : Not an Unreal package" gives "Not an
 // Unreal package"): what JSON output gives beside the file's name.
 std::string CliInnermostReason(const std::string& message);
+std::string CliInnermostReason(const CError& error);
 
 // Whether errors are shown whole (--verbose) or as CliUserMessage gives
 // them; set once by main.
@@ -33,12 +39,20 @@ void CliSetVerbose(bool verbose);
 // An error's message as the user is shown it: whole with --verbose, else
 // its user's part; control characters escaped.
 std::string CliErrorText(const std::string& message);
+std::string CliErrorText(const CError& error);
+
+// Tells the user of an error that ended a command: prefix (the program and
+// command, "modcrate-cli zip: "), "warning: " for a Warning, and its text.
+// The exit status: 0 for a Warning, 1 for a failure.
+int CliReportError(std::ostream& err, const std::string& prefix, const CError& error);
 
 // Whether an error's message names a file (or anything else) besides its
 // reason: more than one part is left once the function names are gone.
 bool CliMessageNamesSubject(const std::string& message);
+bool CliMessageNamesSubject(const CError& error);
 
 // Runs action; a CError whose message names nothing gets the file's name in
-// front, so that every error says which file it concerns. Running out of
-// memory, or any other failure, becomes CError(file, reason) likewise.
+// front, marked as the error's file, so that every error says which file it
+// concerns. Running out of memory, or any other failure, becomes
+// CError::File(file, reason) likewise.
 void CliAboutFile(const std::string& file, const std::function<void()>& action);

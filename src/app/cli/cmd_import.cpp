@@ -34,7 +34,7 @@ int RunImport(CliContext& ctx) {
     std::string project =
         named ? CliAbsolutePath(args.Positional()[2]) : (fs::path(dir) / (release + ".mcp")).string();
     if (named && !args.Has("--new") && !CFileStatus::Query(project))
-        throw CError(project, "No such project (\"modcrate-cli new\" or --new makes one)");
+        throw CError::File(project, "No such project (\"modcrate-cli new\" or --new makes one)");
 
     // The game folder the project's release check compares with.
     std::string gameFolder;
@@ -62,12 +62,12 @@ int RunImport(CliContext& ctx) {
         if (started < 0) throw CError("Cannot start the job");
     }
     CliCheckInterrupt();
-    if (!staged) throw CError(archive, "Not unpacked");
+    if (!staged) throw CError::File(archive, "Not unpacked");
     // The release's own project file is one of its files, never replaced.
     if (staged->Holds(project)) {
-        if (named) throw CError(project, "A file of the release: name another project");
+        if (named) throw CError::File(project, "A file of the release: name another project");
         project = (fs::path(dir) / (release + "-import.mcp")).string();
-        if (staged->Holds(project)) throw CError(project, "A file of the release: name a project");
+        if (staged->Holds(project)) throw CError::File(project, "A file of the release: name a project");
     }
     CMcDoc doc;
     if (CFileStatus::Query(project)) {

@@ -416,7 +416,7 @@ int RunInfo(CliContext& ctx) {
         const auto format = UzFormatOfName(path);
         std::shared_ptr<CUzPackageReader> redirect;
         std::unique_ptr<CUnUtils> package;
-        std::string error;
+        std::optional<CError> error;
         try {
             if (path == "-" && !standardInput) standardInput.emplace();
             const std::string source = path == "-" ? standardInput->Path() : path;
@@ -434,25 +434,24 @@ int RunInfo(CliContext& ctx) {
                 package = std::make_unique<CUnUtils>(source);
             }
         } catch (const CError& e) {
-            error = e.GetMessage();
+            error = e;
         } catch (const std::bad_alloc&) {
-            error = CError(path, "Out of memory").GetMessage();
+            error = CError::File(path, "Out of memory");
         } catch (const std::exception& e) {
-            error = CError(path, e.what()).GetMessage();
+            error = CError::File(path, e.what());
         }
         if (!package) {
             status = 1;
-            if (path == "-" && standardInput)
-                error = StrReplaceAll(error, standardInput->Path(), "standard input");
+            if (path == "-" && standardInput) error = error->Renamed(standardInput->Path(), "standard input");
             if (asJson) {
                 json.BeginObject();
                 json.Member("file", path);
-                json.Member("error", CliInnermostReason(error));
+                json.Member("error", CliInnermostReason(*error));
                 for (const InfoView& view : kViews)
                     if (shown(view)) json.Member(view.key, nullptr);
                 json.EndObject();
             } else {
-                ctx.err << "modcrate-cli info: " << CliErrorText(error) << "\n";
+                ctx.err << "modcrate-cli info: " << CliErrorText(*error) << "\n";
             }
             continue;
         }

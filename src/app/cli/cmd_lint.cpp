@@ -94,8 +94,8 @@ int RunLint(CliContext& ctx) {
     if (const auto status = CFileStatus::Query(args.Positional()[0]); status && status->IsDirectory()) {
         const auto install = ReadGameInstall(CliAbsolutePath(args.Positional()[0]));
         if (!install)
-            throw CError(args.Positional()[0],
-                         "Is a directory, and no game or server folder (no System/ ini of a game)");
+            throw CError::File(args.Positional()[0],
+                               "Is a directory, and no game or server folder (no System/ ini of a game)");
         return RunServerLint(ctx, args, *install);
     }
     if (args.Value("--redirect"))

@@ -32,14 +32,14 @@ std::string ReadText(const std::string& path) {
     // Standard input is the program's to close, not this reader's.
     CFileHandle opened = standardInput ? CFileHandle() : CFileHandle::Open(path, "rb");
     std::FILE* const file = standardInput ? stdin : opened.get();
-    if (!file) throw CError(name, std::strerror(errno));
+    if (!file) throw CError::System(name, errno);
     std::string text;
     char buffer[65536];
     while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file)) {
         text.append(buffer, n);
         if (text.size() > kMaxTextFile) throw CError(name, "Too large for a project text (16 MiB at most)");
     }
-    if (std::ferror(file)) throw CError(name, std::strerror(errno ? errno : EIO));
+    if (std::ferror(file)) throw CError::System(name, errno ? errno : EIO);
     return text;
 }
 
@@ -74,7 +74,7 @@ int RunSet(CliContext& ctx) {
                     value = ReadText(value.substr(1));
                 } catch (const CError& e) {
                     // Nothing is written before every value has been read.
-                    throw CError(CliUserMessage(e.GetMessage()), "nothing was changed");
+                    throw CError::Wrap(nullptr, e, "nothing was changed");
                 }
             }
         }

@@ -111,7 +111,7 @@ int WriteTextures(CliContext& ctx, const std::string& path, const std::string& o
                     << texture.GetPixmap().GetWidth() << "x" << texture.GetPixmap().GetHeight() << "\n";
         } catch (const CError& e) {
             ctx.err << "modcrate-cli textures: " << CliPrintable(objectName) << ": "
-                    << CliErrorText(e.GetMessage()) << "\n";
+                    << CliErrorText(e) << "\n";
             ++failures;
         }
     }

@@ -32,7 +32,7 @@ int RunUncompress(CliContext& ctx) {
                         << CliPrintable(*result.warning) << "\n";
             ctx.out << CliPrintable(result.output) << "\n";
         } catch (const CError& e) {
-            ctx.err << "modcrate-cli uncompress: " << CliErrorText(e.GetMessage()) << "\n";
+            ctx.err << "modcrate-cli uncompress: " << CliErrorText(e) << "\n";
             status = 1;
         }
     }

@@ -123,9 +123,9 @@ int Run(int argc, char** argv, std::string& who) {
         std::cerr << prefix << "Cancelled\n";
         return 128 + e.signal;
     } catch (const CError& e) {
-        std::cerr << prefix << CliErrorText(e.GetMessage()) << "\n";
+        const int status = CliReportError(std::cerr, prefix, e);
         if (const int signal = CliInterruptSignal()) return 128 + signal;
-        return 1;
+        return status;
     } catch (const std::bad_alloc&) {
         std::cerr << prefix << SystemFailure(ctx.args, "Out of memory") << "\n";
         return 1;

@@ -57,17 +57,19 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const CError& e) {
-            Report(ToQ(e.GetMessage()));
+            Report(e);
         } catch (const std::exception& e) {
             Report(FailureReason(e));
         } catch (...) {
-            Report("unknown");
+            Report(QString("unknown"));
         }
         return false;
     }
 
 private:
-    void Report(const QString& reason) const {
+    // reason: a CError (a warning in a warning box) or a failure's text.
+    template <class Reason>
+    void Report(const Reason& reason) const {
         const std::string project = window_ ? window_->GetDoc().GetProjectFile().GetPath() : std::string();
         if (project.empty())
             ShowError(reason);
