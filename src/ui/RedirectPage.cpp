@@ -99,19 +99,21 @@ TMcRedirectPage::TMcRedirectPage(TMcDialog& window, QWidget* parent) : QWidget(p
     serverLayout->addStretch(1);
     planButton_ = new QPushButton("Show Plan", this);
     planButton_->setObjectName("ArchiveRedirectPlanButton");
-    auto* sources = new QHBoxLayout;
-    sources->addWidget(sourceGroup_, 1);
-    sources->addWidget(serverGroup, 1);
 
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(formatGroup_, 1);
-    groups->addWidget(signatureGroup_, 1);
+    // The source above the format, the server above the signature, in
+    // columns of one width.
+    auto* groups = new QGridLayout;
+    groups->addWidget(sourceGroup_, 0, 0);
+    groups->addWidget(serverGroup, 0, 1);
+    groups->addWidget(formatGroup_, 1, 0);
+    groups->addWidget(signatureGroup_, 1, 1);
+    groups->setColumnStretch(0, 1);
+    groups->setColumnStretch(1, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(planButton_);
     bottom->addWidget(saveButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(sources);
     layout->addLayout(groups);
     layout->addWidget(folderGroup);
     layout->addWidget(reportGroup, 1);
