@@ -136,6 +136,8 @@ def build():
                                       "UmodUtVer=0", "UmodUt2k3Ver=0"]))
     sections.append(("ReadmeTemplate", ["Name=", "Email=", "Website=", "Naming=0", "FileName=",
                                         "Html=false"] + lines("Text", README_TEMPLATE)))
+    sections.append(("RedirectSettings", ["Source=0", "Folder=", "Format=0", "Signature=0",
+                                          "ServerFolder=", "Prune=false"]))
     sections.append(("InputList", ["Count=0"]))
     out = []
     for name, items in sections:

@@ -104,6 +104,12 @@ void CMcDoc::Reset() {
     umodArchive_ = 0;
     umodUtVer_ = 0;
     umodUt2k3Ver_ = 0;
+    redirectSource_ = 0;
+    redirectFolder_ = CMcString();
+    redirectFormat_ = 0;
+    redirectSignature_ = 0;
+    redirectServerFolder_ = CMcString();
+    redirectPrune_ = false;
 }
 
 void CMcDoc::SetProjectFile(std::string_view path) {
@@ -206,6 +212,12 @@ MC_SETTER(UmodType, int, umodType_)
 MC_SETTER(UmodArchive, int, umodArchive_)
 MC_SETTER(UmodUtVer, int, umodUtVer_)
 MC_SETTER(UmodUt2k3Ver, int, umodUt2k3Ver_)
+MC_SETTER(RedirectSource, int, redirectSource_)
+MC_TEXT_SETTER(RedirectFolder, redirectFolder_)
+MC_SETTER(RedirectFormat, int, redirectFormat_)
+MC_SETTER(RedirectSignature, int, redirectSignature_)
+MC_TEXT_SETTER(RedirectServerFolder, redirectServerFolder_)
+MC_SETTER(RedirectPrune, bool, redirectPrune_)
 
 #undef MC_SETTER
 #undef MC_TEXT_SETTER

@@ -206,6 +206,26 @@ public:
     int GetUmodUt2k3Ver() const { return umodUt2k3Ver_; }
     void SetUmodUt2k3Ver(int version);
 
+    // ---- Redirect settings: the Redirect page's choices ----
+    // 0 the project's inputs, 1 a game server's folder.
+    int GetRedirectSource() const { return redirectSource_; }
+    void SetRedirectSource(int source);
+    // The folder the compressed files go into.
+    const std::string& GetRedirectFolder() const { return redirectFolder_.Get(); }
+    void SetRedirectFolder(std::string_view folder);
+    // 0 by package version, 1 always .uz, 2 always .uz2.
+    int GetRedirectFormat() const { return redirectFormat_; }
+    void SetRedirectFormat(int format);
+    // The .uz signature: 0 1234 (the games' ucc compress), 1 5678.
+    int GetRedirectSignature() const { return redirectSignature_; }
+    void SetRedirectSignature(int signature);
+    // The game or server folder whose packages the redirect serves.
+    const std::string& GetRedirectServerFolder() const { return redirectServerFolder_.Get(); }
+    void SetRedirectServerFolder(std::string_view folder);
+    // Whether files of packages that left the server are removed.
+    bool GetRedirectPrune() const { return redirectPrune_; }
+    void SetRedirectPrune(bool prune);
+
     // ---- Progress of a document job ----
     // The text, position and total are read and written only between
     // LockProgress and UnlockProgress; IsFinished may be read without it.
@@ -292,4 +312,10 @@ private:
     int umodArchive_ = 0;
     int umodUtVer_ = 0;
     int umodUt2k3Ver_ = 0;
+    int redirectSource_ = 0;
+    CMcString redirectFolder_;
+    int redirectFormat_ = 0;
+    int redirectSignature_ = 0;
+    CMcString redirectServerFolder_;
+    bool redirectPrune_ = false;
 };

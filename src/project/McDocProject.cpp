@@ -203,6 +203,12 @@ void CMcDoc::LoadProject(const std::string& path) {
     readmeFileName_.Set(ini.GetString("ReadmeTemplate", "FileName"));
     readmeHtml_ = ini.GetBool("ReadmeTemplate", "Html");
     readmeText_.Set(ReadIniLines(ini, "ReadmeTemplate", "Text"));
+    redirectSource_ = IntSetting(ini.GetInt("RedirectSettings", "Source"));
+    redirectFolder_.Set(ini.GetString("RedirectSettings", "Folder"));
+    redirectFormat_ = IntSetting(ini.GetInt("RedirectSettings", "Format"));
+    redirectSignature_ = IntSetting(ini.GetInt("RedirectSettings", "Signature"));
+    redirectServerFolder_.Set(ini.GetString("RedirectSettings", "ServerFolder"));
+    redirectPrune_ = ini.GetBool("RedirectSettings", "Prune");
 
     // Inputs: appended as listed; those naming a type the document does not
     // know go, with every other input of the same path; the rest take the
@@ -276,6 +282,13 @@ void CMcDoc::SaveProject(const std::string& path) const {
     section.AddString("FileName", readmeFileName_.Get());
     section.AddBool("Html", readmeHtml_);
     WriteIniLines(section, "Text", readmeText_.Get());
+    flush("RedirectSettings");
+    section.AddInt("Source", redirectSource_);
+    section.AddString("Folder", redirectFolder_.Get());
+    section.AddInt("Format", redirectFormat_);
+    section.AddInt("Signature", redirectSignature_);
+    section.AddString("ServerFolder", redirectServerFolder_.Get());
+    section.AddBool("Prune", redirectPrune_);
     flush("InputList");
     section.AddInt("Count", static_cast<long>(inputs_.size()));
     for (std::size_t i = 0; i < inputs_.size(); ++i) {

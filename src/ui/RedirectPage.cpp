@@ -13,10 +13,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "foundation/Error.h"
 #include "packaging/ReleaseJob.h"
+#include "packaging/ServerRedirectReport.h"
+#include "project/GameInstall.h"
+#include "project/GameStock.h"
 #include "project/Job.h"
 #include "project/McDoc.h"
 #include "project/ReleaseCheck.h"
@@ -72,11 +76,42 @@ TMcRedirectPage::TMcRedirectPage(TMcDialog& window, QWidget* parent) : QWidget(p
     saveButton_ = new QPushButton("Save Redirect", this);
     saveButton_->setObjectName("ArchiveRedirectSaveButton");
 
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(formatGroup_, 1);
-    groups->addWidget(signatureGroup_, 1);
+    // The source: the project's inputs, or a game server's folder.
+    sourceGroup_ = new TMcRadioGroup("ArchiveRedirectSourceRadioGroup", "Source",
+                                     {"Project inputs", "Server folder"}, this);
+    sourceGroup_->SetItemIndex(0);
+    if (auto* grid = qobject_cast<QGridLayout*>(sourceGroup_->layout())) grid->setRowStretch(2, 1);
+    auto* serverGroup = new QGroupBox("Game server", this);
+    serverGroup->setObjectName("ArchiveRedirectServerGroupBox");
+    serverEdit_ = new QLineEdit(serverGroup);
+    serverEdit_->setObjectName("ArchiveRedirectServerFolderEdit");
+    serverButton_ = MakeToolButton("ArchiveRedirectServerFolderBitBtn", "Browse",
+                                   "Choose the game or server folder", serverGroup);
+    serverButton_->setMinimumWidth(64);
+    pruneBox_ = new QCheckBox("Remove files of packages that left the server", serverGroup);
+    pruneBox_->setObjectName("ArchiveRedirectPruneCheckBox");
+    auto* serverRow = new QHBoxLayout;
+    serverRow->addWidget(serverEdit_, 1);
+    serverRow->addWidget(serverButton_);
+    auto* serverLayout = new QVBoxLayout(serverGroup);
+    serverLayout->addLayout(serverRow);
+    serverLayout->addWidget(pruneBox_);
+    serverLayout->addStretch(1);
+    planButton_ = new QPushButton("Show Plan", this);
+    planButton_->setObjectName("ArchiveRedirectPlanButton");
+
+    // The source above the format, the server above the signature, in
+    // columns of one width.
+    auto* groups = new QGridLayout;
+    groups->addWidget(sourceGroup_, 0, 0);
+    groups->addWidget(serverGroup, 0, 1);
+    groups->addWidget(formatGroup_, 1, 0);
+    groups->addWidget(signatureGroup_, 1, 1);
+    groups->setColumnStretch(0, 1);
+    groups->setColumnStretch(1, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
+    bottom->addWidget(planButton_);
     bottom->addWidget(saveButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
@@ -84,21 +119,29 @@ TMcRedirectPage::TMcRedirectPage(TMcDialog& window, QWidget* parent) : QWidget(p
     layout->addWidget(reportGroup, 1);
     layout->addLayout(bottom);
 
+    ConnectSettings();
     // .uz files alone have a signature.
     connect(formatGroup_, &TMcRadioGroup::itemChanged, this, [this](int) { Refresh(); });
     connect(folderButton_, &QToolButton::clicked, this, &TMcRedirectPage::ChooseFolder);
-    connect(saveButton_, &QPushButton::clicked, this, &TMcRedirectPage::SaveRedirect);
+    connect(saveButton_, &QPushButton::clicked, this, &TMcRedirectPage::Save);
+    connect(serverButton_, &QToolButton::clicked, this, &TMcRedirectPage::ChooseServerFolder);
+    connect(planButton_, &QPushButton::clicked, this, &TMcRedirectPage::ShowPlan);
     // The report is of the project it was written from.
     connect(&window_, &TMcDialog::projectReplaced, report_, &QPlainTextEdit::clear);
 }
 
 void TMcRedirectPage::Refresh() {
-    const bool inputs = !window_.GetDoc().GetInputs().empty();
+    ShowSettings();
+    // A server folder needs no inputs.
+    const bool inputs = ServerSource() || !window_.GetDoc().GetInputs().empty();
     EnableRadioGroup(formatGroup_, inputs);
     EnableRadioGroup(signatureGroup_, inputs && formatGroup_->ItemIndex() != 2);
     EnableEdit(folderEdit_, inputs);
     for (QWidget* control : std::initializer_list<QWidget*>{folderButton_, replaceBox_, saveButton_})
         control->setEnabled(inputs);
+    EnableEdit(serverEdit_, ServerSource());
+    for (QWidget* control : std::initializer_list<QWidget*>{serverButton_, pruneBox_, planButton_})
+        control->setEnabled(ServerSource());
 }
 
 SMcRedirectOptions TMcRedirectPage::Options() const {
@@ -183,6 +226,142 @@ void TMcRedirectPage::ShowReport(const SMcRedirectResult& result) {
                          .arg(result.files.size())
                          .arg(in)
                          .arg(out);
+    }
+    report_->setPlainText(lines.join('\n'));
+}
+
+// ---- The project's redirect settings ----
+
+void TMcRedirectPage::ShowSettings() {
+    const CMcDoc& doc = window_.GetDoc();
+    sourceGroup_->SetItemIndex(doc.GetRedirectSource() == 1 ? 1 : 0);
+    formatGroup_->SetItemIndex(std::clamp(doc.GetRedirectFormat(), 0, 2));
+    signatureGroup_->SetItemIndex(doc.GetRedirectSignature() == 1 ? 1 : 0);
+    SetEditText(folderEdit_, PathToQ(doc.GetRedirectFolder()));
+    SetEditText(serverEdit_, PathToQ(doc.GetRedirectServerFolder()));
+    SetChecked(pruneBox_, doc.GetRedirectPrune());
+}
+
+void TMcRedirectPage::ConnectSettings() {
+    const auto store = [this](auto&& set) {
+        if (window_.IsRefreshing()) return;
+        set(window_.GetDoc());
+        window_.Populate();
+    };
+    connect(sourceGroup_, &TMcRadioGroup::itemChanged, this,
+            [store](int item) { store([item](CMcDoc& d) { d.SetRedirectSource(item); }); });
+    connect(formatGroup_, &TMcRadioGroup::itemChanged, this,
+            [store](int item) { store([item](CMcDoc& d) { d.SetRedirectFormat(item); }); });
+    connect(signatureGroup_, &TMcRadioGroup::itemChanged, this,
+            [store](int item) { store([item](CMcDoc& d) { d.SetRedirectSignature(item); }); });
+    connect(folderEdit_, &QLineEdit::textChanged, this, [store](const QString& text) {
+        store([&text](CMcDoc& d) { d.SetRedirectFolder(PathFromQ(text)); });
+    });
+    connect(serverEdit_, &QLineEdit::textChanged, this, [store](const QString& text) {
+        store([&text](CMcDoc& d) { d.SetRedirectServerFolder(PathFromQ(text)); });
+    });
+    connect(pruneBox_, &QCheckBox::toggled, this,
+            [store](bool prune) { store([prune](CMcDoc& d) { d.SetRedirectPrune(prune); }); });
+}
+
+// ---- A game server's folder as the source ----
+
+bool TMcRedirectPage::ServerSource() const { return sourceGroup_->ItemIndex() == 1; }
+
+SMcServerOptions TMcRedirectPage::ServerOptions(bool dryRun) const {
+    SMcServerOptions options;
+    options.redirect = Options();
+    options.prune = pruneBox_->isChecked();
+    options.dryRun = dryRun;
+    return options;
+}
+
+void TMcRedirectPage::ChooseServerFolder() {
+    std::string start = PathFromQ(serverEdit_->text().trimmed());
+    if (start.empty()) start = window_.GetDoc().GetProjectFile().GetDir();
+    if (const auto folder = AskFolder("*.ini", start)) serverEdit_->setText(PathToQ(*folder));
+}
+
+void TMcRedirectPage::Save() {
+    if (ServerSource())
+        SaveServerRedirect();
+    else
+        SaveRedirect();
+}
+
+std::optional<SMcServerSet> TMcRedirectPage::ChooseServer() {
+    if (serverEdit_->text().trimmed().isEmpty()) ChooseServerFolder();
+    const std::string folder = PathFromQ(serverEdit_->text().trimmed());
+    if (folder.empty()) return std::nullopt;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    const auto install = ReadGameInstall(ec ? folder : absolute.lexically_normal().string());
+    if (!install) {
+        ShowError(PathToQ(CError(folder, "No game or server folder (no System folder with a game's ini)")
+                              .GetMessage()));
+        return std::nullopt;
+    }
+    if (folderEdit_->text().trimmed().isEmpty()) ChooseFolder();
+    if (folderEdit_->text().trimmed().isEmpty()) return std::nullopt;
+    return ChooseServerPackages(*install, CStockData::ForExecutable(window_.GetExePath()));
+}
+
+void TMcRedirectPage::ShowPlan() {
+    const std::optional<SMcServerSet> set = ChooseServer();
+    if (!set) return;
+    const SMcServerOptions options = ServerOptions(true);
+    SMcServerResult result;
+    try {
+        result = SyncServerRedirect(*set, options, window_.GetDoc().GetZipNotification());
+    } catch (const std::exception& e) {
+        result.error = CError(options.redirect.folder, e.what()).GetMessage();
+    }
+    ShowServerReport(*set, result, true);
+    if (result.error) ShowError(PathToQ(*result.error));
+}
+
+void TMcRedirectPage::SaveServerRedirect() {
+    const std::optional<SMcServerSet> set = ChooseServer();
+    if (!set) return;
+    const SMcServerOptions options = ServerOptions(false);
+    std::optional<SMcServerResult> result;
+    std::error_code ec;
+    std::filesystem::create_directories(options.redirect.folder, ec);
+    if (ec) {
+        result.emplace().error = CError(options.redirect.folder, ec.message()).GetMessage();
+    } else {
+        try {
+            RunArchiveJob(
+                window_.GetDoc(),
+                [&](CMcDoc& jobDoc) {
+                    result = SyncServerRedirect(*set, options, jobDoc.GetZipNotification());
+                    return 0;
+                },
+                &window_.GetArchiveProgressView());
+        } catch (const CError& e) {
+            result.emplace().error = e.GetMessage();
+        } catch (const std::exception& e) {
+            result.emplace().error = CError(options.redirect.folder, e.what()).GetMessage();
+        }
+    }
+    if (!result)
+        result.emplace().error = CError(options.redirect.folder, "The job could not be started").GetMessage();
+    ShowServerReport(*set, *result, false);
+    if (result->error && *result->error != kReleaseCancelled) ShowError(PathToQ(*result->error));
+    window_.Populate();
+}
+
+void TMcRedirectPage::ShowServerReport(const SMcServerSet& set, const SMcServerResult& result, bool dryRun) {
+    SMcServerReportStyle style;
+    style.staleHint = "left in place";
+    QStringList lines;
+    for (const std::string& warning : ServerSetWarnings(set, style)) lines << "Warning: " + PathToQ(warning);
+    if (result.error) {
+        lines << (*result.error == kReleaseCancelled ? QString("Cancelled")
+                                                     : "Stopped: " + PathToQ(*result.error));
+    } else {
+        for (const std::string& line : ServerStepLines(result, dryRun, style)) lines << PathToQ(line);
+        lines << PathToQ(ServerSummaryLine(ServerOptions(dryRun).redirect.folder, result, dryRun, style));
     }
     report_->setPlainText(lines.join('\n'));
 }

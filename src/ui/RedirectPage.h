@@ -2,15 +2,20 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 // The Redirect page of the Archive tab: the compressed packages a game
 // server's download redirect serves (.uz, .uz2), written into a folder on
-// every core behind the compression progress dialog. The format, the .uz
-// signature, the folder and whether existing files are replaced are chosen
-// here for the run; the project does not store them. The report lists what
-// the last run wrote and which packages were not worth compressing.
+// every core behind the compression progress dialog. The source is the
+// project's checked inputs or a game server's folder, whose redirect folder
+// is kept in step with it (ServerRedirect.h): Show Plan lists what Save
+// would write, keep and remove. The project keeps the source, the folders,
+// the format, the .uz signature and the prune choice; whether existing
+// files are replaced is chosen for the run. The report lists what the last
+// run wrote and which packages were not worth compressing.
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 #include "packaging/RedirectRelease.h"
+#include "packaging/ServerRedirect.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -34,8 +39,26 @@ public:
     // the report; a failure is shown, a cancel is not.
     void SaveRedirect();
 
+    // Server folder mode: Save writes the server's redirect folder, Show
+    // Plan lists its steps without writing.
+    bool ServerSource() const;
+    // The server's options as the controls show them.
+    SMcServerOptions ServerOptions(bool dryRun) const;
+    void ChooseServerFolder();
+    void Save();
+    void ShowPlan();
+    void SaveServerRedirect();
+
 private:
     void ShowReport(const SMcRedirectResult& result);
+    // The packages of the server folder (asking for the folder when none is
+    // given, and for the redirect folder); nothing when the user cancels or
+    // the folder is no game or server folder, which is shown.
+    std::optional<SMcServerSet> ChooseServer();
+    void ShowServerReport(const SMcServerSet& set, const SMcServerResult& result, bool dryRun);
+    // The project's redirect settings into the controls, and back.
+    void ShowSettings();
+    void ConnectSettings();
 
     TMcDialog& window_;
     TMcRadioGroup* formatGroup_;
@@ -45,4 +68,9 @@ private:
     QCheckBox* replaceBox_;
     QPlainTextEdit* report_;
     QPushButton* saveButton_;
+    TMcRadioGroup* sourceGroup_;
+    QLineEdit* serverEdit_;
+    QToolButton* serverButton_;
+    QCheckBox* pruneBox_;
+    QPushButton* planButton_;
 };

@@ -57,6 +57,12 @@ TEST_F(CliSettingsTest, SetThenGetGivesEachKindOfValueBack) {
         {"GZipSettings.Comment=@-", "GZipSettings.Comment", "from\nstandard input\n",
          "printf 'from\\nstandard input'"},
         {"ReadmeTemplate.Text=@@home", "ReadmeTemplate.Text", "@home\n"},
+        // A signature is named by its caption, not taken for an index.
+        {"RedirectSettings.Signature=5678", "RedirectSettings.Signature", "1\n"},
+        {"RedirectSettings.Format=uz2", "RedirectSettings.Format", "2\n"},
+        {"'RedirectSettings.Source=server folder'", "RedirectSettings.Source", "1\n"},
+        {"RedirectSettings.ServerFolder=/srv/ut", "RedirectSettings.ServerFolder", "/srv/ut\n"},
+        {"RedirectSettings.Prune=yes", "RedirectSettings.Prune", "true\n"},
     };
     for (const auto& c : cases) {
         CommandResult r = Cli("set p.mcp " + c.assignment, c.input);

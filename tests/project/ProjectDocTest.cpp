@@ -103,6 +103,9 @@ TEST(ProjectDoc, EverySetterMarksModified) {
         [](CMcDoc& d) { d.SetUmodArchive(0); },      [](CMcDoc& d) { d.SetUmodUtVer(0); },
         [](CMcDoc& d) { d.SetUmodUt2k3Ver(0); },     [](CMcDoc& d) { d.SetArchiveFile(""); },
         [](CMcDoc& d) { d.SetProjectFile(""); },
+        [](CMcDoc& d) { d.SetRedirectSource(0); },   [](CMcDoc& d) { d.SetRedirectFolder(""); },
+        [](CMcDoc& d) { d.SetRedirectFormat(0); },   [](CMcDoc& d) { d.SetRedirectSignature(0); },
+        [](CMcDoc& d) { d.SetRedirectServerFolder(""); }, [](CMcDoc& d) { d.SetRedirectPrune(false); },
     };
     for (std::size_t i = 0; i < setters.size(); ++i) {
         CMcDoc doc;
@@ -116,6 +119,8 @@ TEST(ProjectDoc, ResetRestoresTheDefaults) {
     doc.AddPath("/x");
     doc.SetReadmeHtml(true);
     doc.SetUmodType(2);
+    doc.SetRedirectServerFolder("/srv/ut");
+    doc.SetRedirectPrune(true);
     doc.SetProjectFile("/p.mcp");
     doc.LockProgress();
     doc.LockProgress();
@@ -125,6 +130,8 @@ TEST(ProjectDoc, ResetRestoresTheDefaults) {
     EXPECT_TRUE(doc.GetPaths().empty());
     EXPECT_FALSE(doc.GetReadmeHtml());
     EXPECT_EQ(doc.GetUmodType(), 0);
+    EXPECT_EQ(doc.GetRedirectServerFolder(), "");
+    EXPECT_FALSE(doc.GetRedirectPrune());
     EXPECT_TRUE(doc.GetProjectFile().IsEmpty());
     EXPECT_EQ(doc.GetProgressLock().GetHoldCount(), 0);
     EXPECT_EQ(doc.GetProgressText(), "");

@@ -113,6 +113,14 @@ Text=-a
 Text=-
 Text=-  b
 
+[RedirectSettings]
+Source=1
+Folder=/srv/www/redirect
+Format=2
+Signature=1
+ServerFolder=/home/ut/server
+Prune=true
+
 [InputList]
 Count=2
 
@@ -165,6 +173,14 @@ Naming=0
 FileName=
 Html=false
 
+[RedirectSettings]
+Source=0
+Folder=
+Format=0
+Signature=0
+ServerFolder=
+Prune=false
+
 [InputList]
 Count=0
 
@@ -184,6 +200,12 @@ TEST(ProjectFile, FullProjectSurvivesLoadAndSave) {
     EXPECT_EQ(doc.GetFileTypes()[0].GetRules(), "Suffix .unr & IsUnreal\n\n  Name /x\n");
     EXPECT_TRUE(doc.GetReadmeHtml());
     EXPECT_EQ(doc.GetUmodUt2k3Ver(), 2225);
+    EXPECT_EQ(doc.GetRedirectSource(), 1);
+    EXPECT_EQ(doc.GetRedirectFolder(), "/srv/www/redirect");
+    EXPECT_EQ(doc.GetRedirectFormat(), 2);
+    EXPECT_EQ(doc.GetRedirectSignature(), 1);
+    EXPECT_EQ(doc.GetRedirectServerFolder(), "/home/ut/server");
+    EXPECT_TRUE(doc.GetRedirectPrune());
     ASSERT_EQ(doc.GetInputs().size(), 2u);
     EXPECT_EQ(doc.GetInputs()[0].GetTargetDir(), "Maps");
     EXPECT_TRUE(doc.GetInputs()[0].GetFileType().GetPaneLevel());

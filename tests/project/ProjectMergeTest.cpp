@@ -113,6 +113,10 @@ TEST_F(ProjectMerge, SettingsAreReplacedAndMissingKeysReset) {
     doc_.SetReadmeNaming(2);
     doc_.SetReadmeText("old");
     doc_.SetUmodProductName("old");
+    // A project older than the redirect settings: the page's defaults.
+    doc_.SetRedirectSource(1);
+    doc_.SetRedirectServerFolder("/old/server");
+    doc_.SetRedirectPrune(true);
     Load("[ZipSettings]\nPathMode=1x\nCompressMode=junk\n"
          "[ReadmeTemplate]\nHtml=TRUE\nText=no dash\nText=-kept\n");
     EXPECT_EQ(doc_.GetZipPathMode(), 1);
@@ -121,6 +125,9 @@ TEST_F(ProjectMerge, SettingsAreReplacedAndMissingKeysReset) {
     EXPECT_TRUE(doc_.GetReadmeHtml());
     EXPECT_EQ(doc_.GetReadmeText(), "kept\n");
     EXPECT_EQ(doc_.GetUmodProductName(), "");
+    EXPECT_EQ(doc_.GetRedirectSource(), 0);
+    EXPECT_EQ(doc_.GetRedirectServerFolder(), "");
+    EXPECT_FALSE(doc_.GetRedirectPrune());
     EXPECT_FALSE(doc_.IsModified());
 }
 

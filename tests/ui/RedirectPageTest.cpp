@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "GeneratedBytes.h"
+#include "PackageBuilder.h"
 #include "TestSupport.h"
 #include "UiTestKit.h"
 #include "archive/UzFile.h"
@@ -110,6 +111,112 @@ TEST_F(RedirectPageTest, WritesThePackagesAndReportsWhatItDid) {
     ASSERT_FALSE(Report().isEmpty());
     Control<QToolButton>("ProjectNewBitBtn")->click();
     EXPECT_TRUE(Report().isEmpty()) << Report().toStdString();
+}
+
+// A small UT99 server: a map importing a texture package, a ServerPackages
+// mod and a ServerPackages entry that does not exist.
+fs::path Ut99Server(const fs::path& root) {
+    const auto package = [](const std::vector<std::string>& imports, int seed) {
+        testsupport::PackageBuilder b(69);
+        b.Name("None");
+        for (const std::string& name : imports) b.ImportPackage(name);
+        return b.Build() + testsupport::TextBytes(20000, seed);
+    };
+    WriteFile(root / "System/UnrealTournament.ini",
+              "[Engine.GameEngine]\nServerPackages=MyMod\nServerPackages=Ghost\n"
+              "\n[Core.System]\nPaths=../System/*.u\nPaths=../Maps/*.unr\nPaths=../Textures/*.utx\n");
+    WriteFile(root / "Maps/DM-Custom.unr", package({"MyTex"}, 1));
+    WriteFile(root / "Textures/MyTex.utx", package({}, 2));
+    WriteFile(root / "System/MyMod.u", package({}, 3));
+    return root;
+}
+
+TEST_F(RedirectPageTest, KeepsAServersRedirectFolderInStep) {
+    EXPECT_FALSE(Control<QPushButton>("ArchiveRedirectPlanButton")->isEnabled());
+    // A server folder needs no inputs.
+    Choose("ArchiveRedirectSourceRadioGroup", 1);
+    ASSERT_TRUE(Control<QPushButton>("ArchiveRedirectSaveButton")->isEnabled());
+    ASSERT_TRUE(Control<QPushButton>("ArchiveRedirectPlanButton")->isEnabled());
+    EXPECT_EQ(Doc().GetRedirectSource(), 1);
+    Control<QLineEdit>("ArchiveRedirectFolderEdit")->setText(PathToQ(out.string()));
+
+    // A folder that is no server is named.
+    fs::create_directories(dir / "notaserver");
+    Control<QLineEdit>("ArchiveRedirectServerFolderEdit")->setText(PathToQ((dir / "notaserver").string()));
+    Control<QPushButton>("ArchiveRedirectPlanButton")->click();
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_TRUE(script.errors[0].startsWith(PathToQ((dir / "notaserver").string())) &&
+                script.errors[0].contains("No game or server folder"))
+        << script.errors[0].toStdString();
+
+    const fs::path root = Ut99Server(dir / "ut99");
+    const std::string map = (root / "Maps/DM-Custom.unr").string();
+    Control<QLineEdit>("ArchiveRedirectServerFolderEdit")->setText(PathToQ(root.string()));
+    Control<QPushButton>("ArchiveRedirectPlanButton")->click();
+    EXPECT_EQ(script.errors.size(), 1u);
+    const QString plan = Report();
+    for (const std::string& line :
+         {std::string("Warning: Ghost: no package of that name in the server's paths (named by ServerPackages)"),
+          "write " + (out / "DM-Custom.unr.uz").string() + ": package of " +
+              std::to_string(fs::file_size(map)) + " bytes (" + map + ", new)",
+          out.string() + ": 3 to write ("})
+        EXPECT_TRUE(plan.contains(PathToQ(line))) << line << "\n" << plan.toStdString();
+    EXPECT_TRUE(fs::is_empty(out));
+
+    Control<QPushButton>("ArchiveRedirectSaveButton")->click();
+    EXPECT_EQ(script.errors.size(), 1u);
+    for (const char* name : {"DM-Custom.unr.uz", "MyTex.utx.uz", "MyMod.u.uz"}) EXPECT_TRUE(fs::exists(out / name));
+    EXPECT_TRUE(Report().contains(PathToQ(out.string()) + ": 3 written, 0 kept, 0 removed"))
+        << Report().toStdString();
+
+    // The map leaves the server, and the texture only it imports: stale,
+    // until the check box removes them.
+    fs::remove(map);
+    Control<QPushButton>("ArchiveRedirectPlanButton")->click();
+    EXPECT_TRUE(Report().contains("stale " + PathToQ((out / "DM-Custom.unr.uz").string())))
+        << Report().toStdString();
+    Control<QCheckBox>("ArchiveRedirectPruneCheckBox")->setChecked(true);
+    Control<QPushButton>("ArchiveRedirectPlanButton")->click();
+    EXPECT_TRUE(Report().contains("remove " + PathToQ((out / "DM-Custom.unr.uz").string())))
+        << Report().toStdString();
+    EXPECT_TRUE(fs::exists(out / "DM-Custom.unr.uz"));
+    Control<QPushButton>("ArchiveRedirectSaveButton")->click();
+    EXPECT_FALSE(fs::exists(out / "DM-Custom.unr.uz"));
+    EXPECT_TRUE(Report().contains(": 0 written, 1 kept, 2 removed")) << Report().toStdString();
+    EXPECT_EQ(script.errors.size(), 1u);
+}
+
+TEST_F(RedirectPageTest, TheProjectKeepsThePagesChoices) {
+    AddInput("DM-Old.unr", Package(69, testsupport::TextBytes(3000, 1)));
+    Doc().SetModified(false);
+    Choose("ArchiveRedirectSourceRadioGroup", 1);
+    Choose("ArchiveRedirectSignatureRadioGroup", 1);
+    Choose("ArchiveRedirectFormatRadioGroup", 1);
+    Control<QLineEdit>("ArchiveRedirectFolderEdit")->setText("/srv/www/redirect");
+    Control<QLineEdit>("ArchiveRedirectServerFolderEdit")->setText("/srv/ut");
+    Control<QCheckBox>("ArchiveRedirectPruneCheckBox")->setChecked(true);
+    EXPECT_TRUE(Doc().IsModified());
+    const std::string project = (dir / "p.mcp").string();
+    Doc().SaveProject(project);
+
+    Control<QToolButton>("ProjectNewBitBtn")->click();
+    EXPECT_EQ(Control<TMcRadioGroup>("ArchiveRedirectSourceRadioGroup")->ItemIndex(), 0);
+    EXPECT_TRUE(Control<QLineEdit>("ArchiveRedirectFolderEdit")->text().isEmpty());
+    EXPECT_FALSE(Control<QCheckBox>("ArchiveRedirectPruneCheckBox")->isChecked());
+
+    ASSERT_TRUE(window->OpenProject(project));
+    EXPECT_EQ(Control<TMcRadioGroup>("ArchiveRedirectSourceRadioGroup")->ItemIndex(), 1);
+    EXPECT_EQ(Control<TMcRadioGroup>("ArchiveRedirectFormatRadioGroup")->ItemIndex(), 1);
+    EXPECT_EQ(Control<TMcRadioGroup>("ArchiveRedirectSignatureRadioGroup")->ItemIndex(), 1);
+    EXPECT_EQ(Control<QLineEdit>("ArchiveRedirectFolderEdit")->text(), "/srv/www/redirect");
+    EXPECT_EQ(Control<QLineEdit>("ArchiveRedirectServerFolderEdit")->text(), "/srv/ut");
+    EXPECT_TRUE(Control<QCheckBox>("ArchiveRedirectPruneCheckBox")->isChecked());
+    // What the page writes with.
+    const SMcServerOptions options = Control<TMcRedirectPage>("RedirectTabSheet")->ServerOptions(false);
+    EXPECT_EQ(options.redirect.format, EUzFormat::Uz);
+    EXPECT_EQ(options.redirect.signature, kUzSignatureMakers);
+    EXPECT_EQ(options.redirect.folder, "/srv/www/redirect");
+    EXPECT_TRUE(options.prune);
 }
 
 // ---- Screenshot (only with MODCRATE_SHOTS_DIR) ----

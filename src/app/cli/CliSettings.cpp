@@ -95,6 +95,16 @@ const std::vector<SCliSetting>& CliSettings() {
         Text("ReadmeTemplate.FileName", &CMcDoc::GetReadmeFileName, &CMcDoc::SetReadmeFileName),
         Flag("ReadmeTemplate.Html", &CMcDoc::GetReadmeHtml, &CMcDoc::SetReadmeHtml),
         Lines("ReadmeTemplate.Text", &CMcDoc::GetReadmeText, &CMcDoc::SetReadmeText),
+        Int("RedirectSettings.Source", &CMcDoc::GetRedirectSource, &CMcDoc::SetRedirectSource,
+            {"Project inputs", "Server folder"}),
+        Text("RedirectSettings.Folder", &CMcDoc::GetRedirectFolder, &CMcDoc::SetRedirectFolder),
+        Int("RedirectSettings.Format", &CMcDoc::GetRedirectFormat, &CMcDoc::SetRedirectFormat,
+            {"auto", "uz", "uz2"}),
+        Int("RedirectSettings.Signature", &CMcDoc::GetRedirectSignature, &CMcDoc::SetRedirectSignature,
+            {"1234", "5678"}),
+        Text("RedirectSettings.ServerFolder", &CMcDoc::GetRedirectServerFolder,
+             &CMcDoc::SetRedirectServerFolder),
+        Flag("RedirectSettings.Prune", &CMcDoc::GetRedirectPrune, &CMcDoc::SetRedirectPrune),
     };
     return settings;
 }
