@@ -37,9 +37,11 @@ for deb in "$@"; do
     esac
 done
 [ -n "$cli_deb" ] || fail "no modcrate-cli package among $*"
+debs=("$cli_deb")
+[ -n "$gui_deb" ] && debs+=("$gui_deb")
 
 has() { [[ ", $1," == *", $2 "* || ", $1," == *", $2,"* ]]; }
-for deb in $cli_deb $gui_deb; do
+for deb in "${debs[@]}"; do
     dpkg-deb -I "$deb"
     depends=$(dpkg-deb -f "$deb" Depends)
     for lib in libc6 libqt6core6; do

@@ -143,6 +143,18 @@ if [ "$with_man" = 1 ]; then
     grep -q 'MODCRATE_THREADS' <<<"$cli_page" || fail "modcrate-cli.1 does not name MODCRATE_THREADS"
 fi
 
+# The command line runs where no window system is installed: Qt's image I/O
+# (libQt6Gui) yes, Qt Widgets no.
+if command -v readelf >/dev/null; then
+    needed=$(readelf -d "$work/cli/bin/modcrate-cli" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    grep -q '^libQt6Core' <<<"$needed" || fail "modcrate-cli does not link Qt Core: $needed"
+    if grep -q '^libQt6Widgets' <<<"$needed"; then
+        fail "modcrate-cli links Qt Widgets, which the package modcrate-cli does without"
+    fi
+else
+    echo "readelf is missing: the libraries of modcrate-cli not checked (binutils)"
+fi
+
 # The installed programs work from another folder and find the default
 # project in ../share/modcrate: modcrate-cli with only its package's files.
 cli=$work/cli/bin/modcrate-cli
