@@ -9,3 +9,9 @@ foreach(value IN ITEMS "${CPACK_DEBIAN_PACKAGE_MAINTAINER}" "${CPACK_DEBIAN_PACK
                     "and -DMODCRATE_HOMEPAGE=... for a package you publish")
   endif()
 endforeach()
+
+# The Debian packages' descriptions (CPACK_DEBIAN_<COMPONENT>_DESCRIPTION)
+# start with their own summaries; cpack would put the common one above them.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
+endif()

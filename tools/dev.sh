@@ -9,11 +9,13 @@
 #                        and the fuzz targets for a bounded time
 #   tools/dev.sh deps    only install what is missing
 #   tools/dev.sh build   only the normal build (into build/)
-#   tools/dev.sh package the normal build as a .deb (in build/), then check it:
-#                        lintian, install with dpkg, run the programs, remove
-#                        it again; files are stamped with the last commit's
-#                        time (SOURCE_DATE_EPOCH), so the same commit gives
-#                        the same bytes
+#   tools/dev.sh package the normal build as two .deb (in build/):
+#                        modcrate-cli, the command line and the data, and
+#                        modcrate, the window, which depends on it; then
+#                        check them: lintian, install with dpkg, run the
+#                        programs, remove them again; files are stamped with
+#                        the last commit's time (SOURCE_DATE_EPOCH), so the
+#                        same commit gives the same bytes
 #   tools/dev.sh tsan    a ThreadSanitizer build (into build-tsan/) of the
 #                        compression tests (archive and packaging), run
 #                        once; by hand, not part of test
@@ -147,13 +149,17 @@ package() {
   export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-${epoch:-0}}
   rm -f build/src/app/gui/.rcc/qrc_*.cpp build/dist/*.1.gz
   build
-  log "Debian package"
-  rm -f build/modcrate_*.deb
+  log "Debian packages"
+  rm -f build/modcrate_*.deb build/modcrate-cli_*.deb
   (cd build && cpack -G DEB >/dev/null)
-  local deb
-  deb=$(ls build/modcrate_*.deb)
-  tools/check-deb.sh "$deb" || [ $? -eq 77 ]
-  log "$deb"
+  local debs textures=()
+  debs=(build/modcrate-cli_*.deb)
+  [ -x build/bin/modcrate ] && debs+=(build/modcrate_*.deb)
+  # A texture package of the corpus beside the checkout, where there is one.
+  local corpus_textures=../shared/corpus/ut2004/Textures/Crosshairs.utx
+  [ -f "$corpus_textures" ] && textures=(--textures "$corpus_textures")
+  tools/check-deb.sh "${textures[@]}" "${debs[@]}" || [ $? -eq 77 ]
+  log "${debs[*]}"
 }
 
 case "${1:-}" in

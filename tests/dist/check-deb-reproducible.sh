@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: The Modcrate developers
 # check-deb-reproducible.sh BUILD_DIR
-# Builds the Debian package of BUILD_DIR twice with cpack and the same
-# SOURCE_DATE_EPOCH: the two must be byte-identical, every file in them must
-# carry that time, and lintian (where installed) must report no error and no
+# Builds the Debian packages of BUILD_DIR (modcrate-cli and, with the
+# window, modcrate) twice with cpack and the same SOURCE_DATE_EPOCH: each
+# package must be byte-identical to its twin, every file in them must carry
+# that time, and lintian (where installed) must report no error and no
 # warning. Runs on CI (CI=true) only, where its minute is spent once;
 # elsewhere it exits 77 (skipped). tools/dev.sh package checks the same.
 set -euo pipefail
@@ -31,27 +32,34 @@ for run in a b; do
     # The second package is made from files installed a second later.
     [ "$run" = a ] && sleep 1
 done
-a=$(ls "$work"/a/modcrate_*.deb)
-b=$(ls "$work"/b/modcrate_*.deb)
-cmp "$a" "$b" || fail "two packages of the same build differ"
+# Both runs make the same packages, and the command line's is among them.
+diff <(cd "$work/a" && ls -- *.deb) <(cd "$work/b" && ls -- *.deb) || fail "the two runs made other packages"
+[ -n "$(ls "$work"/a/modcrate-cli_*.deb 2>/dev/null)" ] || fail "no modcrate-cli package was made"
 
-# Every member of both archives carries SOURCE_DATE_EPOCH as its time.
 stamp=$(TZ=UTC date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M')
-others=$(dpkg-deb --fsys-tarfile "$a" | TZ=UTC tar -tv --full-time | grep -v " $stamp:" || true)
-[ -z "$others" ] || fail "files of the package not stamped $stamp:"$'\n'"$others"
-others=$(dpkg-deb --ctrl-tarfile "$a" | TZ=UTC tar -tv --full-time | grep -v " $stamp:" || true)
-[ -z "$others" ] || fail "control files not stamped $stamp:"$'\n'"$others"
+for a in "$work"/a/*.deb; do
+    name=$(basename "$a")
+    b=$work/b/$name
+    [ -f "$b" ] || continue
+    cmp "$a" "$b" || fail "two packages $name of the same build differ"
 
-if command -v lintian >/dev/null; then
-    if ! lintian --fail-on error,warning "$a"; then
-        fail "lintian reports errors or warnings on the package"
+    # Every member of both archives carries SOURCE_DATE_EPOCH as its time.
+    others=$(dpkg-deb --fsys-tarfile "$a" | TZ=UTC tar -tv --full-time | grep -v " $stamp:" || true)
+    [ -z "$others" ] || fail "files of $name not stamped $stamp:"$'\n'"$others"
+    others=$(dpkg-deb --ctrl-tarfile "$a" | TZ=UTC tar -tv --full-time | grep -v " $stamp:" || true)
+    [ -z "$others" ] || fail "control files of $name not stamped $stamp:"$'\n'"$others"
+
+    if command -v lintian >/dev/null; then
+        if ! lintian --fail-on error,warning "$a"; then
+            fail "lintian reports errors or warnings on $name"
+        fi
+    else
+        echo "lintian is not installed: $name not checked (tools/dev.sh deps installs it)"
     fi
-else
-    echo "lintian is not installed: package not checked (tools/dev.sh deps installs it)"
-fi
+done
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
 fi
-echo "$(basename "$a"): byte-identical when built twice, lintian clean"
+echo "$(cd "$work/a" && echo *.deb): byte-identical when built twice, lintian clean"

@@ -5,8 +5,9 @@
 # Clones the checkout twice, the second clone's files dated years apart (as
 # a clone made another month would be), builds each (the programs and the
 # installed files only, through ccache) and packs it with the commit's time
-# as SOURCE_DATE_EPOCH, as tools/dev.sh package does: the two packages must
-# be byte-identical. Runs on CI (CI=true) only; elsewhere it exits 77.
+# as SOURCE_DATE_EPOCH, as tools/dev.sh package does: each package must be
+# byte-identical to its twin. Runs on CI (CI=true) only; elsewhere it exits
+# 77.
 set -euo pipefail
 src=$1
 if [ "${CI:-}" != true ]; then
@@ -44,11 +45,21 @@ for clone in a b; do
         cd build && cpack -G DEB >/dev/null 2>&1
     )
 done
-a=$(ls "$work"/a/build/modcrate_*.deb)
-b=$(ls "$work"/b/build/modcrate_*.deb)
-if ! cmp "$a" "$b"; then
-    command -v diffoscope >/dev/null && diffoscope "$a" "$b" | head -n 60
-    echo "FAIL: the packages of two clones differ" >&2
+packages=$(cd "$work/a/build" && ls -- *.deb)
+[ "$packages" = "$(cd "$work/b/build" && ls -- *.deb)" ] || {
+    echo "FAIL: the two clones made other packages" >&2
     exit 1
-fi
-echo "$(basename "$a"): byte-identical from two clones"
+}
+grep -q '^modcrate-cli_' <<<"$packages" || {
+    echo "FAIL: no modcrate-cli package was made" >&2
+    exit 1
+}
+for name in $packages; do
+    a=$work/a/build/$name b=$work/b/build/$name
+    if ! cmp "$a" "$b"; then
+        command -v diffoscope >/dev/null && diffoscope "$a" "$b" | head -n 60
+        echo "FAIL: the packages $name of two clones differ" >&2
+        exit 1
+    fi
+done
+echo "$(echo $packages): byte-identical from two clones"

@@ -3,9 +3,11 @@
 # SPDX-FileCopyrightText: The Modcrate developers
 # check-install.sh BUILD_DIR WITH_GUI WITH_MAN
 # Installs BUILD_DIR into a temporary prefix and checks the tree: exactly the
-# expected files, valid desktop entry, metainfo and file type, matching names
-# between them, PNG icon sizes, manual pages, bash completion, and installed
-# programs that find the default project from any folder.
+# expected files, each in the install component of its Debian package, valid
+# desktop entry, metainfo and file type, matching names between them, PNG
+# icon sizes, manual pages, bash completion, and installed programs that find
+# the default project from any folder, modcrate-cli with only its own
+# package's files.
 set -euo pipefail
 build=$1 with_gui=$2 with_man=$3
 work=$(mktemp -d)
@@ -29,7 +31,9 @@ need update-mime-database shared-mime-info
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 id=org.modcrate.modcrate
-expected=(
+# The Debian package modcrate-cli: the command line and the data both
+# programs read.
+expected_cli=(
     bin/modcrate-cli
     share/modcrate/modcrate.mcp
     share/modcrate/stock/unreal.txt
@@ -38,56 +42,87 @@ expected=(
     share/modcrate/stock/ut2004.txt
     share/modcrate/stock/ut99.tsv
     share/modcrate/stock/ut99.txt
-    "share/applications/$id.desktop"
-    "share/metainfo/$id.metainfo.xml"
-    share/mime/packages/modcrate.xml
-    "share/icons/hicolor/scalable/apps/$id.svg"
-    "share/icons/hicolor/48x48/apps/$id.png"
-    "share/icons/hicolor/256x256/apps/$id.png"
     share/bash-completion/completions/modcrate-cli
-    share/doc/modcrate/copyright
-    share/doc/modcrate/changelog.gz
+    share/doc/modcrate-cli/copyright
+    share/doc/modcrate-cli/changelog.gz
 )
-[ "$with_man" = 1 ] && expected+=(share/man/man1/modcrate-cli.1.gz)
+[ "$with_man" = 1 ] && expected_cli+=(share/man/man1/modcrate-cli.1.gz)
+# The Debian package modcrate: the window.
+expected_gui=()
 if [ "$with_gui" = 1 ]; then
-    expected+=(bin/modcrate)
-    [ "$with_man" = 1 ] && expected+=(share/man/man1/modcrate.1.gz)
+    expected_gui=(
+        bin/modcrate
+        "share/applications/$id.desktop"
+        "share/metainfo/$id.metainfo.xml"
+        share/mime/packages/modcrate.xml
+        "share/icons/hicolor/scalable/apps/$id.svg"
+        "share/icons/hicolor/48x48/apps/$id.png"
+        "share/icons/hicolor/256x256/apps/$id.png"
+        share/doc/modcrate/copyright
+        share/doc/modcrate/changelog.gz
+    )
+    [ "$with_man" = 1 ] && expected_gui+=(share/man/man1/modcrate.1.gz)
 fi
+files() { (cd "$1" && find . -type f -printf '%P\n' | sort); }
 
 # The tree holds the expected files and nothing else.
-diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) ||
+diff <(printf '%s\n' "${expected_cli[@]}" "${expected_gui[@]}" | sort) <(files "$prefix") ||
     fail "the installed files differ from the expected ones (< expected, > installed)"
 
-desktop=$prefix/share/applications/$id.desktop
-metainfo=$prefix/share/metainfo/$id.metainfo.xml
-desktop-file-validate --no-hints "$desktop" || fail "desktop-file-validate rejects $id.desktop"
-appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 || {
-    cat "$work/appstream.log" >&2
-    fail "appstreamcli rejects $id.metainfo.xml"
+# Each package's files, installed on their own: modcrate-cli is the install
+# components cli and Unspecified (data/ names none), modcrate is gui.
+install_components() {
+    local to=$1 component
+    shift
+    for component in "$@"; do
+        cmake --install "$build" --component "$component" --prefix "$to" >/dev/null
+    done
+    mkdir -p "$to"
 }
+install_components "$work/cli" cli Unspecified
+diff <(printf '%s\n' "${expected_cli[@]}" | sort) <(files "$work/cli") ||
+    fail "the files of modcrate-cli differ from the expected ones (< expected, > installed)"
+if [ "$with_gui" = 1 ]; then
+    install_components "$work/gui" gui
+    diff <(printf '%s\n' "${expected_gui[@]}" | sort) <(files "$work/gui") ||
+        fail "the files of modcrate differ from the expected ones (< expected, > installed)"
+    cmp -s "$prefix/share/doc/modcrate/copyright" "$prefix/share/doc/modcrate-cli/copyright" ||
+        fail "the two packages' copyright files differ"
+fi
 
-# The desktop entry opens the type that the mime package defines, names an
-# installed icon, and is the one the metainfo launches.
-key() { sed -n "s/^$1=//p" "$desktop"; }
-[ "$(key Exec)" = "modcrate %f" ] || fail "Exec is '$(key Exec)'"
-[ "$(key Icon)" = "$id" ] || fail "Icon is '$(key Icon)', the installed icons are named $id"
-grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
-    fail "the metainfo does not launch $id.desktop"
-update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 || {
-    cat "$work/mime.log" >&2
-    fail "update-mime-database rejects the mime package"
-}
-mime_type=application/x-modcrate-project
-[ "$(key MimeType)" = "$mime_type;" ] || fail "MimeType is '$(key MimeType)'"
-[ -f "$prefix/share/mime/$mime_type.xml" ] || fail "the mime database has no $mime_type"
-grep -qx "[0-9]*:$mime_type:\*\.mcp" "$prefix/share/mime/globs2" || fail "*.mcp is not $mime_type in globs2"
+# The desktop files come with the window.
+if [ "$with_gui" = 1 ]; then
+    desktop=$prefix/share/applications/$id.desktop
+    metainfo=$prefix/share/metainfo/$id.metainfo.xml
+    desktop-file-validate --no-hints "$desktop" || fail "desktop-file-validate rejects $id.desktop"
+    appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 || {
+        cat "$work/appstream.log" >&2
+        fail "appstreamcli rejects $id.metainfo.xml"
+    }
 
-# PNG width and height are the big-endian words at bytes 16 and 20.
-for size in 48 256; do
-    png=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
-    dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3*256+$4 "x" $7*256+$8}')
-    [ "$dims" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $dims"
-done
+    # The desktop entry opens the type that the mime package defines, names an
+    # installed icon, and is the one the metainfo launches.
+    key() { sed -n "s/^$1=//p" "$desktop"; }
+    [ "$(key Exec)" = "modcrate %f" ] || fail "Exec is '$(key Exec)'"
+    [ "$(key Icon)" = "$id" ] || fail "Icon is '$(key Icon)', the installed icons are named $id"
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+        fail "the metainfo does not launch $id.desktop"
+    update-mime-database "$prefix/share/mime" >"$work/mime.log" 2>&1 || {
+        cat "$work/mime.log" >&2
+        fail "update-mime-database rejects the mime package"
+    }
+    mime_type=application/x-modcrate-project
+    [ "$(key MimeType)" = "$mime_type;" ] || fail "MimeType is '$(key MimeType)'"
+    [ -f "$prefix/share/mime/$mime_type.xml" ] || fail "the mime database has no $mime_type"
+    grep -qx "[0-9]*:$mime_type:\*\.mcp" "$prefix/share/mime/globs2" || fail "*.mcp is not $mime_type in globs2"
+
+    # PNG width and height are the big-endian words at bytes 16 and 20.
+    for size in 48 256; do
+        png=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
+        dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $3*256+$4 "x" $7*256+$8}')
+        [ "$dims" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $dims"
+    done
+fi
 
 if [ "$with_man" = 1 ]; then
     for program in modcrate-cli $([ "$with_gui" = 1 ] && echo modcrate); do
@@ -108,9 +143,21 @@ if [ "$with_man" = 1 ]; then
     grep -q 'MODCRATE_THREADS' <<<"$cli_page" || fail "modcrate-cli.1 does not name MODCRATE_THREADS"
 fi
 
+# The command line runs where no window system is installed: Qt's image I/O
+# (libQt6Gui) yes, Qt Widgets no.
+if command -v readelf >/dev/null; then
+    needed=$(readelf -d "$work/cli/bin/modcrate-cli" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    grep -q '^libQt6Core' <<<"$needed" || fail "modcrate-cli does not link Qt Core: $needed"
+    if grep -q '^libQt6Widgets' <<<"$needed"; then
+        fail "modcrate-cli links Qt Widgets, which the package modcrate-cli does without"
+    fi
+else
+    echo "readelf is missing: the libraries of modcrate-cli not checked (binutils)"
+fi
+
 # The installed programs work from another folder and find the default
-# project in ../share/modcrate.
-cli=$prefix/bin/modcrate-cli
+# project in ../share/modcrate: modcrate-cli with only its package's files.
+cli=$work/cli/bin/modcrate-cli
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 version=$("$cli" --version) || fail "modcrate-cli --version failed"
@@ -118,12 +165,14 @@ version=$("$cli" --version) || fail "modcrate-cli --version failed"
 # One version everywhere: the programs, the newest release of the metainfo and
 # of the Debian changelog.
 version=${version#modcrate-cli }
-release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n1 | cut -d'"' -f2)
-[ "$release" = "$version" ] || fail "the metainfo's newest release is '$release', the program is $version"
-changelog=$(zcat "$prefix/share/doc/modcrate/changelog.gz" | head -n1)
+if [ "$with_gui" = 1 ]; then
+    release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n1 | cut -d'"' -f2)
+    [ "$release" = "$version" ] || fail "the metainfo's newest release is '$release', the program is $version"
+    grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+fi
+changelog=$(zcat "$prefix/share/doc/modcrate-cli/changelog.gz" | head -n1)
 [[ $changelog == "modcrate ($version) "* ]] || fail "the Debian changelog starts with '$changelog'"
-grep -q '^License: Expat$' "$prefix/share/doc/modcrate/copyright" || fail "the copyright file names no Expat (MIT) licence"
-grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+grep -q '^License: Expat$' "$prefix/share/doc/modcrate-cli/copyright" || fail "the copyright file names no Expat (MIT) licence"
 created=$("$cli" new p.mcp) || fail "modcrate-cli new failed"
 [[ $created =~ \(([1-9][0-9]*)\ file\ types ]] || fail "the installed modcrate-cli did not find the default project: '$created'"
 if [ "$with_gui" = 1 ]; then
