@@ -126,7 +126,8 @@ std::string UmodPackageName(const CMcInput& input) {
 
 std::string UmodReadmeName(const CMcDoc& doc, const std::optional<std::string>& readmeFileName) {
     if (readmeFileName) return UmodName("Help/" + *readmeFileName);
-    return UmodName("Help/" + doc.GetMapInput().GetFile().GetBase() + ".txt");
+    const std::string base = doc.GetMapInput().GetFile().GetBase();  // a mod without a map: as a ZIP names it
+    return UmodName("Help/" + (base.empty() ? std::string("Readme") : base) + ".txt");
 }
 
 std::string UmodArchiveName(const std::string& archiveNameExt) {

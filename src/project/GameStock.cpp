@@ -51,6 +51,12 @@ std::string BaseOf(std::string_view nameExt) {
     return std::string(dot == std::string_view::npos || dot == 0 ? nameExt : nameExt.substr(0, dot));
 }
 
+bool IsPackageFileName(std::string_view name) {
+    for (const std::string& extension : DefaultPackageExtensions(EGame::Unknown))
+        if (StrEndsNoCase(name, extension)) return true;
+    return false;
+}
+
 }  // namespace
 
 CGameStock CGameStock::Load(EGame game, const std::string& folder) {
@@ -82,7 +88,10 @@ void CGameStock::AddName(std::string_view baseName) {
 
 void CGameStock::AddFile(SStockFile file) {
     const std::string name = FileNameOf(file.path);
-    names_.insert(StrLowerCopy(BaseOf(name)));
+    // Only a package's name is a package name: the game's System/License.int
+    // and Help/ReadMe.htm do not make an author's LICENSE or README.md the
+    // game's own.
+    if (file.version != 0 || IsPackageFileName(name)) names_.insert(StrLowerCopy(BaseOf(name)));
     byName_[StrLowerCopy(name)].push_back(std::move(file));
 }
 

@@ -61,7 +61,7 @@ public:
 
 private:
     EGame game_ = EGame::Unknown;
-    std::unordered_set<std::string> names_;  // lower-case base names of packages and listed files
+    std::unordered_set<std::string> names_;  // lower-case base names of packages and listed packages
     std::unordered_map<std::string, std::vector<SStockFile>> byName_;  // lower-case name.ext -> files
 };
 

@@ -63,15 +63,24 @@ void TakeManifest(CMcDoc& doc, const std::string& path, bool localised) {
              [&](const std::string& v) { doc.SetUmodAutopTitle(v); });
         fill(Setting(m, "setup", "localproduct"), doc.GetUmodProductName(),
              [&](const std::string& v) { doc.SetUmodProductName(v); });
+        // The package's maker and web site, which a UMOD written again names.
+        fill(Setting(m, "setup", "developer"), doc.GetReadmeName(),
+             [&](const std::string& v) { doc.SetReadmeName(v); });
+        fill(Setting(m, "setup", "producturl"), doc.GetReadmeWebsite(),
+             [&](const std::string& v) { doc.SetReadmeWebsite(v); });
         return;
     }
     fill(Setting(m, "setup", "product"), doc.GetUmodProductName(),
          [&](const std::string& v) { doc.SetUmodProductName(v); });
     const int version = std::atoi(Setting(m, "setup", "version").c_str());
     if (doc.GetUmodProductVer() == 0 && version > 0 && version <= 9999) doc.SetUmodProductVer(version);
-    const int engine = std::atoi(Setting(m, "enginerequirement", "version").c_str());
+    // The game's version is in the section [Setup] Requires= names: the
+    // games' own tools call it after the game ("UnrealTournament400Requirement").
+    std::string requirement = StrLowerCopy(Setting(m, "setup", "requires"));
+    if (Setting(m, requirement, "version").empty()) requirement = "enginerequirement";
+    const int engine = std::atoi(Setting(m, requirement, "version").c_str());
     if (engine > 0 && engine <= 9999) {
-        if (StrEqualNoCase(Setting(m, "enginerequirement", "product"), "UT2003")) {
+        if (StrEqualNoCase(Setting(m, requirement, "product"), "UT2003")) {
             if (doc.GetUmodUt2k3Ver() == 0) doc.SetUmodUt2k3Ver(engine);
         } else if (doc.GetUmodUtVer() == 0) {
             doc.SetUmodUtVer(engine);

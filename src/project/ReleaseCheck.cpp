@@ -366,10 +366,11 @@ private:
                 const SMcImport& where = uses[use->second].where;
                 // Classes written in C++ alone (Core.Class, Core.IntProperty)
                 // are no exports of their package: the classes of the game's
-                // own packages, and of a package with a native library, are
+                // own packages (a copy of one shipped too: the game's code
+                // makes them), and of a package with a native library, are
                 // not looked for.
                 if (StrEqualNoCase(object.className, "Class") &&
-                    (where.state == EMcImportState::GameOwn || HasNativeLibrary(object.package)))
+                    (resolver_->IsGameOwn(object.package) || HasNativeLibrary(object.package)))
                     continue;
                 std::string location = where.path;
                 const SMcPackageObjects* exports = ExportsFor(where, location);

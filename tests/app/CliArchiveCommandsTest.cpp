@@ -292,11 +292,15 @@ TEST_F(CliArchiveCommandsTest, ImportIsAllOrNothing) {
 // settings become the project's.
 TEST_F(CliArchiveCommandsTest, ImportedUmodManifestsFillTheSettings) {
     CZipStreamUmod umod;
-    const std::string ini = "[Setup]\r\nProduct=Flags\r\nVersion=102\r\n";
+    // As the games' own tools write them: the requirement is named by Requires=.
+    const std::string ini =
+        "[Setup]\r\nProduct=Flags\r\nVersion=102\r\nRequires=UnrealTournament400Requirement\r\n"
+        "[UnrealTournament400Requirement]\r\nProduct=UnrealTournament\r\nVersion=400\r\n";
+    const std::string local = "[Setup]\r\nDeveloper=Ann Author\r\nProductURL=https://ann.example.org/\r\n";
     const std::string map =
         ReadFile((WriteImportingPackage(dir / "src" / "DM-F.unr", {}), dir / "src" / "DM-F.unr"));
     umod.AddMemory(ini.data(), static_cast<std::int64_t>(ini.size()), "System\\Manifest.ini", 3);
-    umod.AddMemory("[Setup]", 7, "System\\Manifest.int", 3);
+    umod.AddMemory(local.data(), static_cast<std::int64_t>(local.size()), "System\\Manifest.int", 3);
     umod.AddMemory(map.data(), static_cast<std::int64_t>(map.size()), "Maps\\DM-F.unr", 0);
     std::string bytes(std::size_t{1} << 16, '\0'), packed;
     while (!umod.IsEof()) packed.append(bytes.data(), umod.Read(bytes.data(), bytes.size()));
@@ -310,6 +314,9 @@ TEST_F(CliArchiveCommandsTest, ImportedUmodManifestsFillTheSettings) {
               (std::vector<std::string>{(dir / "flags" / "Maps" / "DM-F.unr").string()}));
     EXPECT_EQ(project.GetUmodProductName(), "Flags");
     EXPECT_EQ(project.GetUmodProductVer(), 102);
+    EXPECT_EQ(project.GetUmodUtVer(), 400);
+    EXPECT_EQ(project.GetReadmeName(), "Ann Author");
+    EXPECT_EQ(project.GetReadmeWebsite(), "https://ann.example.org/");
 }
 
 }  // namespace

@@ -212,6 +212,16 @@ TEST_F(UmodReleaseTest, ReadmeNamingDecidesTheManifestLinesNotThePacking) {
     }
 }
 
+TEST_F(UmodReleaseTest, ReadmeOfAModWithoutAMapHasAName) {
+    AddInput(doc, dir / "System/Mutator.u", "not read");
+    doc.SetReadmeNaming(0);
+    doc.SetReadmeText("Hello\n");
+    const auto files = WriteAndRead("mod.umod", 2);
+    std::vector<std::string> names;
+    for (const UmodFile& f : files) names.push_back(f.name);
+    EXPECT_NE(Find(files, "Help\\Readme.txt"), nullptr) << ::testing::PrintToString(names);
+}
+
 TEST_F(UmodReleaseTest, DefaultsComeFromTheMap) {
     const struct {
         std::string title;

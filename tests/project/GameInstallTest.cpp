@@ -94,6 +94,7 @@ TEST(GameStock, TellsTheGamesOwnFilesAndChangedCopies) {
               "Help/ReadMe.txt\t19\t" +
                   sha.HexDigest() +
                   "\t\t\t\n"
+                  "System/License.int\t384\t\t\t\t\n"
                   "System/Botpack.u\t\t\t\t\t\n");
     const CStockData data = CStockData::Load(dir.Path().string());
     const CGameStock& ut = data.Of(EGame::UT99);
@@ -101,6 +102,11 @@ TEST(GameStock, TellsTheGamesOwnFilesAndChangedCopies) {
     EXPECT_TRUE(ut.HasPackage("ctf-face"));
     EXPECT_TRUE(ut.HasFile("CTF-Face.unr"));
     EXPECT_FALSE(ut.HasPackage("MyMod"));
+    // A listed file that is no package names no package: an author's
+    // LICENSE or README.md is not the game's License.int or ReadMe.txt.
+    EXPECT_TRUE(ut.HasFile("License.int"));
+    for (const char* name : {"LICENSE", "README.md", "License.u"}) EXPECT_FALSE(ut.HasFile(name)) << name;
+    EXPECT_FALSE(ut.HasPackage("License"));
     EXPECT_TRUE(data.Of(EGame::UT2004).Empty());
     EXPECT_EQ(data.GamesOf("botpack"), std::vector<EGame>{EGame::UT99});
 

@@ -493,6 +493,14 @@ TEST(ReleaseCheckGameTest, ImportsResolveToPackagesOfTheReleasesGame) {
              t.Add("Maps/CTF-Face.unr");
          },
          {{K::GamePackage, S::Warning, {"CTF-Face.unr"}}}},
+        {"a copy of the game's Engine shipped holds none of the classes its C++ makes",
+         [](SProject& t) {
+             WriteObjects(t.dir / "Sys/Engine.u", 69, {}, {});
+             WriteObjects(t.dir / "Maps/DM-A.unr", 69, {}, {});
+             t.Add("Sys/Engine.u");
+             t.Add("Maps/DM-A.unr");
+         },
+         {{K::GamePackage, S::Warning, {"Engine.u"}}}},
         {"a changed stock map, no game folder: no version known",
          [](SProject& t) {
              WriteObjects(t.dir / "Maps/CTF-Face.unr", 68, {}, {}, kOtherGuid);
