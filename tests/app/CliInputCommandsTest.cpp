@@ -369,6 +369,16 @@ TEST_F(CliInputCommandsTest, AddRefusesANameTheProjectCannotHold) {
     EXPECT_EQ(InputPaths(*LoadProject(dir / "new.mcp")), std::vector<std::string>{P("Maps/DM-T.unr")});
 }
 
+// add --new that adds nothing leaves no project behind; one that adds a
+// file keeps it although another was refused.
+TEST_F(CliInputCommandsTest, AddNewMakesNoProjectOfNothing) {
+    fs::create_directories(dir / "Maps");
+    const CommandResult r = Cli("add --new new.mcp Maps");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("new.mcp: Not made: no FILE was added"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "new.mcp"));
+}
+
 // A folder or a pipe named like an imported package is passed by the search;
 // the report says so.
 TEST_F(CliInputCommandsTest, DepsNamesWhatIsNamedLikeAPackageButNoFile) {

@@ -20,6 +20,7 @@
 #include "CliPaths.h"
 #include "CliProject.h"
 #include "TerminalProgress.h"
+#include "foundation/Error.h"
 #include "foundation/IniFile.h"
 #include "platform/FileStatus.h"
 #include "project/Job.h"
@@ -76,7 +77,9 @@ void ListInput(std::ostream& out, const char* verb, const CMcInput& input) {
 int RunAdd(CliContext& ctx) {
     const CliArgs args(ctx.args, {"--progress", "--new"}, {"--game"});
     args.Expect(2);
-    return CliEditProject(ctx, args.Positional()[0], args.Has("--new"), [&](CMcDoc& doc) {
+    const std::string& project = args.Positional()[0];
+    const bool made = !CFileStatus::Query(project);
+    return CliEditProject(ctx, project, args.Has("--new"), [&](CMcDoc& doc) {
         int status = 0;
         for (std::size_t i = 1; i < args.Positional().size(); ++i) {
             const std::string& given = args.Positional()[i];
@@ -90,6 +93,9 @@ int RunAdd(CliContext& ctx) {
             doc.AddInput(path);
             ListInput(ctx.out, "added", doc.GetInputs().back());
         }
+        // --new makes no project of nothing.
+        if (made && doc.GetInputs().empty() && status != 0)
+            throw CError::File(project, "Not made: no FILE was added");
 
         // The game folder's search paths are searched too, for this run.
         const SMcGameKnowledge game = CliGame(ctx, args, &doc);
