@@ -24,6 +24,7 @@ SMcCheckOptions ReleaseCheckOptions(const CMcDoc& doc, EMcReleaseKind kind) {
         case EMcReleaseKind::GZip: {
             const int pathMode = kind == EMcReleaseKind::Zip ? doc.GetZipPathMode() : doc.GetGZipPathMode();
             options.entryName = [pathMode](const CMcInput& input) { return MakeEntryName(pathMode, input); };
+            options.gameLayout = pathMode == 0;
             if (readme)
                 options.generated.push_back(
                     {MakeReadmeEntryName(pathMode, readmeName), "the generated readme", kReadmeWayOut});
@@ -34,6 +35,7 @@ SMcCheckOptions ReleaseCheckOptions(const CMcDoc& doc, EMcReleaseKind kind) {
         }
         case EMcReleaseKind::Umod: {
             options.allInputs = true;
+            options.gameLayout = true;
             // A name the installer cannot read fails the writer itself; the
             // check compares it as it stands.
             options.entryName = [](const CMcInput& input) {
@@ -68,5 +70,6 @@ SMcCheckOptions ReleaseCheckOptions(const CMcDoc& doc, EMcReleaseKind kind, SMcC
     base.entryName = std::move(view.entryName);
     base.generated = std::move(view.generated);
     base.allInputs = view.allInputs;
+    base.gameLayout = view.gameLayout;
     return base;
 }

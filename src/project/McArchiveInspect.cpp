@@ -38,22 +38,6 @@ void ReadPackage(SMcInspectEntry& entry, const std::string& path, bool wantLevel
     }
 }
 
-// A file outside the folder its type puts it in is not where the game
-// looks for it once the release is unpacked into the game's folder.
-// Documents and pictures (the type's folder "Help") may lie anywhere.
-std::optional<SMcInspectFinding> Misplaced(const SArchiveItem& item, const CMcFileType& type) {
-    const std::string& folder = type.GetTargetDir();
-    if (folder.empty() || StrEqualNoCase(folder, "Help")) return std::nullopt;
-    if (StrEqualNoCase(fs::path(item.path).parent_path().generic_string(), folder)) return std::nullopt;
-    SMcInspectFinding finding;
-    finding.severity = "warning";
-    finding.kind = "misplacedEntry";
-    finding.entries = {item.path};
-    finding.message = item.path + ": a file of the type " + type.GetName() + " outside " + folder +
-                      "/, where the game looks for it";
-    return finding;
-}
-
 // ---- The release check ----------------------------------------------------
 // The release check on a project whose inputs are the archive's files.
 // The game folders are no search paths here but the check's installed
@@ -65,6 +49,7 @@ void CheckArchiveRelease(CMcDoc& doc, const std::string& root,
                          const SMcInspectOptions& inspect, SMcInspection& result) {
     SMcCheckOptions options;
     options.allInputs = true;
+    options.gameLayout = true;
     const std::vector<CMcString> paths(doc.GetPaths().begin(), doc.GetPaths().end());
     for (const CMcString& path : paths) {
         if (path.GetSelect()) options.installedFolders.push_back(path.Get());
@@ -132,10 +117,7 @@ SMcInspection InspectArchive(const std::string& archive, const std::string& exeP
                 const std::string full = (root / item.path).string();
                 names[full] = item.path;
                 const std::optional<CMcFileType> type = doc.DetectFileType(full);
-                if (type) {
-                    entry.fileType = type->GetName();
-                    if (const auto finding = Misplaced(item, *type)) result.findings.push_back(*finding);
-                }
+                if (type) entry.fileType = type->GetName();
                 ReadPackage(entry, full, type && type->GetPaneLevel());
                 // One of the games' own files is an input too, so that the
                 // check reports it as shipped again.

@@ -218,6 +218,7 @@ public:
         resolver_.emplace(doc_, resolve);
         CheckImports();
         CheckSameEntries();
+        CheckMisplacedEntries();
         CheckUnusedContent();
         CheckGamePackages();
         CheckEngines();
@@ -476,6 +477,24 @@ private:
         }
     }
 
+    void CheckMisplacedEntries() {
+        if (!options_.gameLayout) return;
+        for (const SScanned& s : scanned_) {
+            if (!s.present) continue;
+            std::string folder = s.input->GetFileType().GetTargetDir();
+            std::replace(folder.begin(), folder.end(), '\\', '/');
+            if (folder.empty() || StrEqualNoCase(folder, "Help")) continue;
+            std::string entry = options_.entryName ? options_.entryName(*s.input) : DefaultEntryName(*s.input);
+            std::replace(entry.begin(), entry.end(), '\\', '/');
+            const std::size_t slash = entry.find_last_of('/');
+            if (StrEqualNoCase(slash == std::string::npos ? std::string() : entry.substr(0, slash), folder))
+                continue;
+            Add(EMcFindingKind::MisplacedEntry, EMcSeverity::Warning, {s.input->GetName()},
+                entry + ": a file of the type " + s.input->GetFileType().GetName() + " outside " + folder +
+                    "/, where the game looks for it");
+        }
+    }
+
     void CheckUnusedContent() {
         std::unordered_set<std::string> used;  // lower-case package names
         for (const SScanned& s : scanned_) {
@@ -729,6 +748,8 @@ const char* FindingKindName(EMcFindingKind kind) {
             return "gamePackage";
         case EMcFindingKind::MixedEngines:
             return "mixedEngines";
+        case EMcFindingKind::MisplacedEntry:
+            return "misplacedEntry";
     }
     return "";
 }

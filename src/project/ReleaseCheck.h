@@ -39,6 +39,10 @@
 //                   game's own whose GUID is of none of the versions known
 //   MixedEngines    packages of both engine generations (versions below 100
 //                   and from 100) in one release
+//   MisplacedEntry  (gameLayout) an input whose entry lies outside the folder
+//                   of its file type (a map not under Maps/), where the game does not
+//                   look for it once the release is unpacked; documents and
+//                   pictures (the folder Help) may lie anywhere
 #pragma once
 
 #include <functional>
@@ -66,6 +70,7 @@ enum class EMcFindingKind {
     GamePackage,
     ModifiedGameFile,
     MixedEngines,
+    MisplacedEntry,
 };
 
 struct SMcFinding {
@@ -91,6 +96,10 @@ struct SMcCheckOptions {
     // The archive entry name of an input; by default the type's target
     // directory, "/" and the file name (the Unreal-compatible path names).
     std::function<std::string(const CMcInput&)> entryName;
+    // The entries are laid out as the game's folders (the Unreal-compatible
+    // path names, a UMOD package, an archive as it stands): an entry outside
+    // its type's folder is misplaced.
+    bool gameLayout = false;
     // The entries the writer adds itself; an input of the same entry name
     // would be lost.
     std::vector<SMcGeneratedEntry> generated;

@@ -129,14 +129,22 @@ TEST(Tar, SaveWritesPlainAndGzipWithProgress) {
                                 CTarFile(half.data(), half.size(), "Half.txt")};
     CTar tar(entries);
     EXPECT_EQ(tar.EstimateSize(), 4072u);
-    CZipStreamTar reference(entries);
-    const std::string expected = ReadAll(reference);
+    // The memory entry is stamped with the time of writing: the archive is
+    // the reference stream made just before or just after it.
+    const auto reference = [&] {
+        CZipStreamTar stream(entries);
+        return ReadAll(stream);
+    };
+    const std::string expected = reference();
 
     const std::string plain = (dir / "a.tar").string(), packed = (dir / "a.tar.gz").string();
     for (bool gzip : {false, true}) {
         CZipNotification n;
         n.SetDone(true);
+        const std::string before = reference();
         gzip ? tar.SaveGzip(packed, &n) : tar.SaveTar(plain, &n);
+        const std::string output = gzip ? Gunzip(packed) : ReadFile(plain);
+        EXPECT_TRUE(output == before || output == reference());
         EXPECT_EQ(n.GetTask(), "Saving TAR archive");
         EXPECT_EQ(n.GetTotalFiles(), 2);
         EXPECT_EQ(n.GetFilesDone(), 2);
@@ -147,8 +155,6 @@ TEST(Tar, SaveWritesPlainAndGzipWithProgress) {
         EXPECT_EQ(n.GetTotalBytesDone(), expected.size());
         EXPECT_FALSE(n.IsDone());
     }
-    EXPECT_EQ(ReadFile(plain), expected);
-    EXPECT_EQ(Gunzip(packed), expected);
 
     // An existing file is replaced; an empty list gives an archive of the
     // two end blocks alone.

@@ -222,6 +222,25 @@ TEST_F(ReleaseCheckTest, EachKindOfFinding) {
          },
          {{K::SameEntry, S::Error, {"DM-A.unr", "Tex.utx"}}},
          Options(false, [](const CMcInput&) { return std::string("one"); }, {})},
+        {"a map outside its type's folder (in any case of it); documents anywhere",
+         [](SProject& t) {
+             WritePackage(t.dir / "Maps/DM-A.unr", {});
+             WritePackage(t.dir / "Maps/DM-B.unr", {});
+             WriteFile(t.dir / "Help/readme.txt", "a");
+             for (const char* f : {"Maps/DM-A.unr", "Maps/DM-B.unr", "Help/readme.txt"}) t.Add(f);
+         },
+         {{K::MisplacedEntry, S::Warning, {"DM-A.unr"}}},
+         [] {
+             SMcCheckOptions options = Options(
+                 false,
+                 [](const CMcInput& in) {
+                     const std::string name = in.GetFile().GetNameExt();
+                     return name == "DM-A.unr" ? name : name == "DM-B.unr" ? "maps\\" + name : "Docs/" + name;
+                 },
+                 {});
+             options.gameLayout = true;
+             return options;
+         }()},
         {"same file name in two folders that the entry names keep apart",
          [](SProject& t) {
              WriteFile(t.dir / "Help/A/readme.txt", "a");
