@@ -147,6 +147,10 @@ std::optional<std::string> ReleaseFailure(const std::function<void()>& body) {
     return std::nullopt;
 }
 
+std::string FileExistsReason(const std::string& note) {
+    return note.empty() ? std::string(kFileExists) : std::string(kFileExists) + ", " + note;
+}
+
 std::string RelativeEntryName(std::string name) {
     const std::size_t start = name.find_first_not_of('/');
     name.erase(0, start == std::string::npos ? name.size() : start);

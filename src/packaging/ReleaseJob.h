@@ -36,6 +36,9 @@ inline constexpr const char* kNotRegularFile = "Not a regular file";
 // Why a release does not write over a file that is there (the front ends
 // may add how to get past it).
 inline constexpr const char* kFileExists = "File exists";
+// kFileExists, with what note says of the file after a comma when it says
+// anything.
+std::string FileExistsReason(const std::string& note = {});
 
 // Text of the notification fields a job sets when it starts.
 struct SMcReleaseStart {

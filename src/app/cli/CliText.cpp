@@ -10,6 +10,7 @@
 #include "foundation/CodePage.h"
 #include "foundation/Error.h"
 #include "foundation/UserMessage.h"
+#include "packaging/ReleaseJob.h"
 
 namespace {
 
@@ -105,4 +106,8 @@ void CliAboutFile(const std::string& file, const std::function<void()>& action) 
     } catch (const std::exception& e) {
         throw CError(file, e.what());
     }
+}
+
+CError CliFileExists(const std::string& path, const std::string& note) {
+    return CError(path, FileExistsReason(note) + " (use --force to replace it)");
 }

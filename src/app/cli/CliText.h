@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "foundation/Error.h"
+
 // The text with every control character shown as \xNN: the bytes 0x00 to
 // 0x1F and 0x7F, the C1 controls (U+0080 to U+009F) in UTF-8, and the bytes
 // 0x80 to 0x9F that are not part of a UTF-8 sequence. A terminal never sees
@@ -42,3 +44,7 @@ bool CliMessageNamesSubject(const std::string& message);
 // front, so that every error says which file it concerns. Running out of
 // memory, or any other failure, becomes CError(file, reason) likewise.
 void CliAboutFile(const std::string& file, const std::function<void()>& action);
+
+// "PATH: File exists[, note] (use --force to replace it)": how a command
+// refuses a file that is there.
+CError CliFileExists(const std::string& path, const std::string& note = {});
