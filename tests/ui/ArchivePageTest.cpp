@@ -379,7 +379,7 @@ TEST_F(ArchivePageTest, UmodMaskFollowsTypeMapAndArchiving) {
         }
         doc.SetUmodType(c.type);
         doc.SetUmodArchive(c.archive);
-        EXPECT_EQ(UmodSaveMask(doc), c.mask) << c.type << " " << c.archive << " " << c.map;
+        EXPECT_EQ(ReleaseSaveMask(doc, EMcReleaseKind::Umod), c.mask) << c.type << " " << c.archive << " " << c.map;
     }
 
     // The page's button asks with that mask and the map's name, or not at all.
