@@ -382,7 +382,7 @@ SMcUncompressed UncompressRedirect(const std::string& path, const std::string& f
     const CFolderLock lock(where);
     RemoveSiblingLeftovers(where, {name});
     struct stat st {};
-    if (!replace && ::lstat(result.output.c_str(), &st) == 0) throw CError(result.output, "File exists");
+    if (!replace && ::lstat(result.output.c_str(), &st) == 0) throw CError(result.output, kFileExists);
     CPendingFile file(result.output);
     CPendingStage stage(file);
     UzDecodeFile(path, stage);
