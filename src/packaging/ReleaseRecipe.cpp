@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <utility>
 
 #include "foundation/Error.h"
@@ -178,18 +179,23 @@ bool CReleaseRecipe::AcceptFindings(IReleaseQueries& queries) {
 }
 
 void CReleaseRecipe::RefuseOutput(const std::string& path) const {
+    static constexpr const char* kProjectFile = "This is the project file";
+    static constexpr const char* kInput = "This is an input of the project";
     // The same file by name (ignoring case, as the project compares paths)
     // or, when the output exists, by identity; a new output needs no look
-    // at the inputs' files.
-    const auto identity = FileIdentity(path);
-    const auto same = [&](const std::string& other) {
-        return StrEqualNoCase(path, other) || (identity && FileIdentity(other) == identity);
-    };
-    if (!projectFile_.empty() && same(projectFile_)) throw CError(path, "This is the project file");
+    // at the inputs' files, and the first one that exists reads them once.
+    if (!projectFile_.empty() && StrEqualNoCase(path, projectFile_)) throw CError(path, kProjectFile);
     for (const CMcInput& input : doc_.GetInputs())
-        if (same(input.GetName())) throw CError(path, "This is an input of the project");
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0) return;
+        if (StrEqualNoCase(path, input.GetName())) throw CError(path, kInput);
+    const auto identity = FileIdentity(path);
+    if (!identity) return;
+    if (!known_) {
+        known_.emplace();
+        for (const CMcInput& input : doc_.GetInputs())
+            if (const auto id = FileIdentity(input.GetName())) known_->emplace(*id, kInput);
+        if (const auto id = FileIdentity(projectFile_)) (*known_)[*id] = kProjectFile;
+    }
+    if (const auto it = known_->find(*identity); it != known_->end()) throw CError(path, it->second);
     // A symbolic link counts as the file it names; a dangling one as a file.
     struct stat target {};
     if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))

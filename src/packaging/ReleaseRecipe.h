@@ -19,9 +19,13 @@
 // no regular file refuses the release too.
 #pragma once
 
+#include <sys/types.h>
+
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/ContainerNames.h"
@@ -136,6 +140,9 @@ private:
     std::string output_;
     SMcRedirectOptions redirect_;
     std::vector<SMcRedirectFile> redirectFiles_;
+    // The refusal of each file the project's inputs and its file are, by
+    // device and inode; read when the first output that exists is looked at.
+    mutable std::optional<std::map<std::pair<dev_t, ino_t>, const char*>> known_;
 };
 
 // A game server's redirect folder kept in step (SyncServerRedirect), with

@@ -229,6 +229,10 @@ std::optional<SMcRecipeResult> MakeWindowRelease(TMcDialog& window, EMcReleaseKi
         SMcRecipeResult refused;
         refused.error = e.GetMessage();
         return refused;
+    } catch (const std::exception& e) {
+        SMcRecipeResult refused;
+        refused.error = CError(*output, e.what()).GetMessage();
+        return refused;
     }
     return recipe.Run(&window.GetArchiveProgressView());
 }

@@ -513,6 +513,21 @@ TEST_F(ArchivePageTest, SaveButtonsWriteArchivesTheToolsAccept) {
 }
 
 TEST_F(ArchivePageTest, CancelDuringALargeWriteKeepsTheOldArchive) {
+    // On one thread, so that on a machine of many cores the write outlasts
+    // the dialog's first look.
+    struct SOneThread {
+        std::optional<std::string> before;
+        SOneThread() {
+            if (const char* value = std::getenv("MODCRATE_THREADS")) before = value;
+            setenv("MODCRATE_THREADS", "1", 1);
+        }
+        ~SOneThread() {
+            if (before)
+                setenv("MODCRATE_THREADS", before->c_str(), 1);
+            else
+                unsetenv("MODCRATE_THREADS");
+        }
+    } oneThread;
     AddInput("DM-Foo.unr", testsupport::TextBytes(1000));
     AddInput("Huge.utx", testsupport::NoiseBytes(48u << 20));
     const fs::path out = dir / "out";
