@@ -14,7 +14,9 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 
+#include "archive/ContainerNames.h"
 #include "archive/EntryName.h"
 #include "archive/UmodReader.h"
 #include "foundation/Error.h"
@@ -363,10 +365,13 @@ SArchivePath ArchiveEntryPath(const std::string& name) {
 }
 
 bool IsArchiveName(const std::string& name) {
-    static constexpr std::string_view kSuffixes[] = {".zip", ".7z",  ".rar", ".tar",  ".gz",
-                                                     ".tgz", ".bz2", ".xz",  ".umod", ".ut2mod"};
-    return std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
-                       [&](std::string_view suffix) { return EndsWithNoCase(name, suffix); });
+    // Besides what Modcrate writes, the archives it only reads.
+    static constexpr std::string_view kReadOnly[] = {".7z", ".rar", ".gz", ".bz2", ".xz"};
+    const std::span<const SMcContainerSuffix> written = ContainerSuffixes();
+    return std::any_of(std::begin(kReadOnly), std::end(kReadOnly),
+                       [&](std::string_view suffix) { return EndsWithNoCase(name, suffix); }) ||
+           std::any_of(written.begin(), written.end(),
+                       [&](const SMcContainerSuffix& s) { return EndsWithNoCase(name, s.suffix); });
 }
 
 std::string ArchiveReleaseName(const std::string& archive) {

@@ -29,11 +29,11 @@
 #include "packaging/ReleaseJob.h"
 #include "project/GameInstall.h"
 #include "project/McDoc.h"
+#include "unreal/UnFile.h"
 #include "unreal/UnUtils.h"
 
 namespace {
 
-constexpr std::uint32_t kPackageSignature = 0x9E2A83C1u;
 constexpr std::uint16_t kFirstUz2Version = 100;
 
 // A compressed file waiting beside its output under a temporary name
@@ -80,11 +80,6 @@ private:
 
 class CCancelled {};
 
-struct SDoneGuard {
-    CZipNotification& n;
-    ~SDoneGuard() { n.SetDone(true); }
-};
-
 }  // namespace
 
 std::size_t SMcRedirectResult::Skipped() const {
@@ -93,8 +88,7 @@ std::size_t SMcRedirectResult::Skipped() const {
 }
 
 std::optional<std::uint16_t> RedirectPackageVersion(const unsigned char* head, std::size_t size) {
-    if (size < 6 || LeToHost32(head) != kPackageSignature) return std::nullopt;
-    return LeToHost16(head + 4);
+    return UnPackageVersion({head, size});
 }
 
 EUzFormat RedirectFormatOf(std::uint16_t packageVersion) {
@@ -197,127 +191,138 @@ SMcRedirectResult WriteRedirect(CMcDoc& doc, const SMcRedirectOptions& options) 
     return WriteRedirectFiles(doc.GetZipNotification(), options, [&] { return PlanRedirect(doc, options); });
 }
 
+namespace {
+
+// The steps of a redirect job, in the order it takes them.
+
+void RequireFolder(const std::string& folder) {
+    if (folder.empty()) throw CError("No folder given");
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) throw CError(folder, std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) throw CError(folder, std::strerror(ENOTDIR));
+}
+
+// Refuses a file that is there unless it may be replaced; sets the totals.
+void CheckExisting(CZipNotification& n, const std::vector<SMcRedirectFile>& files, bool replace) {
+    std::uint64_t totalBytes = 0;
+    for (const SMcRedirectFile& file : files) {
+        struct stat st {};
+        if (!replace && ::lstat(file.output.c_str(), &st) == 0) throw CError(file.output, kFileExists);
+        totalBytes += file.inputBytes;
+    }
+    n.SetTotalFiles(static_cast<std::int32_t>(files.size()));
+    n.SetTotalBytes(static_cast<std::uint32_t>(totalBytes));
+}
+
+// Compresses one package, decodes the result again to compare it with the
+// package and stages it in a pending file; nothing when the compressed
+// form is not smaller. checkpoint throws CCancelled when the job stops.
+std::unique_ptr<CPendingFile> EncodeAndStage(CZipNotification& n, const SMcRedirectOptions& options,
+                                             SMcRedirectFile& file, const std::function<void()>& checkpoint) {
+    const std::string name = file.output.substr(file.output.rfind('/') + 1);
+    const std::string nameExt = name.substr(0, name.size() - std::strlen(UzExtension(file.format)));
+    n.SetFileName(nameExt);
+    const UzBytes data = UzReadFile(file.input);
+    file.inputBytes = data.size();
+    file.fingerprint = RedirectFingerprint(data.data(), data.size());
+    n.SetFileBytes(static_cast<std::int32_t>(data.size()));
+    const UzBytes packed = file.format == EUzFormat::Uz
+                               ? UzEncode(data, nameExt, options.signature, kUzBlockSize, checkpoint)
+                               : Uz2Encode(data, kUz2Level, checkpoint);
+    file.outputBytes = packed.size();
+    if (packed.size() >= data.size()) return nullptr;
+    checkpoint();
+    // Decoded again, it must give the package back.
+    const bool same = file.format == EUzFormat::Uz ? UzDecode(packed, file.output, data.size()).data == data
+                                                   : Uz2Decode(packed, file.output, data.size()) == data;
+    if (!same) throw CError(file.output, "Decoded again, it differs from the package");
+    checkpoint();
+    auto staged = std::make_unique<CPendingFile>(file.output, options.replace);
+    staged->Write(packed);
+    file.written = true;
+    return staged;
+}
+
+// Encodes every file on a pool of threads, the largest packages first (so
+// that no core is left with a large one at the end while the others are
+// idle). The first failure stops the others and is thrown; a cancel ends
+// the job. Returns the staged files, by index of files.
+std::vector<std::unique_ptr<CPendingFile>> EncodeAll(CZipNotification& n, const SMcRedirectOptions& options,
+                                                     std::vector<SMcRedirectFile>& files) {
+    std::vector<std::unique_ptr<CPendingFile>> pending(files.size());
+    const unsigned threads = std::max(1u, std::min<unsigned>(options.threads ? options.threads : DeflateThreadCount(),
+                                                             static_cast<unsigned>(files.size())));
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return files[a].inputBytes > files[b].inputBytes; });
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::atomic<std::int32_t> filesDone{0};
+    std::atomic<std::uint64_t> bytesDone{0};
+    std::mutex errorLock;
+    std::optional<std::string> firstError;
+    const auto fail = [&](std::string message) {
+        const std::lock_guard lock(errorLock);
+        if (!firstError) firstError = std::move(message);
+        stop = true;
+    };
+    const std::function<void()> checkpoint = [&] {
+        if (stop || n.IsCancel()) throw CCancelled();
+    };
+    const auto work = [&] {
+        for (;;) {
+            const std::size_t taken = next++;
+            if (taken >= order.size() || stop || n.IsCancel()) return;
+            const std::size_t index = order[taken];
+            SMcRedirectFile& file = files[index];
+            try {
+                pending[index] = EncodeAndStage(n, options, file, checkpoint);
+                n.SetFilesDone(++filesDone);
+                n.SetTotalBytesDone(static_cast<std::uint32_t>(bytesDone += file.inputBytes));
+            } catch (const CCancelled&) {
+                return;
+            } catch (const CError& e) {
+                return fail(e.GetMessage());
+            } catch (const std::bad_alloc&) {
+                return fail(file.input + " : Out of memory");
+            }
+        }
+    };
+    if (threads == 1) {
+        work();
+    } else {
+        std::vector<std::jthread> pool;
+        for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+    }
+    if (firstError) throw CError(*firstError);
+    if (n.IsCancel()) throw CError(kReleaseCancelled);
+    return pending;
+}
+
+void RefuseSkipped(const SMcRedirectOptions& options, const SMcRedirectResult& result) {
+    if (!options.failOnSkipped || result.Skipped() == 0) return;
+    std::string names;
+    for (const SMcRedirectFile& file : result.files)
+        if (!file.written) names += (names.empty() ? "" : ", ") + file.input;
+    throw CError(names, std::string(kRedirectNothingWritten) + ", not smaller than the package");
+}
+
+}  // namespace
+
 SMcRedirectResult WriteRedirectFiles(CZipNotification& n, const SMcRedirectOptions& options,
                                      const std::function<std::vector<SMcRedirectFile>()>& plan) {
-    SDoneGuard done{n};
-    n.SetCancel(false);
-    n.SetDone(false);
-    n.SetTotalFiles(0);
-    n.SetFilesDone(0);
-    n.SetFileBytes(0);
-    n.SetFileBytesDone(0);
-    n.SetTotalBytes(0);
-    n.SetTotalBytesDone(0);
-    n.SetFileName("");
-    n.SetTask(kRedirectTask);
-
     SMcRedirectResult result;
-    std::vector<std::unique_ptr<CPendingFile>> pending;
-    result.error = ReleaseFailure([&] {
-        if (options.folder.empty()) throw CError("No folder given");
-        struct stat folder {};
-        if (::stat(options.folder.c_str(), &folder) != 0) throw CError(options.folder, std::strerror(errno));
-        if (!S_ISDIR(folder.st_mode)) throw CError(options.folder, std::strerror(ENOTDIR));
+    result.error = RunReleaseFrame(n, {kRedirectTask, "", 0}, [&] {
+        RequireFolder(options.folder);
         result.files = plan();
-        std::uint64_t totalBytes = 0;
-        for (const SMcRedirectFile& file : result.files) {
-            struct stat st {};
-            if (!options.replace && ::lstat(file.output.c_str(), &st) == 0)
-                throw CError(file.output, "File exists");
-            totalBytes += file.inputBytes;
-        }
-        n.SetTotalFiles(static_cast<std::int32_t>(result.files.size()));
-        n.SetTotalBytes(static_cast<std::uint32_t>(totalBytes));
-        pending.resize(result.files.size());
-
-        const unsigned threads =
-            std::max(1u, std::min<unsigned>(options.threads ? options.threads : DeflateThreadCount(),
-                                            static_cast<unsigned>(result.files.size())));
-        // The largest packages first, so that no core is left with a large
-        // one at the end while the others are idle.
-        std::vector<std::size_t> order(result.files.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return result.files[a].inputBytes > result.files[b].inputBytes;
-        });
-        std::atomic<std::size_t> next{0};
-        std::atomic<bool> stop{false};
-        std::atomic<std::int32_t> filesDone{0};
-        std::atomic<std::uint64_t> bytesDone{0};
-        std::mutex errorLock;
-        std::optional<std::string> firstError;
-        const auto checkpoint = [&] {
-            if (stop || n.IsCancel()) throw CCancelled();
-        };
-
-        const auto work = [&] {
-            for (;;) {
-                const std::size_t taken = next++;
-                if (taken >= order.size() || stop || n.IsCancel()) return;
-                const std::size_t index = order[taken];
-                SMcRedirectFile& file = result.files[index];
-                try {
-                    const std::string name = file.output.substr(file.output.rfind('/') + 1);
-                    const std::string nameExt =
-                        name.substr(0, name.size() - std::strlen(UzExtension(file.format)));
-                    n.SetFileName(nameExt);
-                    const UzBytes data = UzReadFile(file.input);
-                    file.inputBytes = data.size();
-                    file.fingerprint = RedirectFingerprint(data.data(), data.size());
-                    n.SetFileBytes(static_cast<std::int32_t>(data.size()));
-                    const UzBytes packed =
-                        file.format == EUzFormat::Uz
-                            ? UzEncode(data, nameExt, options.signature, kUzBlockSize, checkpoint)
-                            : Uz2Encode(data, kUz2Level, checkpoint);
-                    file.outputBytes = packed.size();
-                    if (packed.size() < data.size()) {
-                        checkpoint();
-                        // Decoded again, it must give the package back.
-                        const bool same = file.format == EUzFormat::Uz
-                                              ? UzDecode(packed, file.output, data.size()).data == data
-                                              : Uz2Decode(packed, file.output, data.size()) == data;
-                        if (!same) throw CError(file.output, "Decoded again, it differs from the package");
-                        checkpoint();
-                        auto written = std::make_unique<CPendingFile>(file.output, options.replace);
-                        written->Write(packed);
-                        pending[index] = std::move(written);
-                        file.written = true;
-                    }
-                    n.SetFilesDone(++filesDone);
-                    n.SetTotalBytesDone(static_cast<std::uint32_t>(bytesDone += data.size()));
-                } catch (const CCancelled&) {
-                    return;
-                } catch (const CError& e) {
-                    const std::lock_guard lock(errorLock);
-                    if (!firstError) firstError = e.GetMessage();
-                    stop = true;
-                    return;
-                } catch (const std::bad_alloc&) {
-                    const std::lock_guard lock(errorLock);
-                    if (!firstError) firstError = file.input + " : Out of memory";
-                    stop = true;
-                    return;
-                }
-            }
-        };
-        if (threads == 1) {
-            work();
-        } else {
-            std::vector<std::jthread> pool;
-            for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
-        }
-        if (firstError) throw CError(*firstError);
-        if (n.IsCancel()) throw CError(kReleaseCancelled);
-        if (options.failOnSkipped && result.Skipped() > 0) {
-            std::string names;
-            for (const SMcRedirectFile& file : result.files)
-                if (!file.written) names += (names.empty() ? "" : ", ") + file.input;
-            throw CError(names, std::string(kRedirectNothingWritten) + ", not smaller than the package");
-        }
-        for (std::size_t i = 0; i < pending.size(); ++i)
-            if (pending[i]) pending[i]->Commit();
+        CheckExisting(n, result.files, options.replace);
+        // Staged files that are not committed are removed on the way out.
+        const std::vector<std::unique_ptr<CPendingFile>> pending = EncodeAll(n, options, result.files);
+        RefuseSkipped(options, result);
+        for (const auto& file : pending)
+            if (file) file->Commit();
     });
-    pending.clear();
     return result;
 }
 
@@ -338,7 +343,7 @@ SMcUncompressed UncompressRedirect(const std::string& path, const std::string& f
     const CFolderLock lock(where);
     RemoveSiblingLeftovers(where, {name});
     struct stat st {};
-    if (!replace && ::lstat(result.output.c_str(), &st) == 0) throw CError(result.output, "File exists");
+    if (!replace && ::lstat(result.output.c_str(), &st) == 0) throw CError(result.output, kFileExists);
     CPendingFile file(result.output, replace);
     CPendingStage stage(file);
     UzDecodeFile(path, stage);

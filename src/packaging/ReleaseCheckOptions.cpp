@@ -61,6 +61,9 @@ SMcCheckOptions ReleaseCheckOptions(const CMcDoc& doc, EMcReleaseKind kind) {
             }
             break;
         }
+        case EMcReleaseKind::Redirect:
+            options.entryName = [](const CMcInput& input) { return input.GetFile().GetNameExt(); };
+            break;
     }
     return options;
 }

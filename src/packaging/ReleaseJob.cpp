@@ -22,18 +22,6 @@
 
 namespace {
 
-// Sets done when the job leaves, whichever way it leaves.
-class CDoneGuard {
-public:
-    explicit CDoneGuard(CZipNotification& n) : n_(n) {}
-    ~CDoneGuard() { n_.SetDone(true); }
-    CDoneGuard(const CDoneGuard&) = delete;
-    CDoneGuard& operator=(const CDoneGuard&) = delete;
-
-private:
-    CZipNotification& n_;
-};
-
 // The file a job writes before it takes the place of the output: a new
 // sibling of the output (CSafeOutput). Only its name is picked here, as the
 // writers create their file themselves, exclusively, so that nothing planted
@@ -78,10 +66,13 @@ private:
 
 }  // namespace
 
-SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SMcReleaseStart& start,
-                            const ReleaseBody& body) {
-    CZipNotification& n = doc.GetZipNotification();
-    CDoneGuard done(n);
+std::optional<std::string> RunReleaseFrame(CZipNotification& n, const SMcReleaseStart& start,
+                                           const std::function<void()>& body) {
+    // Sets done when the job leaves, whichever way it leaves.
+    struct SDone {
+        CZipNotification& n;
+        ~SDone() { n.SetDone(true); }
+    } done{n};
     n.SetCancel(false);
     n.SetDone(false);
     n.SetTotalFiles(start.totalFiles);
@@ -93,25 +84,36 @@ SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SM
     n.SetFileName(start.fileName);
     // Last, so that whoever sees the task sees a job that is under way.
     n.SetTask(start.task);
+    return ReleaseFailure(body);
+}
 
+SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SMcReleaseStart& start,
+                            const ReleaseBody& body) {
+    CZipNotification& n = doc.GetZipNotification();
     SMcReleaseResult result;
-    if (outputPath.empty()) {
-        result.error = "No archive file given";
-        return result;
-    }
-    std::optional<CPendingOutput> pending;
-    if (auto failure = ReleaseFailure([&] {
-            pending.emplace(outputPath);
-            body(n, result, pending->Path());
-            if (n.IsCancel()) result.error = kReleaseCancelled;
-            if (!result.error) pending->Commit();
-        }))
+    auto failure = RunReleaseFrame(n, start, [&] {
+        if (outputPath.empty()) {
+            result.error = "No archive file given";
+            return;
+        }
+        std::optional<CPendingOutput> pending;
+        if (auto failed = ReleaseFailure([&] {
+                pending.emplace(outputPath);
+                body(n, result, pending->Path());
+                if (n.IsCancel()) result.error = kReleaseCancelled;
+                if (!result.error) pending->Commit();
+            }))
+            result.error = std::move(failed);
+        if (result.error) {
+            if (pending) result.error = pending->Translate(*result.error);
+            result.outputBytes = 0;
+        } else if (const auto status = CFileStatus::Query(outputPath)) {
+            result.outputBytes = status->GetSize();
+        }
+    });
+    if (failure) {
         result.error = std::move(failure);
-    if (result.error) {
-        if (pending) result.error = pending->Translate(*result.error);
         result.outputBytes = 0;
-    } else if (const auto status = CFileStatus::Query(outputPath)) {
-        result.outputBytes = status->GetSize();
     }
     return result;
 }
@@ -129,6 +131,10 @@ std::optional<std::string> ReleaseFailure(const std::function<void()>& body) {
         return "unknown";
     }
     return std::nullopt;
+}
+
+std::string FileExistsReason(const std::string& note) {
+    return note.empty() ? std::string(kFileExists) : std::string(kFileExists) + ", " + note;
 }
 
 std::string RelativeEntryName(std::string name) {

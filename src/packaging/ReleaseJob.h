@@ -33,6 +33,12 @@ struct SMcReleaseResult {
 
 inline constexpr const char* kReleaseCancelled = "Cancelled";
 inline constexpr const char* kNotRegularFile = "Not a regular file";
+// Why a release does not write over a file that is there (the front ends
+// may add how to get past it).
+inline constexpr const char* kFileExists = "File exists";
+// kFileExists, with what note says of the file after a comma when it says
+// anything.
+std::string FileExistsReason(const std::string& note = {});
 
 // Text of the notification fields a job sets when it starts.
 struct SMcReleaseStart {
@@ -41,9 +47,15 @@ struct SMcReleaseStart {
     std::int32_t totalFiles = 0;
 };
 
-// Runs body as the job writing outputPath: sets up the notification (the
-// given texts, the other counters 0, cancel and done clear), runs body, and
-// turns whatever ends it into the outcome. A cancel seen after body returns
+// The frame every release job runs in: sets up the notification n (the
+// given texts, the other counters 0, cancel and done clear), runs body and
+// returns the message of whatever failure ends it (ReleaseFailure), or
+// nothing. Done is set last, on every way out.
+std::optional<std::string> RunReleaseFrame(CZipNotification& n, const SMcReleaseStart& start,
+                                           const std::function<void()>& body);
+
+// Runs body as the job writing outputPath, in the frame above, and turns
+// whatever ends it into the outcome. A cancel seen after body returns
 // counts as a failure. Body writes to the path it is given, a new file in
 // the output's folder; on success that file replaces outputPath (through a
 // symbolic link, the file the link names, keeping its permissions), on

@@ -272,9 +272,9 @@ SMcServerResult SyncServerRedirect(const SMcServerSet& set, const SMcServerOptio
             const bool outExists = ::lstat(step.output.c_str(), &out) == 0;
             const auto entry = state.find(name);
             if (entry == state.end()) {
-                if (outExists && !redirect.replace)
-                    throw CError(step.output,
-                                 "File exists, not written by this program (use --force to replace it)");
+                if (outExists &&
+                    !(options.replaceForeign ? options.replaceForeign(step.output) : redirect.replace))
+                    throw CError(step.output, FileExistsReason(kServerForeignFile));
                 step.why = outExists ? "replaces a file not written here" : "new";
             } else {
                 const SStateEntry& e = entry->second;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,7 +78,14 @@ struct SMcServerOptions {
     SMcRedirectOptions redirect;  // folder, format, signature, threads; replace: foreign files
     bool prune = false;           // remove compressed files of packages that left the server
     bool dryRun = false;          // plan only
+    // Asked of a file in the folder that this program did not write:
+    // whether to replace it (it may throw a refusal of its own); nothing:
+    // redirect.replace answers.
+    std::function<bool(const std::string& path)> replaceForeign;
 };
+
+// What replaceForeign is asked about.
+inline constexpr const char* kServerForeignFile = "not written by this program";
 
 struct SMcServerResult {
     std::optional<std::string> error;

@@ -19,10 +19,7 @@
 
 #include "foundation/Error.h"
 #include "packaging/ReadmeTemplate.h"
-#include "packaging/ReleaseCheckOptions.h"
 #include "packaging/UmodRelease.h"
-#include "packaging/ZipRelease.h"
-#include "project/Job.h"
 #include "project/McDoc.h"
 #include "project/ReleaseCheck.h"
 #include "ui/McDialog.h"
@@ -54,10 +51,7 @@ struct SArchiveSettings {
     void (CMcDoc::*setCompressMode)(int);
     const std::string& (CMcDoc::*getText)() const;
     void (CMcDoc::*setText)(std::string_view);
-    // The save dialog's mask for the chosen compression item; nothing shows
-    // no dialog.
-    std::optional<std::string> (*mask)(int compressItem);
-    SMcReleaseResult (*job)(CMcDoc&);
+    EMcReleaseKind kind;
 };
 
 namespace {
@@ -89,8 +83,7 @@ const SArchiveSettings kZipSettings{
     &CMcDoc::SetZipCompressMode,
     &CMcDoc::GetZipComment,
     &CMcDoc::SetZipComment,
-    [](int) -> std::optional<std::string> { return "*.zip"; },
-    &WriteZip,
+    EMcReleaseKind::Zip,
 };
 
 const SArchiveSettings kGZipSettings{
@@ -117,49 +110,28 @@ const SArchiveSettings kGZipSettings{
     &CMcDoc::SetGZipCompressMode,
     &CMcDoc::GetGZipComment,
     &CMcDoc::SetGZipComment,
-    [](int item) -> std::optional<std::string> {
-        if (item == 0) return "*.tar.gz";
-        if (item == 1) return "*.tar";
-        return std::nullopt;
-    },
-    &WriteGZip,
+    EMcReleaseKind::GZip,
 };
 
 bool HasInputs(const CMcDoc& doc) {
     return !doc.GetInputs().empty();
 }
 
-// Asks for the archive's name, proposing the map's base name, and writes the
-// archive behind the compression progress dialog. An existing file of that
-// name stays until the job has completely written its replacement (the save
-// dialog asked before it was chosen); a failed or cancelled job leaves it as
-// it was. A failure is shown; a cancel is not.
-//
-// The release check runs first: its errors are listed in a query whose
-// default answer is not to write.
-void ReleaseArchive(TMcDialog& window, const std::string& mask, SMcReleaseResult (*job)(CMcDoc&),
-                    const SMcCheckOptions& check) {
+// Asks for the archive's name (the save dialog's mask by the document's
+// settings, proposing the map's base name) and writes the archive behind
+// the compression progress dialog. An existing file of that name stays
+// until the job has completely written its replacement (the save dialog
+// asked before it was chosen); a failed or cancelled job leaves it as it
+// was. A refusal or a failure is shown; a cancel is not.
+void ReleaseArchive(TMcDialog& window, EMcReleaseKind kind) {
     CMcDoc& doc = window.GetDoc();
-    if (!ReleaseCheckPasses(window, check)) return;
-    const auto path = AskSaveFile(mask, doc.GetMapInput().GetFile().GetBase());
-    if (!path) return;
-    doc.SetArchiveFile(*path);
-    std::optional<SMcReleaseResult> result;
-    try {
-        RunArchiveJob(
-            doc,
-            [&](CMcDoc& jobDoc) {
-                result = job(jobDoc);
-                return 0;
-            },
-            &window.GetArchiveProgressView());
-    } catch (const CError& e) {
-        result.emplace().error = e.GetMessage();
-    } catch (const std::exception& e) {
-        result.emplace().error = CError(*path, e.what()).GetMessage();
-    }
-    if (!result) result.emplace().error = CError(*path, "The job could not be started").GetMessage();
-    if (result->error && *result->error != kReleaseCancelled) ShowError(ErrorText(*result->error));
+    const auto mask = ReleaseSaveMask(doc, kind);
+    if (!mask) return;
+    CWindowReleaseQueries queries(true);
+    const auto result = MakeWindowRelease(window, kind, queries, [&] {
+        return AskSaveFile(*mask, doc.GetMapInput().GetFile().GetBase());
+    });
+    if (result && result->error && *result->error != kReleaseCancelled) ShowError(ErrorText(*result->error));
     window.Populate();
 }
 
@@ -209,48 +181,60 @@ QString FourDigits(int value) {
 
 }  // namespace
 
-bool ReleaseCheckPasses(const TMcDialog& window, const SMcCheckOptions& check) {
-    std::vector<std::string> problems;
-    try {
-        const SMcGameKnowledge games = LoadGameKnowledgeFor(window.GetExePath(), window.GetDoc());
-        SMcCheckOptions options = games.CheckOptions();
-        options.allInputs = check.allInputs;
-        options.entryName = check.entryName;
-        options.generated = check.generated;
-        options.installedFolders = check.installedFolders;
-        for (const SMcFinding& finding : CheckRelease(window.GetDoc(), options))
-            if (finding.severity == EMcSeverity::Error) problems.push_back(finding.text);
-    } catch (const CError& e) {
-        problems.push_back(e.GetMessage());
-    } catch (const std::exception& e) {
-        problems.push_back(e.what());
-    }
-    return problems.empty() || AskWriteRelease(problems);
+bool CWindowReleaseQueries::ReplaceExisting(const std::string& path, const std::string& note) {
+    if (!replace_) throw CError(path, FileExistsReason(note));
+    return true;
 }
 
-std::optional<std::string> UmodSaveMask(const CMcDoc& doc) {
-    bool ut2mod = false;
-    switch (doc.GetUmodType()) {
-        case 0:
-            ut2mod = IsUt2003Project(doc);
-            break;
-        case 2:
-            ut2mod = true;
-            break;
-        default:
-            break;
+bool CWindowReleaseQueries::WriteDespiteFindings(const std::vector<SMcFinding>& findings, bool hasErrors) {
+    if (!hasErrors) return true;
+    std::vector<std::string> problems;
+    for (const SMcFinding& finding : findings)
+        if (finding.severity == EMcSeverity::Error) problems.push_back(finding.text);
+    return AskWriteRelease(problems);
+}
+
+std::optional<SMcRecipeResult> MakeWindowRelease(TMcDialog& window, EMcReleaseKind kind,
+                                                 IReleaseQueries& queries,
+                                                 const std::function<std::optional<std::string>()>& chooseOutput,
+                                                 const SMcRedirectOptions& redirect) {
+    CMcDoc& doc = window.GetDoc();
+    // What keeps the check from running is a problem to ask about as well.
+    std::optional<std::string> problem;
+    SMcCheckOptions games;
+    try {
+        games = LoadGameKnowledgeFor(window.GetExePath(), doc).CheckOptions();
+    } catch (const CError& e) {
+        problem = e.GetMessage();
+    } catch (const std::exception& e) {
+        problem = e.what();
     }
-    const std::string kind = ut2mod ? "*.ut2mod" : "*.umod";
-    switch (doc.GetUmodArchive()) {
-        case 0:
-            return kind + ".zip";
-        case 1:
-            return kind + ".gz";
-        case 2:
-            return kind;
-        default:
-            return std::nullopt;
+    CReleaseRecipe recipe(doc, kind, std::move(games));
+    recipe.SetRedirectOptions(redirect);
+    if (!problem) {
+        try {
+            if (!recipe.AcceptFindings(queries)) return std::nullopt;
+        } catch (const CError& e) {
+            problem = e.GetMessage();
+        } catch (const std::exception& e) {
+            problem = e.what();
+        }
     }
+    if (problem && !AskWriteRelease({*problem})) return std::nullopt;
+    const auto output = chooseOutput();
+    if (!output) return std::nullopt;
+    try {
+        if (!recipe.SetOutput(*output, queries)) return std::nullopt;
+    } catch (const CError& e) {
+        SMcRecipeResult refused;
+        refused.error = e.GetMessage();
+        return refused;
+    } catch (const std::exception& e) {
+        SMcRecipeResult refused;
+        refused.error = CError(*output, e.what()).GetMessage();
+        return refused;
+    }
+    return recipe.Run(&window.GetArchiveProgressView());
 }
 
 int MaskedNumber(const QString& text) {
@@ -386,11 +370,7 @@ void TMcArchiveSettingsPage::MakeTextFromTemplate() {
 }
 
 void TMcArchiveSettingsPage::SaveArchive() {
-    const auto mask = settings_.mask(compressGroup_->ItemIndex());
-    if (!mask) return;
-    const bool zip = settings_.job == &WriteZip;
-    ReleaseArchive(window_, *mask, settings_.job,
-                   ReleaseCheckOptions(window_.GetDoc(), zip ? EMcReleaseKind::Zip : EMcReleaseKind::GZip));
+    ReleaseArchive(window_, settings_.kind);
 }
 
 // ---- The UMOD page ----
@@ -502,9 +482,7 @@ void TMcUmodPage::Refresh() {
 }
 
 void TMcUmodPage::SaveUmod() {
-    const auto mask = UmodSaveMask(window_.GetDoc());
-    if (!mask) return;
-    ReleaseArchive(window_, *mask, &WriteUmod, ReleaseCheckOptions(window_.GetDoc(), EMcReleaseKind::Umod));
+    ReleaseArchive(window_, EMcReleaseKind::Umod);
 }
 
 // ---- The tab ----

@@ -13,9 +13,13 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "packaging/ReleaseRecipe.h"
 
 class CMcDoc;
 class QLineEdit;
@@ -111,18 +115,31 @@ private:
     TMcRedirectPage* redirectPage_;
 };
 
-struct SMcCheckOptions;
-// Runs the release check with what the window knows of the games (the
-// stock data beside the program, the project's game folder or the installed
-// games); with errors, lists them in a query whose default answer is not to
-// write. Whether the release may be written.
-bool ReleaseCheckPasses(const TMcDialog& window, const SMcCheckOptions& check);
+// The questions of a release as the window asks them: with errors, the
+// release check's list in a query whose default answer is not to write
+// (warnings pass); a file that is there is replaced as replace says (the
+// save dialog asked before the file was chosen; the Replace box of the
+// redirect folder), or refused with "File exists".
+class CWindowReleaseQueries final : public IReleaseQueries {
+public:
+    explicit CWindowReleaseQueries(bool replace) : replace_(replace) {}
+    bool ReplaceExisting(const std::string& path, const std::string& note) override;
+    bool WriteDespiteFindings(const std::vector<SMcFinding>& findings, bool hasErrors) override;
 
-// The file mask of the UMOD save dialog: by "UmodType" the package kind
-// (0: UT2MOD for a ".ut2" map, else UMOD; 1 UMOD; 2 UT2MOD; other UMOD),
-// then by "UmodArchive" ".zip", ".gz" or nothing appended; nothing for any
-// other "UmodArchive".
-std::optional<std::string> UmodSaveMask(const CMcDoc& doc);
+private:
+    bool replace_;
+};
+
+// The window's way through a release of recipe: the release check with
+// what the window knows of the games (the stock data beside the program,
+// the project's game folder or the installed games) and its question,
+// then the output chooseOutput gives, then the job behind the compression
+// progress dialog. Nothing when a question or a dialog was answered no; a
+// refused output is the outcome's error, as a failed job's is.
+std::optional<SMcRecipeResult> MakeWindowRelease(TMcDialog& window, EMcReleaseKind kind,
+                                                 IReleaseQueries& queries,
+                                                 const std::function<std::optional<std::string>()>& chooseOutput,
+                                                 const SMcRedirectOptions& redirect = {});
 
 // "UmodProductVer" and the other numbers typed into a four-digit field:
 // leading zeros dropped, then read as a decimal number; anything that is not

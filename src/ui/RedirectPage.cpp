@@ -18,12 +18,12 @@
 
 #include "foundation/Error.h"
 #include "packaging/ReleaseJob.h"
+#include "packaging/ReleaseRecipe.h"
 #include "packaging/ServerRedirectReport.h"
 #include "project/GameInstall.h"
 #include "project/GameStock.h"
 #include "project/Job.h"
 #include "project/McDoc.h"
-#include "project/ReleaseCheck.h"
 #include "ui/ArchivePage.h"
 #include "ui/McDialog.h"
 #include "ui/McDialogs.h"
@@ -161,31 +161,20 @@ void TMcRedirectPage::ChooseFolder() {
 }
 
 void TMcRedirectPage::SaveRedirect() {
-    // The release check of the other releases; the files of a redirect
-    // folder stand side by side under their own names.
-    SMcCheckOptions check;
-    check.entryName = [](const CMcInput& input) { return input.GetFile().GetNameExt(); };
-    if (!ReleaseCheckPasses(window_, check)) return;
-    if (folderEdit_->text().trimmed().isEmpty()) ChooseFolder();
-    SMcRedirectOptions options = Options();
-    if (options.folder.empty()) return;
-    CMcDoc& doc = window_.GetDoc();
-    std::optional<SMcRedirectResult> result;
-    try {
-        RunArchiveJob(
-            doc,
-            [&](CMcDoc& jobDoc) {
-                result = WriteRedirect(jobDoc, options);
-                return 0;
-            },
-            &window_.GetArchiveProgressView());
-    } catch (const CError& e) {
-        result.emplace().error = e.GetMessage();
-    } catch (const std::exception& e) {
-        result.emplace().error = CError(options.folder, e.what()).GetMessage();
-    }
-    if (!result) result.emplace().error = CError(options.folder, "The job could not be started").GetMessage();
-    ShowReport(*result);
+    CWindowReleaseQueries queries(replaceBox_->isChecked());
+    const auto result = MakeWindowRelease(
+        window_, EMcReleaseKind::Redirect, queries,
+        [this]() -> std::optional<std::string> {
+            if (folderEdit_->text().trimmed().isEmpty()) ChooseFolder();
+            std::string folder = Options().folder;
+            if (folder.empty()) return std::nullopt;
+            return folder;
+        },
+        Options());
+    if (!result) return;
+    SMcRedirectResult shown = result->redirect;
+    shown.error = result->error;
+    ShowReport(shown);
     if (result->error && *result->error != kReleaseCancelled) ShowError(PathToQ(*result->error));
     window_.Populate();
 }
@@ -196,8 +185,6 @@ void TMcRedirectPage::ShowReport(const SMcRedirectResult& result) {
         lines << (*result.error == kReleaseCancelled ? QString("Cancelled: nothing written")
                                                      : "Nothing written: " + PathToQ(*result.error));
     } else {
-        std::uint64_t in = 0;
-        std::uint64_t out = 0;
         qsizetype width = 0;
         const auto nameOf = [](const SMcRedirectFile& file) {
             return PathToQ(file.output.substr(file.output.rfind('/') + 1));
@@ -208,24 +195,21 @@ void TMcRedirectPage::ShowReport(const SMcRedirectResult& result) {
                 lines << nameOf(file) + ": " + kRedirectNotSmaller + ", not written";
                 continue;
             }
-            lines << QString("%1  %2 -> %3 bytes (%4%)")
+            lines << QString("%1  %2 -> %3 bytes (%4)")
                          .arg(nameOf(file), -static_cast<int>(width))
                          .arg(file.inputBytes, 9)
                          .arg(file.outputBytes, 9)
-                         .arg(100.0 * static_cast<double>(file.outputBytes) /
-                                  static_cast<double>(file.inputBytes),
-                              4, 'f', 1);
-            in += file.inputBytes;
-            out += file.outputBytes;
+                         .arg(QString::fromStdString(PercentText(file.outputBytes, file.inputBytes)), 5);
         }
+        const SMcRedirectTotals totals = RedirectTotals(result);
         if (result.files.empty())
             lines << "No checked input is an Unreal package";
         else
             lines << QString("%1 of %2 packages written, %3 -> %4 bytes")
-                         .arg(result.files.size() - result.Skipped())
+                         .arg(totals.written)
                          .arg(result.files.size())
-                         .arg(in)
-                         .arg(out);
+                         .arg(totals.inputBytes)
+                         .arg(totals.outputBytes);
     }
     report_->setPlainText(lines.join('\n'));
 }

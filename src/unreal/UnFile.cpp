@@ -55,6 +55,11 @@ CUnFile::CUnFile(const std::string& name, SUnSource source) : fileName_(name), s
 
 CUnFile::~CUnFile() = default;
 
+std::optional<std::uint16_t> UnPackageVersion(std::span<const byte_t> head) {
+    if (head.size() < 6 || LeToHost32(head.data()) != CUnFile::kSignature) return std::nullopt;
+    return LeToHost16(head.data() + 4);
+}
+
 void CUnFile::Open() {
     struct stat st {};
     if (::stat(fileName_.c_str(), &st) != 0) ThrowSystemError(errno);

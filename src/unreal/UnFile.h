@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -169,6 +170,11 @@ private:
     dword_tl generationExportCounts_;
     dword_tl generationNameCounts_;
 };
+
+// The package version a file starting with these bytes states (the low
+// word after the signature); nothing when they do not start a package.
+// Reads no further: what a quick look at a file's head tells.
+std::optional<std::uint16_t> UnPackageVersion(std::span<const byte_t> head);
 
 // Reads a table of count entries at offset, each constructed from the file.
 // The entries reserved up front never exceed what the remaining bytes can

@@ -89,6 +89,7 @@ TEST_F(RedirectCommandsTest, RefusalsAndReports) {
         {"redirect p.mcp uz --format uz", 1, "NewMod.u: Package version 128 needs .uz2"},
         {"info in/Huge.u", 1, "in/Huge.u: Out of memory"},
         {"redirect p.mcp -", 2, "OUTDIR cannot be \"-\""},
+        {"redirect p.mcp p.mcp", 1, "p.mcp: Not a directory"},
         {"redirect in out", 1, "in: Is a directory, and no game or server folder"},
         {"redirect p.mcp out --dry-run", 2, "--prune and --dry-run take a game or server folder"},
     };
@@ -147,6 +148,19 @@ TEST_F(RedirectCommandsTest, KeepsAServersRedirectFolderInStep) {
     ExpectDocumentedKeyOrder("lint-server", r.out);
     EXPECT_EQ(report["game"], "ut99");
     EXPECT_EQ(report["maps"][0]["packages"][0]["compressedSize"], fs::file_size(dir / "out/DM-Mine.unr.uz"));
+
+    // A file of a new map's name that this program did not write.
+    WriteFile(dir / "server/Maps/DM-Two.unr", ReadFile(dir / "in/OldMod.u"));
+    WriteFile(dir / "out/DM-Two.unr.uz", "by hand");
+    r = Cli("redirect server out");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("/out/DM-Two.unr.uz: File exists, not written by this program (use --force to replace it)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(dir / "out/DM-Two.unr.uz"), "by hand");
+    r = Cli("redirect server out --force");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(ReadFile(dir / "out/DM-Two.unr.uz"), "by hand");
 }
 
 // Hostile redirect files: each command runs with its address space limited

@@ -395,6 +395,12 @@ TEST_F(ReleaseCommandsTest, TheReleaseCheckRunsFirstAndAnErrorRefusesTheRelease)
     }
     CommandResult r = Cli("zip p.mcp c.zip --allow-errors --strict");
     EXPECT_EQ(r.exitCode, 2) << r.err;
+    // Bound for standard output, the refusal names it, not the file it goes through.
+    r = Cli("zip p.mcp - >stream.zip");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, findings("zip") +
+                         "modcrate-cli zip: standard output: Not written: the release check found 1 error "
+                         "(--allow-errors writes anyway)\n");
     // A UMOD package takes the unchecked inputs too.
     ASSERT_EQ(Cli("uncheck p.mcp in/Gone.ogg").exitCode, 0);
     EXPECT_EQ(Cli("zip p.mcp f.zip --strict").exitCode, 0);

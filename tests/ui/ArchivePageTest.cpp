@@ -379,7 +379,7 @@ TEST_F(ArchivePageTest, UmodMaskFollowsTypeMapAndArchiving) {
         }
         doc.SetUmodType(c.type);
         doc.SetUmodArchive(c.archive);
-        EXPECT_EQ(UmodSaveMask(doc), c.mask) << c.type << " " << c.archive << " " << c.map;
+        EXPECT_EQ(ReleaseSaveMask(doc, EMcReleaseKind::Umod), c.mask) << c.type << " " << c.archive << " " << c.map;
     }
 
     // The page's button asks with that mask and the map's name, or not at all.
@@ -513,6 +513,21 @@ TEST_F(ArchivePageTest, SaveButtonsWriteArchivesTheToolsAccept) {
 }
 
 TEST_F(ArchivePageTest, CancelDuringALargeWriteKeepsTheOldArchive) {
+    // On one thread, so that on a machine of many cores the write outlasts
+    // the dialog's first look.
+    struct SOneThread {
+        std::optional<std::string> before;
+        SOneThread() {
+            if (const char* value = std::getenv("MODCRATE_THREADS")) before = value;
+            setenv("MODCRATE_THREADS", "1", 1);
+        }
+        ~SOneThread() {
+            if (before)
+                setenv("MODCRATE_THREADS", before->c_str(), 1);
+            else
+                unsetenv("MODCRATE_THREADS");
+        }
+    } oneThread;
     AddInput("DM-Foo.unr", testsupport::TextBytes(1000));
     AddInput("Huge.utx", testsupport::NoiseBytes(48u << 20));
     const fs::path out = dir / "out";
@@ -581,6 +596,43 @@ TEST_F(ArchivePageTest, UnwritableFolderShowsTheErrorAndKeepsTheOldArchive) {
     EXPECT_TRUE(script.errors[0].startsWith(PathToQ(*saveAnswer))) << script.errors[0].toStdString();
     EXPECT_EQ(ReadFile(out / "DM-Foo.tar.gz"), old);
     EXPECT_TRUE(HiddenFiles(out).empty());
+}
+
+// The refusals of the command line: a message box naming the file and the
+// reason, and the file as it was.
+TEST_F(ArchivePageTest, AnOutputTheReleaseMustNotReplaceIsRefusedWithAMessage) {
+    Doc().AddFileType(Type("Archives", ".zip", "Help", false));
+    const fs::path input = AddInput("Old.zip", "an input");
+    AddInput("DM-Foo.unr", "map");
+    const fs::path project = dir / "project" / "Foo.tar";
+    WriteFile(project, "the project");
+    Doc().SetProjectFile(project.string());
+    fs::create_directories(dir / "folder.zip");
+    const struct {
+        const SPageNames* page;
+        fs::path output;
+        const char* reason;
+    } cases[] = {
+        {&kZip, input, "This is an input of the project"},
+        {&kGZip, project, "This is the project file"},
+        {&kZip, dir / "folder.zip", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output.string());
+        script.errors.clear();
+        ShowPage(*c.page);
+        Control<QRadioButton>(c.page == &kZip ? "ArchiveZipCompressionRadioGroup0"
+                                              : "ArchiveGZipCompressionRadioGroup1")
+            ->click();
+        saveAnswer = c.output.string();
+        Control<QPushButton>(c.page->saveButton)->click();
+        ASSERT_EQ(script.errors.size(), 1u);
+        EXPECT_TRUE(script.errors[0].startsWith(PathToQ(c.output.string()))) << script.errors[0].toStdString();
+        EXPECT_TRUE(script.errors[0].contains(c.reason)) << script.errors[0].toStdString();
+    }
+    EXPECT_EQ(ReadFile(input), "an input");
+    EXPECT_EQ(ReadFile(project), "the project");
+    EXPECT_TRUE(Doc().GetArchiveFile().IsEmpty());
 }
 
 // ---- Screenshots (only with MODCRATE_SHOTS_DIR) ----

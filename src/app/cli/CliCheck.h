@@ -21,11 +21,8 @@ enum class ECliCheckPolicy { RefuseErrors, AllowErrors, Strict };
 // The policy of --allow-errors and --strict (both given: a usage error).
 ECliCheckPolicy CliCheckPolicy(const CliArgs& args);
 
-// Runs the release check and prints the game line (when there are
-// findings) and each finding on standard error as "modcrate-cli COMMAND: error: TEXT" (warning, note). A
-// finding the policy refuses throws CError(output, "Not written: the release
-// check found N error(s) (--allow-errors writes anyway)") or "... N
-// warning(s) (--strict)". Returns the findings.
-std::vector<SMcFinding> CliCheckRelease(const CliContext& ctx, const char* command, const CMcDoc& doc,
-                                        const SMcCheckOptions& options, const std::string& output,
-                                        ECliCheckPolicy policy);
+// Prints the game line (when there are findings) and each finding of the
+// release check on standard error as "modcrate-cli COMMAND: error: TEXT"
+// (warning, note). What they do to the release is the policy's, through
+// the release's queries (CCliReleaseQueries).
+void CliPrintFindings(const CliContext& ctx, const char* command, const SMcReleaseCheck& check);

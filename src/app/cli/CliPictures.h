@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "CliText.h"
 #include "foundation/Error.h"
 #include "foundation/Text.h"
 
@@ -61,6 +62,6 @@ inline void CliCheckPictureFiles(const std::filesystem::path& dir, const std::ve
         if (ec || !std::filesystem::exists(status)) continue;
         if (!std::filesystem::is_regular_file(std::filesystem::status(path, ec)))
             throw CError(path.string(), "Not a regular file");
-        if (!force) throw CError(path.string(), "File exists (use --force to replace it)");
+        if (!force) throw CliFileExists(path.string());
     }
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-// What the release commands (zip, gzip, umod) share: loading the project,
-// guarding the output, running the writer as a job with the terminal
-// progress view, and reporting its outcome.
+// What the release commands (zip, gzip, umod, redirect) share: the
+// answers of their options to the release's questions, running a release
+// with the terminal progress view, and the zip, gzip and umod commands
+// themselves, which differ only in their kind. The release itself (its
+// refusals, check, job and outcome) is packaging's CReleaseRecipe.
 #pragma once
 
 #include <functional>
@@ -10,26 +12,32 @@
 #include <vector>
 
 #include "Cli.h"
-#include "packaging/ReleaseJob.h"
-#include "project/ReleaseCheck.h"
+#include "CliCheck.h"
+#include "foundation/Error.h"
+#include "packaging/ReleaseRecipe.h"
 
-class CMcDoc;
-class CMcInput;
+class CZipNotification;
+class IArchiveProgressView;
+
+// The release's questions answered by the options: --force replaces what
+// is there, the policy of --allow-errors and --strict decides on findings.
+// A no is thrown as the refusal the command prints, naming output.
+class CCliReleaseQueries final : public IReleaseQueries {
+public:
+    CCliReleaseQueries(bool force, ECliCheckPolicy policy, std::string output)
+        : force_(force), policy_(policy), output_(std::move(output)) {}
+    bool ReplaceExisting(const std::string& path, const std::string& note) override;
+    bool WriteDespiteFindings(const std::vector<SMcFinding>& findings, bool hasErrors) override;
+
+private:
+    bool force_;
+    ECliCheckPolicy policy_;
+    std::string output_;
+};
 
 struct SCliRelease {
     const char* command;
-    // The extensions of the files the command writes (compared ignoring case).
-    std::vector<const char*> extensions;
-    // Whether the release takes every input (UMOD) or the checked ones.
-    bool allInputs;
-    // Adjusts the document for this run from the output's name (a plain TAR
-    // for OUT.tar, the UMOD container by suffix, ...); never saved.
-    std::function<void(CMcDoc&, const std::string& output)> prepare;
-    std::function<SMcReleaseResult(CMcDoc&)> write;
-    // The release check's options: base (what is known of the user's games)
-    // with this release's view of itself (entry names, the entries the
-    // writer adds); nullptr: base as it is.
-    std::function<SMcCheckOptions(const CMcDoc&, SMcCheckOptions base)> check = nullptr;
+    EMcReleaseKind kind;
     // The extension written for OUT "-", the archive on standard output;
     // nullptr where the command does not write to standard output.
     const char* streamExtension = nullptr;
@@ -43,13 +51,11 @@ struct SCliRelease {
 // goes to standard error.
 int CliRunRelease(CliContext& ctx, const SCliRelease& release);
 
-// Runs job (a release writer) behind the terminal progress view, drawn even
-// when standard error is no terminal with progress; a signal cancels it
-// through the document's notification. Throws when it cannot be started.
-void CliRunReleaseJob(CMcDoc& doc, bool progress, const std::function<void(CMcDoc&)>& job);
-
-// The summary line of a finished release.
-std::string CliReleaseSummary(const std::string& output, const SMcReleaseResult& result);
+// Runs run (a recipe's Run) with the terminal progress view, drawn even
+// when standard error is no terminal with progress; a signal cancels the
+// job through n.
+void CliRunWithProgress(CZipNotification& n, bool progress,
+                        const std::function<void(IArchiveProgressView*)>& run);
 
 // The options the release commands share, for their help.
 inline constexpr const char* kCliReleaseOptions =

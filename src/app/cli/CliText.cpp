@@ -10,6 +10,7 @@
 #include "foundation/CodePage.h"
 #include "foundation/Error.h"
 #include "foundation/UserMessage.h"
+#include "packaging/ReleaseJob.h"
 
 namespace {
 
@@ -125,4 +126,8 @@ void CliAboutFile(const std::string& file, const std::function<void()>& action) 
     } catch (const std::exception& e) {
         throw CError::File(file, e.what());
     }
+}
+
+CError CliFileExists(const std::string& path, const std::string& note) {
+    return CError::File(path, FileExistsReason(note) + " (use --force to replace it)");
 }

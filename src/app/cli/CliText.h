@@ -56,3 +56,7 @@ bool CliMessageNamesSubject(const CError& error);
 // concerns. Running out of memory, or any other failure, becomes
 // CError::File(file, reason) likewise.
 void CliAboutFile(const std::string& file, const std::function<void()>& action);
+
+// "PATH: File exists[, note] (use --force to replace it)": how a command
+// refuses a file that is there.
+CError CliFileExists(const std::string& path, const std::string& note = {});

@@ -5,16 +5,8 @@
 #include <string>
 
 #include "CliRelease.h"
-#include "foundation/Text.h"
-#include "packaging/ReleaseCheckOptions.h"
-#include "packaging/ZipRelease.h"
-#include "project/McDoc.h"
 
 namespace {
-
-void ChooseCompression(CMcDoc& doc, const std::string& output) {
-    doc.SetGZipCompressMode(StrEndsNoCase(output, ".tar") ? 1 : 0);
-}
 
 const std::string kGZipHelp = std::string(
                                   "OUT \"-\" writes a gzip-compressed TAR archive to standard output.\n"
@@ -22,16 +14,7 @@ const std::string kGZipHelp = std::string(
                               kCliReleaseOptions;
 
 int RunGZip(CliContext& ctx) {
-    return CliRunRelease(ctx,
-                         {"gzip",
-                          {".tar.gz", ".tgz", ".tar"},
-                          false,
-                          ChooseCompression,
-                          WriteGZip,
-                          [](const CMcDoc& doc, SMcCheckOptions base) {
-                              return ReleaseCheckOptions(doc, EMcReleaseKind::GZip, std::move(base));
-                          },
-                          ".tar.gz"});
+    return CliRunRelease(ctx, {"gzip", EMcReleaseKind::GZip, ".tar.gz"});
 }
 
 CliRegistrar reg{{"gzip", "PROJECT.mcp OUT.tar.gz|.tgz|.tar [--force] [--strict] [--allow-errors]",

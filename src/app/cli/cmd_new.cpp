@@ -19,7 +19,7 @@ int RunNew(CliContext& ctx) {
     const std::string& path = args.Positional()[0];
     const CliHoldInterrupts hold;
     if (CFileStatus::Query(path) && !args.Has("--force"))
-        throw CError::File(path, "File exists (use --force to overwrite it)");
+        throw CliFileExists(path);
     CMcDoc doc;
     doc.LoadDefaults(ctx.exePath.string());
     CliCheckInterrupt();

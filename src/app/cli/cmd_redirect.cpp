@@ -3,12 +3,11 @@
 // modcrate-cli redirect: writes the compressed copies of the project's
 // packages that a game server's download redirect serves (.uz, .uz2).
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 
-#include "CliCheck.h"
 #include "CliGame.h"
 #include "CliInterrupts.h"
+#include "archive/ZipNotification.h"
 #include "CliPaths.h"
 #include "CliProject.h"
 #include "CliRelease.h"
@@ -44,13 +43,6 @@ SMcRedirectOptions ParseOptions(const CliArgs& args) {
     return options;
 }
 
-std::string Ratio(std::uint64_t part, std::uint64_t whole) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f%%",
-                  whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
-    return text;
-}
-
 std::string Bytes(std::uint64_t count) {
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
@@ -63,7 +55,8 @@ int RunServerRedirect(CliContext& ctx, const CliArgs& args, const SGameInstall& 
     options.prune = args.Has("--prune");
     options.dryRun = args.Has("--dry-run");
     const CStockData stock = CStockData::ForExecutable(ctx.exePath.string());
-    const SMcServerSet set = ChooseServerPackages(install, stock);
+    CServerRedirectRecipe recipe(install, stock, options);
+    const SMcServerSet& set = recipe.Set();
     const std::string who = "modcrate-cli redirect: warning: ";
     for (const SMcServerMissing& m : set.missing)
         ctx.err << who << CliPrintable(m.package)
@@ -75,17 +68,11 @@ int RunServerRedirect(CliContext& ctx, const CliArgs& args, const SGameInstall& 
                 << ": no map or ServerPackages entry that is not the game's own\n";
 
     const CliHoldInterrupts hold;
-    CMcDoc doc;
+    CZipNotification n;
+    CCliReleaseQueries queries(args.Has("--force"), ECliCheckPolicy::RefuseErrors, options.redirect.folder);
     SMcServerResult result;
-    const auto sync = [&](CMcDoc& d) { result = SyncServerRedirect(set, options, d.GetZipNotification()); };
-    if (options.dryRun) {
-        sync(doc);
-    } else {
-        std::error_code ec;
-        std::filesystem::create_directories(options.redirect.folder, ec);
-        if (ec) throw CError(options.redirect.folder, ec.message());
-        CliRunReleaseJob(doc, args.Has("--progress"), sync);
-    }
+    CliRunWithProgress(n, args.Has("--progress"),
+                       [&](IArchiveProgressView* view) { result = recipe.Run(n, queries, view); });
     if (result.error) {
         if (*result.error == kReleaseCancelled) throw CError(kReleaseCancelled);
         throw CError(*result.error);
@@ -153,25 +140,18 @@ int RunRedirect(CliContext& ctx) {
     const CliHoldInterrupts hold;
     CMcDoc doc;
     CliLoadProject(doc, ctx, project);
-    // The release check of the other releases; the files of a redirect
-    // folder stand side by side under their own names.
     const SMcGameKnowledge game = CliGame(ctx, args, &doc);
-    SMcCheckOptions check = game.CheckOptions();
-    check.entryName = [](const CMcInput& input) { return input.GetFile().GetNameExt(); };
-    CliCheckRelease(ctx, "redirect", doc, check, options.folder, policy);
+    CReleaseRecipe recipe(doc, EMcReleaseKind::Redirect, game.CheckOptions());
+    recipe.SetRedirectOptions(options);
+    recipe.SetProjectFile(CliAbsolutePath(project));
+    CCliReleaseQueries queries(args.Has("--force"), policy, options.folder);
+    CliPrintFindings(ctx, "redirect", recipe.Check());
+    recipe.AcceptFindings(queries);
+    recipe.SetOutput(options.folder, queries);
 
-    for (const SMcRedirectFile& file : PlanRedirect(doc, options)) {
-        std::error_code exists;
-        if (!options.replace && std::filesystem::symlink_status(file.output, exists).type() !=
-                                    std::filesystem::file_type::not_found)
-            throw CError(file.output, "File exists (use --force to replace it)");
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(options.folder, ec);
-    if (ec) throw CError(options.folder, ec.message());
-
-    SMcRedirectResult result;
-    CliRunReleaseJob(doc, args.Has("--progress"), [&](CMcDoc& d) { result = WriteRedirect(d, options); });
+    SMcRecipeResult result;
+    CliRunWithProgress(doc.GetZipNotification(), args.Has("--progress"),
+                       [&](IArchiveProgressView* view) { result = recipe.Run(view); });
     if (result.error) {
         if (*result.error == kReleaseCancelled) throw CError(kReleaseCancelled);
         std::string message = *result.error;
@@ -179,24 +159,20 @@ int RunRedirect(CliContext& ctx) {
         CliAboutFile(options.folder, [&] { throw CError(message); });
     }
     std::ostream& summary = CliSummary(ctx);
-    std::uint64_t in = 0;
-    std::uint64_t out = 0;
-    std::size_t written = 0;
-    for (const SMcRedirectFile& file : result.files) {
+    for (const SMcRedirectFile& file : result.redirect.files) {
         if (!file.written) {
             ctx.err << "modcrate-cli redirect: warning: " << CliPrintable(file.input) << ": "
                     << kRedirectNotSmaller << "; not written\n";
             continue;
         }
         summary << CliPrintable(file.output) << ": " << file.inputBytes << " bytes packed into "
-                << file.outputBytes << " bytes (" << Ratio(file.outputBytes, file.inputBytes) << ")\n";
-        in += file.inputBytes;
-        out += file.outputBytes;
-        ++written;
+                << file.outputBytes << " bytes (" << PercentText(file.outputBytes, file.inputBytes) << ")\n";
     }
-    summary << CliPrintable(options.folder) << ": " << written << (written == 1 ? " file" : " files") << ", "
-            << in << " bytes packed into " << out << " bytes (" << Ratio(out, in) << ")";
-    if (result.Skipped() > 0) summary << ", " << result.Skipped() << " not worth compressing";
+    const SMcRedirectTotals totals = RedirectTotals(result.redirect);
+    summary << CliPrintable(options.folder) << ": " << totals.written << (totals.written == 1 ? " file" : " files")
+            << ", " << totals.inputBytes << " bytes packed into " << totals.outputBytes << " bytes ("
+            << PercentText(totals.outputBytes, totals.inputBytes) << ")";
+    if (totals.skipped > 0) summary << ", " << totals.skipped << " not worth compressing";
     summary << "\n";
     return 0;
 }

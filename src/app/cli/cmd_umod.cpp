@@ -4,30 +4,10 @@
 // (.umod, .ut2mod), in a ZIP archive (.umod.zip, .ut2mod.zip) or
 // gzip-compressed (.umod.gz, .ut2mod.gz).
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "CliRelease.h"
-#include "foundation/Text.h"
-#include "packaging/ReleaseCheckOptions.h"
-#include "packaging/UmodRelease.h"
-#include "project/McDoc.h"
 
 namespace {
-
-constexpr std::pair<const char*, int> kContainers[] = {{".umod.zip", 0},  {".ut2mod.zip", 0}, {".umod.gz", 1},
-                                                       {".ut2mod.gz", 1}, {".umod", 2},       {".ut2mod", 2}};
-
-void Prepare(CMcDoc& doc, const std::string& output) {
-    for (const auto& [suffix, container] : kContainers) {
-        if (StrEndsNoCase(output, suffix)) {
-            doc.SetUmodArchive(container);
-            break;
-        }
-    }
-    // As the Archive tab does whenever it shows a project with inputs.
-    if (!doc.GetInputs().empty()) SetUmodDefaults(doc);
-}
 
 const std::string kUmodHelp = std::string(
                                   "Packs every input, checked or not, with the manifests an installer\n"
@@ -38,13 +18,7 @@ const std::string kUmodHelp = std::string(
                               kCliReleaseOptions;
 
 int RunUmod(CliContext& ctx) {
-    std::vector<const char*> extensions;
-    for (const auto& [suffix, container] : kContainers) extensions.push_back(suffix);
-    return CliRunRelease(ctx, {"umod", extensions, true, Prepare, WriteUmod,
-                               [](const CMcDoc& doc, SMcCheckOptions base) {
-                              return ReleaseCheckOptions(doc, EMcReleaseKind::Umod, std::move(base));
-                          },
-                               ".umod"});
+    return CliRunRelease(ctx, {"umod", EMcReleaseKind::Umod, ".umod"});
 }
 
 CliRegistrar reg{{"umod", "PROJECT.mcp OUT.umod|.ut2mod[.zip|.gz] [--strict] [--allow-errors]",

@@ -4,9 +4,6 @@
 #include <string>
 
 #include "CliRelease.h"
-#include "packaging/ReleaseCheckOptions.h"
-#include "packaging/ZipRelease.h"
-#include "project/McDoc.h"
 
 namespace {
 
@@ -18,16 +15,7 @@ const std::string kZipHelp = std::string(
                              kCliReleaseOptions;
 
 int RunZip(CliContext& ctx) {
-    return CliRunRelease(ctx,
-                         {"zip",
-                          {".zip"},
-                          false,
-                          nullptr,
-                          WriteZip,
-                          [](const CMcDoc& doc, SMcCheckOptions base) {
-                              return ReleaseCheckOptions(doc, EMcReleaseKind::Zip, std::move(base));
-                          },
-                          ".zip"});
+    return CliRunRelease(ctx, {"zip", EMcReleaseKind::Zip, ".zip"});
 }
 
 CliRegistrar reg{{"zip", "PROJECT.mcp OUT.zip [--force] [--strict] [--allow-errors] [--progress]",
