@@ -33,9 +33,9 @@
 
 #include <iostream>
 
-#include "archive/Tar.h"
-#include "archive/Zip.h"
-#include "archive/ZipStreamTar.h"
+#include "archive/write/Tar.h"
+#include "archive/write/Zip.h"
+#include "archive/write/ZipStreamTar.h"
 
 namespace fs = std::filesystem;
 

@@ -62,8 +62,8 @@ done
 cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
 [[ $cli_depends != *libqt6widgets* ]] || fail "modcrate-cli depends on Qt Widgets: $cli_depends"
 files() { dpkg-deb --fsys-tarfile "$1" | tar -t | grep -v '/$' | sort; }
-files "$cli_deb" | grep -qx ./usr/share/modcrate/modcrate.mcp || fail "modcrate-cli lacks the default project"
-files "$cli_deb" | grep -qx ./usr/share/doc/modcrate-cli/copyright || fail "modcrate-cli lacks its copyright file"
+files "$cli_deb" | grep -x ./usr/share/modcrate/modcrate.mcp >/dev/null || fail "modcrate-cli lacks the default project"
+files "$cli_deb" | grep -x ./usr/share/doc/modcrate-cli/copyright >/dev/null || fail "modcrate-cli lacks its copyright file"
 if [ -n "$gui_deb" ]; then
     version=$(dpkg-deb -f "$cli_deb" Version)
     [ "$(dpkg-deb -f "$gui_deb" Version)" = "$version" ] || fail "modcrate and modcrate-cli differ in version"
@@ -71,7 +71,7 @@ if [ -n "$gui_deb" ]; then
         fail "modcrate does not depend on modcrate-cli (= $version): $(dpkg-deb -f "$gui_deb" Depends)"
     both=$(comm -12 <(files "$cli_deb") <(files "$gui_deb"))
     [ -z "$both" ] || fail "files in both packages:"$'\n'"$both"
-    files "$gui_deb" | grep -qx ./usr/share/doc/modcrate/copyright || fail "modcrate lacks its copyright file"
+    files "$gui_deb" | grep -x ./usr/share/doc/modcrate/copyright >/dev/null || fail "modcrate lacks its copyright file"
 fi
 
 state() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true; }

@@ -19,7 +19,7 @@
 #include <new>
 #include <thread>
 
-#include "archive/ChunkDeflate.h"
+#include "archive/write/ChunkDeflate.h"
 #include "archive/ZipNotification.h"
 #include "foundation/Error.h"
 #include "foundation/FileHandle.h"

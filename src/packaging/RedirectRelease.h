@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/UzFile.h"
+#include "archive/uz/UzFile.h"
 
 class CMcDoc;
 class CZipNotification;

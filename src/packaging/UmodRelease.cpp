@@ -10,10 +10,10 @@
 #include <cstring>
 #include <memory>
 
-#include "archive/GzipFile.h"
-#include "archive/Zip.h"
+#include "archive/write/GzipFile.h"
+#include "archive/write/Zip.h"
 #include "archive/ZipNotification.h"
-#include "archive/ZipStreamUmod.h"
+#include "archive/write/ZipStreamUmod.h"
 #include "foundation/CodePage.h"
 #include "foundation/Error.h"
 #include "foundation/FileHandle.h"

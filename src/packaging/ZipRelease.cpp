@@ -6,8 +6,8 @@
 #include <array>
 #include <string_view>
 
-#include "archive/Tar.h"
-#include "archive/Zip.h"
+#include "archive/write/Tar.h"
+#include "archive/write/Zip.h"
 #include "archive/ZipNotification.h"
 #include "foundation/Text.h"
 #include "packaging/ReadmeTemplate.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/ArchiveExtract.h"
+#include "archive/read/ArchiveExtract.h"
 
 class CMcDoc;
 

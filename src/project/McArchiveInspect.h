@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/ArchiveExtract.h"
+#include "archive/read/ArchiveExtract.h"
 #include "project/GameInstall.h"
 
 struct SMcInspectPackage {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "archive/UzFile.h"
+#include "archive/uz/UzFile.h"
 
 namespace {
 

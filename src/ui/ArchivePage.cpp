@@ -23,7 +23,7 @@
 #include "project/McDoc.h"
 #include "project/ReleaseCheck.h"
 #include "ui/McDialog.h"
-#include "ui/McDialogs.h"
+#include "ui/DialogWrappers.h"
 #include "ui/RedirectPage.h"
 #include "ui/UiControls.h"
 

@@ -20,7 +20,7 @@
 #include "ui/FilesImagePanes.h"
 #include "ui/FilesUnrealPanes.h"
 #include "ui/McDialog.h"
-#include "ui/McDialogs.h"
+#include "ui/DialogWrappers.h"
 
 // ---- Input list ----
 

@@ -19,7 +19,7 @@
 #include "platform/FileStatus.h"
 #include "project/McFile.h"
 #include "ui/McDialog.h"
-#include "ui/McDialogs.h"
+#include "ui/DialogWrappers.h"
 #include "ui/UiControls.h"
 #include "unreal/PictureSourceUTX.h"
 #include "unreal/UnObjectFlags.h"

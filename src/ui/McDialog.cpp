@@ -16,7 +16,7 @@
 #include "foundation/Error.h"
 #include "ui/ArchivePage.h"
 #include "ui/FilesPage.h"
-#include "ui/McDialogs.h"
+#include "ui/DialogWrappers.h"
 #include "ui/ProjectPage.h"
 #include "ui/UiControls.h"
 

@@ -15,7 +15,7 @@
 #include "foundation/Text.h"
 #include "ui/FileBrowser.h"
 #include "ui/McDialog.h"
-#include "ui/McDialogs.h"
+#include "ui/DialogWrappers.h"
 #include "ui/UiControls.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "ui/FileBrowser.h"
-#include "ui/McDialogs.h"
+#include "ui/DialogWrappers.h"
 #include "ui/UiControls.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/McDialogs.h"
+#include "ui/DialogWrappers.h"
 #include "ui/UiControls.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "project/McFile.h"
 #include "ui/FileBrowser.h"
 #include "ui/McDialog.h"
-#include "ui/McDialogs.h"
+#include "ui/DialogWrappers.h"
 #include "ui/UiControls.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "project/McDoc.h"
 #include "ui/ArchivePage.h"
 #include "ui/McDialog.h"
-#include "ui/McDialogs.h"
+#include "ui/DialogWrappers.h"
 #include "ui/McFolderDialog.h"
 #include "ui/UiControls.h"
 

@@ -10,9 +10,9 @@
 #include "DocumentedJson.h"
 #include "ProjectFixtures.h"
 #include "TestSupport.h"
-#include "archive/ArchiveExtract.h"
-#include "archive/Zip.h"
-#include "archive/ZipStreamUmod.h"
+#include "archive/read/ArchiveExtract.h"
+#include "archive/write/Zip.h"
+#include "archive/write/ZipStreamUmod.h"
 #include "project/McDoc.h"
 
 using namespace testsupport;

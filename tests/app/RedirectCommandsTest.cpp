@@ -11,7 +11,7 @@
 #include "GeneratedBytes.h"
 #include "PackageBuilder.h"
 #include "TestSupport.h"
-#include "archive/UzFile.h"
+#include "archive/uz/UzFile.h"
 
 using namespace testsupport;
 

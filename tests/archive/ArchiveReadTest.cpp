@@ -13,12 +13,12 @@
 
 #include "ArchiveTestKit.h"
 #include "UmodReader.h"
-#include "archive/ArchiveExtract.h"
-#include "archive/GzipFile.h"
-#include "archive/Tar.h"
-#include "archive/UmodReader.h"
-#include "archive/Zip.h"
-#include "archive/ZipStreamUmod.h"
+#include "archive/read/ArchiveExtract.h"
+#include "archive/write/GzipFile.h"
+#include "archive/write/Tar.h"
+#include "archive/read/UmodReader.h"
+#include "archive/write/Zip.h"
+#include "archive/write/ZipStreamUmod.h"
 #include "foundation/Error.h"
 #include "platform/Locale.h"
 

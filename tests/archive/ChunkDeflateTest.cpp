@@ -11,12 +11,12 @@
 #include <span>
 
 #include "ArchiveTestKit.h"
-#include "archive/ChunkDeflate.h"
+#include "archive/write/ChunkDeflate.h"
 #include "archive/Crc32.h"
-#include "archive/GzipFile.h"
-#include "archive/Tar.h"
-#include "archive/Zip.h"
-#include "archive/ZipStreamUmod.h"
+#include "archive/write/GzipFile.h"
+#include "archive/write/Tar.h"
+#include "archive/write/Zip.h"
+#include "archive/write/ZipStreamUmod.h"
 
 using archivetest::ErrorOf;
 using archivetest::Inflate;

@@ -6,9 +6,9 @@
 
 #include "ArchiveTestKit.h"
 #include "archive/EntryName.h"
-#include "archive/Tar.h"
-#include "archive/Zip.h"
-#include "archive/ZipStreamUmod.h"
+#include "archive/write/Tar.h"
+#include "archive/write/Zip.h"
+#include "archive/write/ZipStreamUmod.h"
 
 using archivetest::ErrorOf;
 using testsupport::TempDir;

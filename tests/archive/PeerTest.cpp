@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveTestKit.h"
-#include "archive/Tar.h"
-#include "archive/Zip.h"
+#include "archive/write/Tar.h"
+#include "archive/write/Zip.h"
 
 using testsupport::RunCommand;
 using testsupport::ShellQuote;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ArchiveTestKit.h"
-#include "archive/GzipFile.h"
-#include "archive/Tar.h"
+#include "archive/write/GzipFile.h"
+#include "archive/write/Tar.h"
 #include "archive/ZipStreamFile.h"
 #include "foundation/Error.h"
 

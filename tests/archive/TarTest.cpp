@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "ArchiveTestKit.h"
-#include "archive/Tar.h"
-#include "archive/ZipStreamTar.h"
+#include "archive/write/Tar.h"
+#include "archive/write/ZipStreamTar.h"
 
 using archivetest::ErrorOf;
 using testsupport::ReadFile;

@@ -6,8 +6,8 @@
 
 #include "ArchiveTestKit.h"
 #include "UmodReader.h"
-#include "archive/Zip.h"
-#include "archive/ZipStreamUmod.h"
+#include "archive/write/Zip.h"
+#include "archive/write/ZipStreamUmod.h"
 
 using archivetest::ErrorOf;
 using testsupport::InstallerCrc;

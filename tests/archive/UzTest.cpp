@@ -8,7 +8,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "archive/UzFile.h"
+#include "archive/uz/UzFile.h"
 #include "foundation/Error.h"
 #include "foundation/Text.h"
 

@@ -8,7 +8,7 @@
 
 #include "ArchiveTestKit.h"
 #include "archive/Crc32.h"
-#include "archive/Zip.h"
+#include "archive/write/Zip.h"
 #include "archive/ZipStreamFile.h"
 #include "foundation/Error.h"
 

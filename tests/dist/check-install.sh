@@ -127,8 +127,8 @@ fi
 if [ "$with_man" = 1 ]; then
     for program in modcrate-cli $([ "$with_gui" = 1 ] && echo modcrate); do
         page=$prefix/share/man/man1/$program.1.gz
-        zcat "$page" | grep -q '^\.SH SYNOPSIS' || fail "$program.1 has no synopsis"
-        zcat "$page" | grep -q '^\.SH "SEE ALSO"' || fail "$program.1 lost its extra sections"
+        zcat "$page" | grep '^\.SH SYNOPSIS' >/dev/null || fail "$program.1 has no synopsis"
+        zcat "$page" | grep '^\.SH "SEE ALSO"' >/dev/null || fail "$program.1 lost its extra sections"
     done
     # The page holds every command's own help, examples and the environment.
     cli_page=$(zcat "$prefix/share/man/man1/modcrate-cli.1.gz")

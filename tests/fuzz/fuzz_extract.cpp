@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "archive/ArchiveExtract.h"
+#include "archive/read/ArchiveExtract.h"
 #include "foundation/Error.h"
 #include "foundation/TempFiles.h"
 

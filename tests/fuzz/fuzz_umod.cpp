@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/UmodReader.h"
+#include "archive/read/UmodReader.h"
 #include "foundation/Error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/UzFile.h"
+#include "archive/uz/UzFile.h"
 #include "foundation/Error.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "archive/UzFile.h"
+#include "archive/uz/UzFile.h"
 
 namespace {
 

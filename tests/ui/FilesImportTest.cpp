@@ -10,7 +10,7 @@
 
 #include "FilesTestKit.h"
 #include "ProjectFixtures.h"
-#include "archive/Zip.h"
+#include "archive/write/Zip.h"
 #include "ui/McImportDialog.h"
 #include "ui/UiControls.h"
 

@@ -8,7 +8,7 @@
 #include <QLabel>
 
 #include "FilesTestKit.h"
-#include "archive/UzFile.h"
+#include "archive/uz/UzFile.h"
 
 using namespace filestest;
 

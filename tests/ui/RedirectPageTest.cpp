@@ -18,7 +18,7 @@
 #include "PackageBuilder.h"
 #include "TestSupport.h"
 #include "UiTestKit.h"
-#include "archive/UzFile.h"
+#include "archive/uz/UzFile.h"
 #include "ui/ProgressDialogs.h"
 #include "ui/RedirectPage.h"
 #include "ui/UiControls.h"

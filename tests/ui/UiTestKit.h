@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ui/McDialog.h"
-#include "ui/McDialogs.h"
+#include "ui/DialogWrappers.h"
 
 // The QApplication of the test program (made on first use).
 QApplication& TestApp();

@@ -19,7 +19,7 @@
 #include "Cli.h"
 #include "CliStreams.h"
 #include "CliText.h"
-#include "archive/UzFile.h"
+#include "archive/uz/UzFile.h"
 #include "foundation/CodePage.h"
 #include "foundation/Error.h"
 #include "foundation/Text.h"

@@ -14,12 +14,12 @@
 #include <memory>
 #include <string>
 
-#include "archive/ArchiveExtract.h"
+#include "archive/read/ArchiveExtract.h"
 #include "foundation/Error.h"
 #include "foundation/NewFile.h"
 #include "platform/Locale.h"
 #include "ui/McDialog.h"
-#include "ui/McDialogs.h"
+#include "ui/DialogWrappers.h"
 #include "ui/UiControls.h"
 
 namespace {

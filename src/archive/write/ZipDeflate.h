@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "archive/ChunkDeflate.h"
-#include "archive/ZipFlags.h"
+#include "archive/write/ChunkDeflate.h"
+#include "archive/write/ZipFlags.h"
 #include "archive/ZipNotification.h"
 #include "archive/ZipStream.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/ZipStreamTar.h"
+#include "archive/write/ZipStreamTar.h"
 
 #include <sys/stat.h>
 

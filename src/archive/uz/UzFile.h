@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "archive/UzStages.h"
+#include "archive/uz/UzStages.h"
 
 enum class EUzFormat { Uz, Uz2 };
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/UmodReader.h"
+#include "archive/read/UmodReader.h"
 
 #include <algorithm>
 #include <array>

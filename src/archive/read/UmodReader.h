@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "archive/ArchiveReader.h"
-#include "archive/ArchiveSpool.h"
+#include "archive/read/ArchiveReader.h"
+#include "archive/read/ArchiveSpool.h"
 
 struct SUmodDirEntry {
     std::string name;

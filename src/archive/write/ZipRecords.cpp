@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/ZipRecords.h"
+#include "archive/write/ZipRecords.h"
 
 #include <cstring>
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "archive/ChunkDeflate.h"
+#include "archive/write/ChunkDeflate.h"
 #include "foundation/FileHandle.h"
 
 // The libdeflate level of a gzip member at a zlib level (-1 for zlib's

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/GzipFile.h"
+#include "archive/write/GzipFile.h"
 
 #include <algorithm>
 #include <cerrno>

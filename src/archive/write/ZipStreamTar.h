@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "archive/TarFile.h"
+#include "archive/write/TarFile.h"
 #include "archive/ZipNotification.h"
 #include "archive/ZipStream.h"
 #include "foundation/FileHandle.h"

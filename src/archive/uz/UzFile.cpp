@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/UzFile.h"
+#include "archive/uz/UzFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

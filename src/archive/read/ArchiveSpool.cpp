@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/ArchiveSpool.h"
+#include "archive/read/ArchiveSpool.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/ZipDeflate.h"
+#include "archive/write/ZipDeflate.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/Tar.h"
+#include "archive/write/Tar.h"
 
 #include <sys/stat.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "archive/EntryName.h"
-#include "archive/GzipFile.h"
-#include "archive/ZipStreamTar.h"
+#include "archive/write/GzipFile.h"
+#include "archive/write/ZipStreamTar.h"
 #include "foundation/Error.h"
 #include "foundation/FileHandle.h"
 #include "foundation/NewFile.h"

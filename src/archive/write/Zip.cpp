@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/Zip.h"
+#include "archive/write/Zip.h"
 
 #include <sys/stat.h>
 
@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "archive/EntryName.h"
-#include "archive/ZipDeflate.h"
+#include "archive/write/ZipDeflate.h"
 #include "archive/ZipStreamFile.h"
 #include "foundation/Error.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "archive/UmodCrc32.h"
-#include "archive/UmodItem.h"
+#include "archive/write/UmodItem.h"
 #include "archive/ZipStream.h"
 #include "foundation/FileHandle.h"
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/ChunkDeflate.h"
+#include "archive/write/ChunkDeflate.h"
 
 #include <libdeflate.h>
 

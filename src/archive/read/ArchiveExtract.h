@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/ArchiveReader.h"
-#include "archive/ArchiveSpool.h"
+#include "archive/read/ArchiveReader.h"
+#include "archive/read/ArchiveSpool.h"
 #include "foundation/TempFiles.h"
 
 struct SArchiveItem {

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: The Modcrate developers
 // The archive library's readers: UMOD packages through CUmodReader, every
 // other kind through libarchive.
-#include "archive/ArchiveReader.h"
+#include "archive/read/ArchiveReader.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "archive/UmodReader.h"
+#include "archive/read/UmodReader.h"
 #include "foundation/Error.h"
 #include "foundation/FileHandle.h"
 #include "foundation/Text.h"

@@ -23,9 +23,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "archive/ZipFlags.h"
+#include "archive/write/ZipFlags.h"
 #include "archive/ZipNotification.h"
-#include "archive/ZipRecords.h"
+#include "archive/write/ZipRecords.h"
 #include "archive/ZipStream.h"
 
 class CZipDeflate;

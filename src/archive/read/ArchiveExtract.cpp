@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/ArchiveExtract.h"
+#include "archive/read/ArchiveExtract.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@
 
 #include "archive/ContainerNames.h"
 #include "archive/EntryName.h"
-#include "archive/UmodReader.h"
+#include "archive/read/UmodReader.h"
 #include "foundation/Error.h"
 #include "foundation/FileHandle.h"
 #include "foundation/TempFiles.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/ZipStreamUmod.h"
+#include "archive/write/ZipStreamUmod.h"
 
 #include <sys/stat.h>
 

@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "archive/TarFile.h"
+#include "archive/write/TarFile.h"
 #include "archive/ZipNotification.h"
 
 class CTar {

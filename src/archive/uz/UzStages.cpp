@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "archive/UzStages.h"
+#include "archive/uz/UzStages.h"
 
 #include <divsufsort.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: The Modcrate developers
-#include "ui/McDialogs.h"
+#include "ui/DialogWrappers.h"
 
 #include <QApplication>
 #include <QFile>
