@@ -201,9 +201,12 @@ std::optional<SMcRecipeResult> MakeWindowRelease(TMcDialog& window, EMcReleaseKi
     CMcDoc& doc = window.GetDoc();
     // What keeps the check from running is a problem to ask about as well.
     std::optional<std::string> problem;
+    // The check's options point into the knowledge, which outlives the recipe.
+    std::optional<SMcGameKnowledge> knowledge;
     SMcCheckOptions games;
     try {
-        games = LoadGameKnowledgeFor(window.GetExePath(), doc).CheckOptions();
+        knowledge = LoadGameKnowledgeFor(window.GetExePath(), doc);
+        games = knowledge->CheckOptions();
     } catch (const CError& e) {
         problem = e.GetMessage();
     } catch (const std::exception& e) {
