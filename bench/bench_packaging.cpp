@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
             options.format = format;
             options.threads = threads;
             const SMcRedirectResult result = WriteRedirect(doc, options);
-            if (!result.Ok()) std::fprintf(stderr, "%s\n", result.error->c_str());
+            if (!result.Ok()) std::fprintf(stderr, "%s\n", result.error->GetMessage());
             return result.Ok() ? 0 : 1;
         };
     };

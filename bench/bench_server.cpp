@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         const SMcServerSet set = ChooseServerPackages(*ReadGameInstall(root.string()), stock);
         const SMcServerResult result = SyncServerRedirect(set, options, n);
         if (result.error) {
-            std::fprintf(stderr, "%s\n", result.error->c_str());
+            std::fprintf(stderr, "%s\n", result.error->GetMessage());
             std::exit(1);
         }
         return result;

@@ -261,10 +261,10 @@ std::vector<std::unique_ptr<CPendingFile>> EncodeAll(CZipNotification& n, const 
     std::atomic<std::int32_t> filesDone{0};
     std::atomic<std::uint64_t> bytesDone{0};
     std::mutex errorLock;
-    std::optional<std::string> firstError;
-    const auto fail = [&](std::string message) {
+    std::optional<CError> firstError;
+    const auto fail = [&](const CError& error) {
         const std::lock_guard lock(errorLock);
-        if (!firstError) firstError = std::move(message);
+        if (!firstError) firstError = error;
         stop = true;
     };
     const std::function<void()> checkpoint = [&] {
@@ -283,9 +283,9 @@ std::vector<std::unique_ptr<CPendingFile>> EncodeAll(CZipNotification& n, const 
             } catch (const CCancelled&) {
                 return;
             } catch (const CError& e) {
-                return fail(e.GetMessage());
+                return fail(e);
             } catch (const std::bad_alloc&) {
-                return fail(file.input + " : Out of memory");
+                return fail(CError::File(file.input, "Out of memory"));
             }
         }
     };
@@ -295,7 +295,7 @@ std::vector<std::unique_ptr<CPendingFile>> EncodeAll(CZipNotification& n, const 
         std::vector<std::jthread> pool;
         for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
     }
-    if (firstError) throw CError(*firstError);
+    if (firstError) throw *firstError;
     if (n.IsCancel()) throw CError(kReleaseCancelled);
     return pending;
 }

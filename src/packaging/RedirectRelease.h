@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "archive/uz/UzFile.h"
+#include "foundation/Error.h"
 
 class CMcDoc;
 class CZipNotification;
@@ -53,8 +54,8 @@ struct SMcRedirectFile {
 };
 
 struct SMcRedirectResult {
-    // Why the job failed: an error message or "Cancelled"; nothing on success.
-    std::optional<std::string> error;
+    // Why the job failed: the error, or kReleaseCancelled; nothing on success.
+    std::optional<CError> error;
     // The packages in project order.
     std::vector<SMcRedirectFile> files;
 

@@ -36,9 +36,9 @@ public:
     // Moves the written file into the output's place.
     void Commit() { output_.Commit(); }
 
-    // The message with every mention of the temporary file naming the output.
-    std::string Translate(const std::string& message) const {
-        return Path().empty() ? message : StrReplaceAll(message, Path(), output_.Name());
+    // The error with every mention of the temporary file naming the output.
+    CError Translate(const CError& error) const {
+        return Path().empty() ? error : error.Renamed(Path(), output_.Name());
     }
 
 private:
@@ -66,8 +66,8 @@ private:
 
 }  // namespace
 
-std::optional<std::string> RunReleaseFrame(CZipNotification& n, const SMcReleaseStart& start,
-                                           const std::function<void()>& body) {
+std::optional<CError> RunReleaseFrame(CZipNotification& n, const SMcReleaseStart& start,
+                                      const std::function<void()>& body) {
     // Sets done when the job leaves, whichever way it leaves.
     struct SDone {
         CZipNotification& n;
@@ -93,14 +93,14 @@ SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SM
     SMcReleaseResult result;
     auto failure = RunReleaseFrame(n, start, [&] {
         if (outputPath.empty()) {
-            result.error = "No archive file given";
+            result.error = CError("No archive file given");
             return;
         }
         std::optional<CPendingOutput> pending;
         if (auto failed = ReleaseFailure([&] {
                 pending.emplace(outputPath);
                 body(n, result, pending->Path());
-                if (n.IsCancel()) result.error = kReleaseCancelled;
+                if (n.IsCancel()) result.error = CError(kReleaseCancelled);
                 if (!result.error) pending->Commit();
             }))
             result.error = std::move(failed);
@@ -118,19 +118,23 @@ SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SM
     return result;
 }
 
-std::optional<std::string> ReleaseFailure(const std::function<void()>& body) {
+std::optional<CError> ReleaseFailure(const std::function<void()>& body) {
     try {
         body();
     } catch (const CError& e) {
-        return e.GetMessage();
+        return e;
     } catch (const std::bad_alloc&) {
-        return "Out of memory";
+        return CError("Out of memory");
     } catch (const std::exception& e) {
-        return e.what();
+        return CError(e.what());
     } catch (...) {
-        return "unknown";
+        return CError("unknown");
     }
     return std::nullopt;
+}
+
+bool IsCancelled(const std::optional<CError>& error) {
+    return error && std::string_view(error->GetMessage()) == kReleaseCancelled;
 }
 
 std::string FileExistsReason(const std::string& note) {
@@ -151,7 +155,7 @@ std::vector<SMcReleaseInput> ReleaseInputs(const CMcDoc& doc, bool selectedOnly)
         const auto status = CFileStatus::Query(path);
         if (!status) continue;
         // A FIFO would hold the job for ever and a device give bytes without end.
-        if (!status->IsRegular()) throw CError(path, kNotRegularFile);
+        if (!status->IsRegular()) throw CError::File(path, kNotRegularFile);
         out.push_back({&input, status->GetSize()});
     }
     return out;

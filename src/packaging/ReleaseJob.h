@@ -4,7 +4,8 @@
 // runs a job's body against the document's progress notification.
 //
 // A release job never reports a failure as success: the outcome keeps the
-// message of the error that ended it, or "Cancelled". A job writes a
+// error that ended it whole (its file, reason, context and severity), or
+// one that reads "Cancelled". A job writes a
 // temporary file beside its output and puts it in the output's place only
 // when the job has succeeded: a job that fails or is cancelled leaves no
 // file behind and an archive that was there before untouched. The
@@ -17,13 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Error.h"
+
 class CMcDoc;
 class CMcInput;
 class CZipNotification;
 
 struct SMcReleaseResult {
-    // Why the job failed: an error message or "Cancelled"; nothing on success.
-    std::optional<std::string> error;
+    // Why the job failed: the error, or kReleaseCancelled; nothing on success.
+    std::optional<CError> error;
     std::uint64_t entries = 0;      // entries of the archive (items of a UMOD package)
     std::uint64_t inputBytes = 0;   // bytes of those entries before packing
     std::uint64_t outputBytes = 0;  // size of the written file
@@ -32,6 +35,9 @@ struct SMcReleaseResult {
 };
 
 inline constexpr const char* kReleaseCancelled = "Cancelled";
+// Whether an outcome's error is the cancel, which the front ends do not
+// show as a failure.
+bool IsCancelled(const std::optional<CError>& error);
 inline constexpr const char* kNotRegularFile = "Not a regular file";
 // Why a release does not write over a file that is there (the front ends
 // may add how to get past it).
@@ -49,10 +55,10 @@ struct SMcReleaseStart {
 
 // The frame every release job runs in: sets up the notification n (the
 // given texts, the other counters 0, cancel and done clear), runs body and
-// returns the message of whatever failure ends it (ReleaseFailure), or
-// nothing. Done is set last, on every way out.
-std::optional<std::string> RunReleaseFrame(CZipNotification& n, const SMcReleaseStart& start,
-                                           const std::function<void()>& body);
+// returns whatever failure ends it (ReleaseFailure), or nothing. Done is set
+// last, on every way out.
+std::optional<CError> RunReleaseFrame(CZipNotification& n, const SMcReleaseStart& start,
+                                      const std::function<void()>& body);
 
 // Runs body as the job writing outputPath, in the frame above, and turns
 // whatever ends it into the outcome. A cancel seen after body returns
@@ -66,9 +72,10 @@ using ReleaseBody = std::function<void(CZipNotification&, SMcReleaseResult&, con
 SMcReleaseResult RunRelease(CMcDoc& doc, const std::string& outputPath, const SMcReleaseStart& start,
                             const ReleaseBody& body);
 
-// Runs body; returns the message of whatever failure ends it ("Out of
-// memory" for a failed allocation), or nothing.
-std::optional<std::string> ReleaseFailure(const std::function<void()>& body);
+// Runs body; returns whatever failure ends it: the CError thrown, or one
+// made of another exception's text ("Out of memory" for a failed
+// allocation); nothing when body returns.
+std::optional<CError> ReleaseFailure(const std::function<void()>& body);
 
 // An input that goes into a release, with its size.
 struct SMcReleaseInput {

@@ -55,21 +55,22 @@ std::string ListOfSuffixes(const std::vector<std::string>& suffixes) {
 // Runs a release writer as an archive job; a job that cannot be started or
 // a failure that escapes it ends in result.error, naming output.
 template <class Job>
-std::optional<std::string> RunAsJob(const std::string& output, const Job& start) {
+std::optional<CError> RunAsJob(const std::string& output, const Job& start) {
     try {
-        if (start() < 0) return CError(output, kReleaseNotStarted).GetMessage();
+        if (start() < 0) return CError::File(output, kReleaseNotStarted);
     } catch (const CError& e) {
-        return e.GetMessage();
+        return e;
     } catch (const std::exception& e) {
-        return CError(output, e.what()).GetMessage();
+        return CError::File(output, e.what());
     }
     return std::nullopt;
 }
 
-std::optional<std::string> MakeFolder(const std::string& folder) {
+std::optional<CError> MakeFolder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) return CError(folder, ec.message()).GetMessage();
+    if (ec)
+        return CError::File(folder, ec.message(), ec.category() == std::generic_category() ? ec.value() : 0);
     return std::nullopt;
 }
 
@@ -184,9 +185,9 @@ void CReleaseRecipe::RefuseOutput(const std::string& path) const {
     // The same file by name (ignoring case, as the project compares paths)
     // or, when the output exists, by identity; a new output needs no look
     // at the inputs' files, and the first one that exists reads them once.
-    if (!projectFile_.empty() && StrEqualNoCase(path, projectFile_)) throw CError(path, kProjectFile);
+    if (!projectFile_.empty() && StrEqualNoCase(path, projectFile_)) throw CError::File(path, kProjectFile);
     for (const CMcInput& input : doc_.GetInputs())
-        if (StrEqualNoCase(path, input.GetName())) throw CError(path, kInput);
+        if (StrEqualNoCase(path, input.GetName())) throw CError::File(path, kInput);
     const auto identity = FileIdentity(path);
     if (!identity) return;
     if (!known_) {
@@ -195,11 +196,11 @@ void CReleaseRecipe::RefuseOutput(const std::string& path) const {
             if (const auto id = FileIdentity(input.GetName())) known_->emplace(*id, kInput);
         if (const auto id = FileIdentity(projectFile_)) (*known_)[*id] = kProjectFile;
     }
-    if (const auto it = known_->find(*identity); it != known_->end()) throw CError(path, it->second);
+    if (const auto it = known_->find(*identity); it != known_->end()) throw CError::File(path, it->second);
     // A symbolic link counts as the file it names; a dangling one as a file.
     struct stat target {};
     if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
-        throw CError(path, S_ISDIR(target.st_mode) ? "Is a directory" : kNotRegularFile);
+        throw CError::File(path, S_ISDIR(target.st_mode) ? "Is a directory" : kNotRegularFile);
 }
 
 bool CReleaseRecipe::AskExisting(const std::string& path, IReleaseQueries& queries) const {
@@ -208,10 +209,10 @@ bool CReleaseRecipe::AskExisting(const std::string& path, IReleaseQueries& queri
 }
 
 bool CReleaseRecipe::SetOutput(const std::string& output, IReleaseQueries& queries, bool privateOutput) {
-    if (output == "-" && !privateOutput) throw CError(output, "\"-\" is no file name here");
+    if (output == "-" && !privateOutput) throw CError::File(output, "\"-\" is no file name here");
     if (kind_ == EMcReleaseKind::Redirect) {
         if (const auto status = CFileStatus::Query(output); status && !status->IsDirectory())
-            throw CError(output, "Not a directory");
+            throw CError::File(output, "Not a directory");
         SMcRedirectOptions options = redirect_;
         options.folder = output;
         options.replace = false;
@@ -232,8 +233,8 @@ bool CReleaseRecipe::SetOutput(const std::string& output, IReleaseQueries& queri
     const std::span<const EMcContainer> containers = ReleaseContainers(kind_);
     const auto container = ContainerOfName(output, containers);
     if (!container)
-        throw CError(output, std::string("Wrong extension: ") + ReleaseKindName(kind_) + " writes " +
-                                 ListOfSuffixes(ContainerSuffixList(containers)));
+        throw CError::File(output, std::string("Wrong extension: ") + ReleaseKindName(kind_) + " writes " +
+                                       ListOfSuffixes(ContainerSuffixList(containers)));
     if (!privateOutput) {
         RefuseOutput(output);
         if (!AskExisting(output, queries)) return false;
@@ -244,7 +245,7 @@ bool CReleaseRecipe::SetOutput(const std::string& output, IReleaseQueries& queri
     for (const CMcInput& input : doc_.GetInputs()) {
         if (!allInputs && !input.GetSelect()) continue;
         const auto status = CFileStatus::Query(input.GetName());
-        if (status && !status->IsRegular()) throw CError(input.GetName(), kNotRegularFile);
+        if (status && !status->IsRegular()) throw CError::File(input.GetName(), kNotRegularFile);
     }
     // The name chooses the container of this release; a setting that
     // already says so is left untouched (and the project unmodified).

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "archive/ContainerNames.h"
+#include "foundation/Error.h"
 #include "packaging/RedirectRelease.h"
 #include "packaging/ReleaseCheckOptions.h"
 #include "packaging/ReleaseJob.h"
@@ -81,9 +82,10 @@ std::string PercentText(std::uint64_t part, std::uint64_t whole);
 
 // The outcome of a release.
 struct SMcRecipeResult {
-    // Why nothing was written: a refusal, a failure or kReleaseCancelled;
-    // nothing when the release was written or a question was answered no.
-    std::optional<std::string> error;
+    // Why nothing was written: a refusal, a failure or kReleaseCancelled
+    // (IsCancelled); nothing when the release was written or a question was
+    // answered no.
+    std::optional<CError> error;
     bool declined = false;       // a question was answered no: nothing written, nothing to show
     SMcReleaseResult archive;    // ZIP, TAR, UMOD
     SMcRedirectResult redirect;  // the redirect files

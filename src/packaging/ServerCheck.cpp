@@ -81,7 +81,8 @@ void CheckRedirectFolder(SMcServerCheck& check, const std::string& folder) {
     CZipNotification n;
     const SMcServerResult result = SyncServerRedirect(check.set, options, n);
     if (result.error) {
-        check.findings.push_back({EMcSeverity::Error, "redirectFolder", folder, "", *result.error});
+        check.findings.push_back(
+            {EMcSeverity::Error, "redirectFolder", folder, "", result.error->GetMessage()});
         return;
     }
     std::unordered_set<std::string> known{kServerStateName};

@@ -345,7 +345,7 @@ SMcServerResult SyncServerRedirect(const SMcServerSet& set, const SMcServerOptio
                 }
                 return files;
             });
-            if (written.error) throw CError(*written.error);
+            if (written.error) throw *written.error;
             for (std::size_t k = 0; k < toWrite.size(); ++k) {
                 SPlanned& p = planned[toWrite[k]];
                 const SMcRedirectFile& file = written.files[k];

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Error.h"
 #include "packaging/RedirectRelease.h"
 #include "project/GameInstall.h"
 #include "project/GameStock.h"
@@ -88,7 +89,8 @@ struct SMcServerOptions {
 inline constexpr const char* kServerForeignFile = "not written by this program";
 
 struct SMcServerResult {
-    std::optional<std::string> error;
+    // Why the run stopped: the error, or kReleaseCancelled; nothing on success.
+    std::optional<CError> error;
     std::vector<SMcServerStep> steps;  // in the set's order, then removals
     std::vector<SMcRedirectFile> written;
 

@@ -131,7 +131,7 @@ void ReleaseArchive(TMcDialog& window, EMcReleaseKind kind) {
     const auto result = MakeWindowRelease(window, kind, queries, [&] {
         return AskSaveFile(*mask, doc.GetMapInput().GetFile().GetBase());
     });
-    if (result && result->error && *result->error != kReleaseCancelled) ShowError(ErrorText(*result->error));
+    if (result && result->error && !IsCancelled(result->error)) ShowError(*result->error);
     window.Populate();
 }
 
@@ -182,7 +182,7 @@ QString FourDigits(int value) {
 }  // namespace
 
 bool CWindowReleaseQueries::ReplaceExisting(const std::string& path, const std::string& note) {
-    if (!replace_) throw CError(path, FileExistsReason(note));
+    if (!replace_) throw CError::File(path, FileExistsReason(note));
     return true;
 }
 
@@ -230,11 +230,11 @@ std::optional<SMcRecipeResult> MakeWindowRelease(TMcDialog& window, EMcReleaseKi
         if (!recipe.SetOutput(*output, queries)) return std::nullopt;
     } catch (const CError& e) {
         SMcRecipeResult refused;
-        refused.error = e.GetMessage();
+        refused.error = e;
         return refused;
     } catch (const std::exception& e) {
         SMcRecipeResult refused;
-        refused.error = CError(*output, e.what()).GetMessage();
+        refused.error = CError::File(*output, e.what());
         return refused;
     }
     return recipe.Run(&window.GetArchiveProgressView());

@@ -15,6 +15,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "foundation/Error.h"
 #include "packaging/ReleaseJob.h"
@@ -25,8 +26,8 @@
 #include "project/Job.h"
 #include "project/McDoc.h"
 #include "ui/ArchivePage.h"
-#include "ui/McDialog.h"
 #include "ui/DialogWrappers.h"
+#include "ui/McDialog.h"
 #include "ui/McFolderDialog.h"
 #include "ui/UiControls.h"
 
@@ -175,15 +176,15 @@ void TMcRedirectPage::SaveRedirect() {
     SMcRedirectResult shown = result->redirect;
     shown.error = result->error;
     ShowReport(shown);
-    if (result->error && *result->error != kReleaseCancelled) ShowError(PathToQ(*result->error));
+    if (result->error && !IsCancelled(result->error)) ShowError(*result->error);
     window_.Populate();
 }
 
 void TMcRedirectPage::ShowReport(const SMcRedirectResult& result) {
     QStringList lines;
     if (result.error) {
-        lines << (*result.error == kReleaseCancelled ? QString("Cancelled: nothing written")
-                                                     : "Nothing written: " + PathToQ(*result.error));
+        lines << (IsCancelled(result.error) ? QString("Cancelled: nothing written")
+                                            : "Nothing written: " + PathToQ(result.error->GetMessage()));
     } else {
         qsizetype width = 0;
         const auto nameOf = [](const SMcRedirectFile& file) {
@@ -273,7 +274,7 @@ void TMcRedirectPage::Save() {
         SaveRedirect();
 }
 
-std::optional<SMcServerSet> TMcRedirectPage::ChooseServer() {
+std::optional<CServerRedirectRecipe> TMcRedirectPage::ChooseServer(bool dryRun) {
     if (serverEdit_->text().trimmed().isEmpty()) ChooseServerFolder();
     const std::string folder = PathFromQ(serverEdit_->text().trimmed());
     if (folder.empty()) return std::nullopt;
@@ -287,52 +288,35 @@ std::optional<SMcServerSet> TMcRedirectPage::ChooseServer() {
     }
     if (folderEdit_->text().trimmed().isEmpty()) ChooseFolder();
     if (folderEdit_->text().trimmed().isEmpty()) return std::nullopt;
-    return ChooseServerPackages(*install, CStockData::ForExecutable(window_.GetExePath()));
+    return std::optional<CServerRedirectRecipe>(
+        std::in_place, *install, CStockData::ForExecutable(window_.GetExePath()), ServerOptions(dryRun));
 }
 
 void TMcRedirectPage::ShowPlan() {
-    const std::optional<SMcServerSet> set = ChooseServer();
-    if (!set) return;
-    const SMcServerOptions options = ServerOptions(true);
-    SMcServerResult result;
-    try {
-        result = SyncServerRedirect(*set, options, window_.GetDoc().GetZipNotification());
-    } catch (const std::exception& e) {
-        result.error = CError(options.redirect.folder, e.what()).GetMessage();
-    }
-    ShowServerReport(*set, result, true);
-    if (result.error) ShowError(PathToQ(*result.error));
+    RunServerRedirect(true);
 }
 
 void TMcRedirectPage::SaveServerRedirect() {
-    const std::optional<SMcServerSet> set = ChooseServer();
-    if (!set) return;
-    const SMcServerOptions options = ServerOptions(false);
-    std::optional<SMcServerResult> result;
-    std::error_code ec;
-    std::filesystem::create_directories(options.redirect.folder, ec);
-    if (ec) {
-        result.emplace().error = CError(options.redirect.folder, ec.message()).GetMessage();
-    } else {
-        try {
-            RunArchiveJob(
-                window_.GetDoc(),
-                [&](CMcDoc& jobDoc) {
-                    result = SyncServerRedirect(*set, options, jobDoc.GetZipNotification());
-                    return 0;
-                },
-                &window_.GetArchiveProgressView());
-        } catch (const CError& e) {
-            result.emplace().error = e.GetMessage();
-        } catch (const std::exception& e) {
-            result.emplace().error = CError(options.redirect.folder, e.what()).GetMessage();
-        }
+    RunServerRedirect(false);
+}
+
+void TMcRedirectPage::RunServerRedirect(bool dryRun) {
+    std::optional<CServerRedirectRecipe> recipe = ChooseServer(dryRun);
+    if (!recipe) return;
+    // The Replace box answers for a file in the folder this program did not write.
+    CWindowReleaseQueries queries(replaceBox_->isChecked());
+    SMcServerResult result;
+    try {
+        result = recipe->Run(window_.GetDoc().GetZipNotification(), queries,
+                             dryRun ? nullptr : &window_.GetArchiveProgressView());
+    } catch (const CError& e) {
+        result.error = e;
+    } catch (const std::exception& e) {
+        result.error = CError::File(ServerOptions(dryRun).redirect.folder, e.what());
     }
-    if (!result)
-        result.emplace().error = CError(options.redirect.folder, "The job could not be started").GetMessage();
-    ShowServerReport(*set, *result, false);
-    if (result->error && *result->error != kReleaseCancelled) ShowError(PathToQ(*result->error));
-    window_.Populate();
+    ShowServerReport(recipe->Set(), result, dryRun);
+    if (result.error && !IsCancelled(result.error)) ShowError(*result.error);
+    if (!dryRun) window_.Populate();
 }
 
 void TMcRedirectPage::ShowServerReport(const SMcServerSet& set, const SMcServerResult& result, bool dryRun) {
@@ -341,8 +325,8 @@ void TMcRedirectPage::ShowServerReport(const SMcServerSet& set, const SMcServerR
     QStringList lines;
     for (const std::string& warning : ServerSetWarnings(set, style)) lines << "Warning: " + PathToQ(warning);
     if (result.error) {
-        lines << (*result.error == kReleaseCancelled ? QString("Cancelled")
-                                                     : "Stopped: " + PathToQ(*result.error));
+        lines << (IsCancelled(result.error) ? QString("Cancelled")
+                                            : "Stopped: " + PathToQ(result.error->GetMessage()));
     } else {
         for (const std::string& line : ServerStepLines(result, dryRun, style)) lines << PathToQ(line);
         lines << PathToQ(ServerSummaryLine(ServerOptions(dryRun).redirect.folder, result, dryRun, style));

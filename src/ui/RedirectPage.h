@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "packaging/RedirectRelease.h"
+#include "packaging/ReleaseRecipe.h"
 #include "packaging/ServerRedirect.h"
 
 class QCheckBox;
@@ -51,10 +52,14 @@ public:
 
 private:
     void ShowReport(const SMcRedirectResult& result);
-    // The packages of the server folder (asking for the folder when none is
-    // given, and for the redirect folder); nothing when the user cancels or
-    // the folder is no game or server folder, which is shown.
-    std::optional<SMcServerSet> ChooseServer();
+    // The release of the server folder's redirect folder with the server's
+    // options (asking for the folder when none is given, and for the
+    // redirect folder); nothing when the user cancels or the folder is no
+    // game or server folder, which is shown.
+    std::optional<CServerRedirectRecipe> ChooseServer(bool dryRun);
+    // Show Plan (dryRun) or Save of the server folder: the recipe's run with
+    // the window's answers, its report and a failure shown.
+    void RunServerRedirect(bool dryRun);
     void ShowServerReport(const SMcServerSet& set, const SMcServerResult& result, bool dryRun);
     // The project's redirect settings into the controls, and back.
     void ShowSettings();

@@ -161,6 +161,18 @@ TEST_F(RedirectCommandsTest, KeepsAServersRedirectFolderInStep) {
     r = Cli("redirect server out --force");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(ReadFile(dir / "out/DM-Two.unr.uz"), "by hand");
+
+    // The map leaves the server: the plan, line for line.
+    fs::remove(dir / "server/Maps/DM-Two.unr");
+    r = Cli("redirect server out --dry-run");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const auto size = [&](const char* name) { return std::to_string(fs::file_size(dir / "out" / name)); };
+    const std::string out = (dir / "out").string();
+    EXPECT_EQ(r.out, "keep " + out + "/DM-Mine.unr.uz: " + size("DM-Mine.unr.uz") + " bytes\n" + "keep " +
+                         out + "/OldMod.u.uz: " + size("OldMod.u.uz") + " bytes\n" + "stale " + out +
+                         "/DM-Two.unr.uz: " + size("DM-Two.unr.uz") +
+                         " bytes (its package left the server; --prune removes it)\n" + out +
+                         ": in step, 0 to write (0 bytes of packages), 2 kept, 0 to remove, 1 stale\n");
 }
 
 // Hostile redirect files: each command runs with its address space limited

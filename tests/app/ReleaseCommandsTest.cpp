@@ -284,6 +284,26 @@ TEST_F(ReleaseCommandsTest, AFailedWriteReportsWhyAndLeavesNothing) {
     }
 }
 
+// The failure names the output whole, whatever its name holds: " : " is
+// what joins the parts of an error's message, but not the parts of this name.
+TEST_F(ReleaseCommandsTest, AFailedWriteNamesAnOutputHoldingTheSeparatorWhole) {
+    UseCopyOfProgram();
+    MakeSmallProject(1000);
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const std::string asNobody = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    for (const std::string command : {"zip a : b.zip", "gzip a : b.tar.gz", "umod a : b.umod"}) {
+        const std::size_t space = command.find(' ');
+        const std::string output = (dir / "locked" / command.substr(space + 1)).string();
+        const CommandResult r = Cli(command.substr(0, space) + " p.mcp " + ShellQuote(output), asNobody);
+        EXPECT_EQ(r.exitCode, 1) << command;
+        const std::string line =
+            "modcrate-cli " + command.substr(0, space) + ": " + output + ": Permission denied\n";
+        EXPECT_NE(("\n" + r.err).find("\n" + line), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(ReleaseCommandsTest, ReadmeOfAnEmptyTemplatePrintsNothing) {
     MakeSmallProject(10);
     {

@@ -82,7 +82,7 @@ TEST_F(RedirectReleaseTest, EachPackageGoesIntoTheFormatOfItsGame) {
         options.anyFormat = true;
         options.signature = c.signature;
         const SMcRedirectResult result = Run();
-        ASSERT_TRUE(result.Ok()) << *result.error;
+        ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
         EXPECT_EQ(result.Skipped(), 0u);
         EXPECT_EQ(Written(), c.names);
         ASSERT_EQ(result.files.size(), 3u);
@@ -105,7 +105,7 @@ TEST_F(RedirectReleaseTest, APackageNotWorthCompressingIsReportedNotWritten) {
     AddInput(doc, dir / "in/Tiny.u", Package(128, ""));
     AddInput(doc, dir / "in/Text.u", Package(128, TextBytes(3000, 6)));
     SMcRedirectResult result = Run();
-    ASSERT_TRUE(result.Ok()) << *result.error;
+    ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
     EXPECT_EQ(result.Skipped(), 2u);
     EXPECT_EQ(Written(), std::vector<std::string>{"Text.u.uz2"});
     for (const SMcRedirectFile& file : result.files)
@@ -116,7 +116,8 @@ TEST_F(RedirectReleaseTest, APackageNotWorthCompressingIsReportedNotWritten) {
     options.failOnSkipped = true;
     result = Run();
     ASSERT_FALSE(result.Ok());
-    EXPECT_NE(result.error->find("Noise.utx"), std::string::npos) << *result.error;
+    EXPECT_NE(std::string_view(result.error->GetMessage()).find("Noise.utx"), std::string::npos)
+        << result.error->GetMessage();
     EXPECT_TRUE(Written().empty());
 }
 
@@ -125,19 +126,21 @@ TEST_F(RedirectReleaseTest, ExistingFilesAndClashingNames) {
     testsupport::WriteFile(out / "Code.u.uz", "older");
     SMcRedirectResult result = Run();
     ASSERT_FALSE(result.Ok());
-    EXPECT_NE(result.error->find("Code.u.uz : File exists"), std::string::npos) << *result.error;
+    EXPECT_NE(std::string_view(result.error->GetMessage()).find("Code.u.uz : File exists"), std::string::npos)
+        << result.error->GetMessage();
     EXPECT_EQ(ReadFile(out / "Code.u.uz"), "older");
 
     options.replace = true;
     result = Run();
-    ASSERT_TRUE(result.Ok()) << *result.error;
+    ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
     EXPECT_NE(ReadFile(out / "Code.u.uz"), "older");
 
     // Two packages of one name would land on one file.
     AddInput(doc, dir / "other/code.u", Package(69, TextBytes(5000, 8)));
     result = Run();
     ASSERT_FALSE(result.Ok());
-    EXPECT_NE(result.error->find("Two packages"), std::string::npos) << *result.error;
+    EXPECT_NE(std::string_view(result.error->GetMessage()).find("Two packages"), std::string::npos)
+        << result.error->GetMessage();
 }
 
 // A cancel while the second package is compressed: nothing is left, not
@@ -157,7 +160,7 @@ TEST_F(RedirectReleaseTest, CancelLeavesNoFile) {
     stop = true;
     watcher.join();
     ASSERT_FALSE(result.Ok());
-    EXPECT_EQ(*result.error, "Cancelled");
+    EXPECT_STREQ(result.error->GetMessage(), "Cancelled");
     EXPECT_TRUE(Written().empty());
     EXPECT_TRUE(n.IsDone());
 }
@@ -166,7 +169,7 @@ TEST_F(RedirectReleaseTest, TheGamesOwnFileForARealPackage) {
     MODCRATE_REQUIRE_CORPUS(corpus);
     AddInput(doc, dir / "in/ZeroPingPlus103.u", ReadFile(corpus / "ut99/System/ZeroPingPlus103.u"));
     const SMcRedirectResult result = Run();
-    ASSERT_TRUE(result.Ok()) << *result.error;
+    ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
     EXPECT_TRUE(ReadFile(out / "ZeroPingPlus103.u.uz") ==
                 ReadFile(corpus / "ut99/System/ZeroPingPlus103.u.uz"));
 }

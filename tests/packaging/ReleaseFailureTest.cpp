@@ -80,7 +80,8 @@ protected:
     }
     void ExpectFailed(const JobKind& kind, const SMcReleaseResult& result, const std::string& reason) {
         ASSERT_FALSE(result.Ok()) << kind.label;
-        EXPECT_NE(result.error->find(reason), std::string::npos) << kind.label << ": " << *result.error;
+        EXPECT_NE(std::string_view(result.error->GetMessage()).find(reason), std::string::npos)
+            << kind.label << ": " << result.error->GetMessage();
         if (previous)
             EXPECT_EQ(testsupport::ReadFile(Output(kind)), *previous) << kind.label;
         else

@@ -153,7 +153,7 @@ TEST_F(ReleaseRecipeTest, AFileThereIsReplacedOnlyWhenTheQuerySaysSo) {
                 continue;
             }
             const SMcRecipeResult result = recipe.Run(nullptr);
-            ASSERT_TRUE(result.Ok()) << *result.error;
+            ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
             EXPECT_NE(ReadFile(Written(k)), "old");
             if (k.kind == EMcReleaseKind::Redirect) {
                 EXPECT_EQ(RedirectTotals(result.redirect).written, 1u);
@@ -183,7 +183,7 @@ TEST_F(ReleaseRecipeTest, FindingsWithErrorsWriteOnlyWhenTheQuerySaysSo) {
             ASSERT_TRUE(recipe.SetOutput(Output(k), queries));
             const SMcRecipeResult result = recipe.Run(nullptr);
             // The missing input is left out; the findings come with the outcome.
-            ASSERT_TRUE(result.Ok()) << *result.error;
+            ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
             EXPECT_TRUE(fs::exists(Written(k)));
             EXPECT_FALSE(result.findings.empty());
         }

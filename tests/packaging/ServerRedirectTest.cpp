@@ -133,7 +133,7 @@ TEST_F(ServerRedirectTest, ChoosesWhatClientsDownload) {
               (std::vector<std::string>{"CTF-New.ut2 (map)", "NewTex.utx (imported by CTF-New.ut2)",
                                         "Skins.u (ServerPackages)"}));
     const SMcServerResult result = Sync(set2004);
-    ASSERT_TRUE(result.Ok()) << *result.error;
+    ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
     EXPECT_EQ(Steps(result), (std::vector<std::string>{"write:CTF-New.ut2.uz2", "write:NewTex.utx.uz2",
                                                        "write:Skins.u.uz2"}));
 }
@@ -142,13 +142,13 @@ TEST_F(ServerRedirectTest, KeepsTheFolderInStep) {
     const fs::path root = Ut99Server();
     // A dry run plans and changes nothing.
     SMcServerResult result = Sync(Choose(root), false, true);
-    ASSERT_TRUE(result.Ok()) << *result.error;
+    ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
     EXPECT_EQ(Steps(result),
               (std::vector<std::string>{"write:DM-Custom.unr.uz", "write:MyTex.utx.uz", "write:MyMod.u.uz"}));
     EXPECT_TRUE(fs::is_empty(out));
 
     result = Sync(Choose(root));
-    ASSERT_TRUE(result.Ok()) << *result.error;
+    ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
     EXPECT_EQ(result.written.size(), 3u);
     ASSERT_TRUE(fs::exists(out / kServerStateName));
     const auto timeOf = [&](const char* name) { return fs::last_write_time(out / name); };
@@ -157,7 +157,7 @@ TEST_F(ServerRedirectTest, KeepsTheFolderInStep) {
 
     // Nothing changed: nothing written.
     result = Sync(Choose(root));
-    ASSERT_TRUE(result.Ok()) << *result.error;
+    ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
     EXPECT_EQ(Steps(result),
               (std::vector<std::string>{"keep:DM-Custom.unr.uz", "keep:MyTex.utx.uz", "keep:MyMod.u.uz"}));
     EXPECT_TRUE(result.written.empty());
@@ -170,7 +170,7 @@ TEST_F(ServerRedirectTest, KeepsTheFolderInStep) {
     fs::remove(out / "MyMod.u.uz");
     WriteFile(out / "Other.u.uz", "someone else's");
     result = Sync(Choose(root));
-    ASSERT_TRUE(result.Ok()) << *result.error;
+    ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
     EXPECT_EQ(Steps(result),
               (std::vector<std::string>{"keep:DM-Custom.unr.uz", "write:MyTex.utx.uz", "write:MyMod.u.uz"}));
     EXPECT_EQ(result.steps[1].why, "changed");
@@ -181,7 +181,7 @@ TEST_F(ServerRedirectTest, KeepsTheFolderInStep) {
     // The map leaves the server: stale until --prune, which removes only it.
     fs::remove(root / "Maps/DM-Custom.unr");
     result = Sync(Choose(root));
-    ASSERT_TRUE(result.Ok()) << *result.error;
+    ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
     EXPECT_EQ(Steps(result),
               (std::vector<std::string>{"keep:MyMod.u.uz", "keep:MyTex.utx.uz", "stale:DM-Custom.unr.uz"}));
     EXPECT_TRUE(fs::exists(out / "DM-Custom.unr.uz"));
@@ -189,7 +189,7 @@ TEST_F(ServerRedirectTest, KeepsTheFolderInStep) {
     EXPECT_EQ(result.steps.back().action, EMcServerAction::Remove);
     EXPECT_TRUE(fs::exists(out / "DM-Custom.unr.uz"));
     result = Sync(Choose(root), true);
-    ASSERT_TRUE(result.Ok()) << *result.error;
+    ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
     EXPECT_FALSE(fs::exists(out / "DM-Custom.unr.uz"));
     EXPECT_TRUE(fs::exists(out / "Other.u.uz"));
     result = Sync(Choose(root), true);
@@ -200,7 +200,9 @@ TEST_F(ServerRedirectTest, KeepsTheFolderInStep) {
     WriteFile(out / "DM-Third.unr.uz", "by hand");
     result = Sync(Choose(root));
     ASSERT_FALSE(result.Ok());
-    EXPECT_NE(result.error->find("not written by this program"), std::string::npos) << *result.error;
+    EXPECT_NE(std::string_view(result.error->GetMessage()).find("not written by this program"),
+              std::string::npos)
+        << result.error->GetMessage();
     EXPECT_EQ(ReadFile(out / "DM-Third.unr.uz"), "by hand");
 }
 

@@ -37,7 +37,7 @@ protected:
         doc.SetArchiveFile((dir / archive).string());
         doc.SetUmodArchive(container);
         const SMcReleaseResult result = WriteUmod(doc);
-        EXPECT_TRUE(result.Ok()) << result.error.value_or("");
+        EXPECT_TRUE(result.Ok()) << (result.error ? result.error->GetMessage() : "");
         std::string bytes = ReadFile(dir / archive);
         if (container == 0) {
             const auto entries = releasetest::ReadZip(bytes);
@@ -285,8 +285,10 @@ TEST_F(UmodReleaseTest, ManifestsAreWindows1252) {
         const SMcReleaseResult result = WriteUmod(doc);
         (doc.*c.set)("Fine");
         ASSERT_FALSE(result.Ok()) << c.setting;
-        EXPECT_NE(result.error->find(c.setting), std::string::npos) << *result.error;
-        EXPECT_NE(result.error->find("\"\xC5\x99\""), std::string::npos) << *result.error;
+        EXPECT_NE(std::string_view(result.error->GetMessage()).find(c.setting), std::string::npos)
+            << result.error->GetMessage();
+        EXPECT_NE(std::string_view(result.error->GetMessage()).find("\"\xC5\x99\""), std::string::npos)
+            << result.error->GetMessage();
         EXPECT_FALSE(std::filesystem::exists(dir / "Bad.umod"));
     }
 }

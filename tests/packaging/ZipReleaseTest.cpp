@@ -92,7 +92,7 @@ TEST_F(ZipReleaseTest, WritesSelectedInputsReadmeAndComment) {
     doc.SetZipCompressMode(1);
     doc.SetZipComment("Line 1\nLine 2\n");
     const SMcReleaseResult result = Write("out.zip", WriteZip);
-    ASSERT_TRUE(result.Ok()) << *result.error;
+    ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
     EXPECT_TRUE(doc.GetZipNotification().IsDone());
 
     const std::string bytes = ReadFile(dir / "out.zip");
@@ -121,7 +121,7 @@ TEST_F(ZipReleaseTest, TarKeepsDuplicatesAndAddsItsOwnReadme) {
         doc.SetGZipCompressMode(compress);
         const std::string name = compress ? "out.tar" : "out.tar.gz";
         const SMcReleaseResult result = Write(name, WriteGZip);
-        ASSERT_TRUE(result.Ok()) << *result.error;
+        ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
         const std::string bytes = ReadFile(dir / name);
         EXPECT_EQ(bytes.substr(0, 2) == "\x1f\x8b", compress == 0) << name;
         const auto entries = releasetest::ReadTar(compress ? bytes : releasetest::Gunzip(bytes));
@@ -158,7 +158,7 @@ TEST_F(ZipReleaseTest, ASuccessfulJobReplacesTheOldFile) {
         for (auto job : {WriteZip, WriteGZip}) {
             WriteFile(dir / "real" / "out.zip", "old archive");
             const SMcReleaseResult result = Write(name, job);
-            ASSERT_TRUE(result.Ok()) << *result.error;
+            ASSERT_TRUE(result.Ok()) << result.error->GetMessage();
             const std::string bytes = ReadFile(dir / "real" / "out.zip");
             EXPECT_EQ(result.outputBytes, bytes.size());
             EXPECT_EQ(bytes.substr(0, 2), job == WriteZip ? "PK" : "\x1f\x8b") << name;
@@ -179,7 +179,7 @@ TEST_F(ZipReleaseTest, AnOutputThatIsNotARegularFileIsRefused) {
     std::filesystem::create_directory(dir / "folder.zip");
     const SMcReleaseResult result = Write("folder.zip", WriteZip);
     ASSERT_FALSE(result.Ok());
-    EXPECT_EQ(*result.error, (dir / "folder.zip").string() + " : Is a directory");
+    EXPECT_EQ(result.error->GetMessage(), (dir / "folder.zip").string() + " : Is a directory");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.zip"));
     EXPECT_TRUE(doc.GetZipNotification().IsDone());
 }

@@ -573,19 +573,25 @@ private:
     uid_t uid_;
 };
 
-TEST_F(ArchivePageTest, UnwritableFolderShowsTheErrorAndKeepsTheOldArchive) {
-    AddInput("DM-Foo.unr", testsupport::TextBytes(1000));
-    const fs::path out = dir / "out";
-    const std::string old = "the previous release";
-    WriteFile(out / "DM-Foo.tar.gz", old);
-    // Everyone may read the project; nobody may write the output folder.
-    for (const fs::path& folder : {dir.Path(), dir / "project"})
+// Everyone may read the project and its map DM-Foo.unr; nobody may write
+// the output folder out, which is made when missing.
+void LockOutputFolder(const fs::path& dir, const fs::path& out) {
+    fs::create_directories(out);
+    for (const fs::path& folder : {dir, dir / "project"})
         fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec |
                                     fs::perms::group_read | fs::perms::group_exec);
     fs::permissions(dir / "project" / "DM-Foo.unr", fs::perms::owner_read | fs::perms::owner_write |
                                                         fs::perms::group_read | fs::perms::others_read);
     fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+}
+
+TEST_F(ArchivePageTest, UnwritableFolderShowsTheErrorAndKeepsTheOldArchive) {
+    AddInput("DM-Foo.unr", testsupport::TextBytes(1000));
+    const fs::path out = dir / "out";
+    const std::string old = "the previous release";
+    WriteFile(out / "DM-Foo.tar.gz", old);
+    LockOutputFolder(dir.Path(), out);
     saveAnswer = (out / "DM-Foo.tar.gz").string();
     ShowPage(kGZip);
     {
@@ -596,6 +602,31 @@ TEST_F(ArchivePageTest, UnwritableFolderShowsTheErrorAndKeepsTheOldArchive) {
     EXPECT_TRUE(script.errors[0].startsWith(PathToQ(*saveAnswer))) << script.errors[0].toStdString();
     EXPECT_EQ(ReadFile(out / "DM-Foo.tar.gz"), old);
     EXPECT_TRUE(HiddenFiles(out).empty());
+}
+
+// The message box names the archive whole, though " : " is what joins the
+// parts of an error's message.
+TEST_F(ArchivePageTest, AFailedReleaseNamesAnOutputHoldingTheSeparatorWhole) {
+    AddInput("DM-Foo.unr", testsupport::TextBytes(1000));
+    const fs::path out = dir / "out";
+    LockOutputFolder(dir.Path(), out);
+    const struct {
+        const SPageNames* page;
+        const char* name;
+    } cases[] = {{&kZip, "a : b.zip"}, {&kGZip, "a : b.tar.gz"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.errors.clear();
+        saveAnswer = (out / c.name).string();
+        ShowPage(*c.page);
+        {
+            const CUnprivileged unprivileged;
+            Control<QPushButton>(c.page->saveButton)->click();
+        }
+        ASSERT_EQ(script.errors.size(), 1u);
+        EXPECT_EQ(script.errors[0].toStdString(), *saveAnswer + ":\nPermission denied");
+        EXPECT_FALSE(fs::exists(out / c.name));
+    }
 }
 
 // The refusals of the command line: a message box naming the file and the

@@ -26,6 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 std::string Package(std::uint16_t version, const std::string& body) {
@@ -184,6 +185,30 @@ TEST_F(RedirectPageTest, KeepsAServersRedirectFolderInStep) {
     EXPECT_FALSE(fs::exists(out / "DM-Custom.unr.uz"));
     EXPECT_TRUE(Report().contains(": 0 written, 1 kept, 2 removed")) << Report().toStdString();
     EXPECT_EQ(script.errors.size(), 1u);
+}
+
+// A file in the redirect folder that this program did not write is replaced
+// only when the Replace box says so, as --force does on the command line.
+TEST_F(RedirectPageTest, TheReplaceBoxDecidesAForeignFileOfAServersFolder) {
+    Choose("ArchiveRedirectSourceRadioGroup", 1);
+    Control<QLineEdit>("ArchiveRedirectFolderEdit")->setText(PathToQ(out.string()));
+    Control<QLineEdit>("ArchiveRedirectServerFolderEdit")
+        ->setText(PathToQ(Ut99Server(dir / "ut99").string()));
+    WriteFile(out / "MyMod.u.uz", "someone else's");
+
+    Control<QPushButton>("ArchiveRedirectSaveButton")->click();
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_EQ(script.errors[0].toStdString(),
+              (out / "MyMod.u.uz").string() + ":\nFile exists, not written by this program");
+    EXPECT_EQ(ReadFile(out / "MyMod.u.uz"), "someone else's");
+    EXPECT_FALSE(fs::exists(out / "DM-Custom.unr.uz"));
+
+    Control<QCheckBox>("ArchiveRedirectReplaceCheckBox")->setChecked(true);
+    Control<QPushButton>("ArchiveRedirectSaveButton")->click();
+    EXPECT_EQ(script.errors.size(), 1u);
+    EXPECT_NE(ReadFile(out / "MyMod.u.uz"), "someone else's");
+    EXPECT_TRUE(Report().contains(PathToQ(out.string()) + ": 3 written, 0 kept, 0 removed"))
+        << Report().toStdString();
 }
 
 TEST_F(RedirectPageTest, TheProjectKeepsThePagesChoices) {

@@ -16,7 +16,6 @@
 #include "CliText.h"
 #include "TerminalProgress.h"
 #include "foundation/TempFiles.h"
-#include "foundation/Text.h"
 #include "project/McDoc.h"
 
 bool CCliReleaseQueries::ReplaceExisting(const std::string& path, const std::string& note) {
@@ -81,10 +80,9 @@ int CliRunRelease(CliContext& ctx, const SCliRelease& release) {
     CliRunWithProgress(doc.GetZipNotification(), args.Has("--progress"),
                        [&](IArchiveProgressView* view) { result = recipe.Run(view); });
     if (result.error) {
-        if (*result.error == kReleaseCancelled) throw CError(kReleaseCancelled);
-        if (toStandardOutput)
-            throw CError(StrReplaceAll(CliUserMessage(*result.error), output, "standard output"));
-        CliAboutFile(output, [&] { throw CError(*result.error); });
+        if (IsCancelled(result.error)) throw CError(kReleaseCancelled);
+        if (toStandardOutput) throw result.error->Renamed(output, "standard output");
+        CliAboutFile(output, [&] { throw *result.error; });
     }
     if (toStandardOutput) {
         CliCopyToStream(output, ctx.out);

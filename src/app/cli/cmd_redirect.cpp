@@ -7,15 +7,16 @@
 
 #include "CliGame.h"
 #include "CliInterrupts.h"
-#include "archive/ZipNotification.h"
 #include "CliPaths.h"
 #include "CliProject.h"
 #include "CliRelease.h"
 #include "CliText.h"
+#include "archive/ZipNotification.h"
 #include "foundation/Error.h"
 #include "foundation/Text.h"
 #include "packaging/RedirectRelease.h"
 #include "packaging/ServerRedirect.h"
+#include "packaging/ServerRedirectReport.h"
 #include "platform/FileStatus.h"
 #include "project/GameInstall.h"
 #include "project/GameStock.h"
@@ -41,10 +42,6 @@ SMcRedirectOptions ParseOptions(const CliArgs& args) {
     options.anyFormat = args.Has("--force");
     options.failOnSkipped = args.Has("--strict");
     return options;
-}
-
-std::string Bytes(std::uint64_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
 // The redirect folder of a game server, kept in step with it.
@@ -74,48 +71,13 @@ int RunServerRedirect(CliContext& ctx, const CliArgs& args, const SGameInstall& 
     CliRunWithProgress(n, args.Has("--progress"),
                        [&](IArchiveProgressView* view) { result = recipe.Run(n, queries, view); });
     if (result.error) {
-        if (*result.error == kReleaseCancelled) throw CError(kReleaseCancelled);
-        throw CError(*result.error);
+        if (IsCancelled(result.error)) throw CError(kReleaseCancelled);
+        throw *result.error;
     }
-    std::size_t counts[4] = {};
-    std::uint64_t in = 0;
-    std::uint64_t out = 0;
-    for (const SMcServerStep& step : result.steps) {
-        ++counts[static_cast<int>(step.action)];
-        const std::string why = step.why.empty() ? "" : ", " + step.why;
-        switch (step.action) {
-            case EMcServerAction::Write:
-                in += step.inputBytes;
-                out += step.outputBytes;
-                ctx.out << "write " << CliPrintable(step.output) << ": "
-                        << (options.dryRun || step.outputBytes == 0
-                                ? "package of " + Bytes(step.inputBytes)
-                                : Bytes(step.inputBytes) + " packed into " + Bytes(step.outputBytes))
-                        << " (" << CliPrintable(step.input) << why << ")\n";
-                break;
-            case EMcServerAction::Keep:
-                if (options.dryRun)
-                    ctx.out << "keep " << CliPrintable(step.output) << ": " << Bytes(step.outputBytes) << why
-                            << "\n";
-                break;
-            case EMcServerAction::Remove:
-            case EMcServerAction::Stale:
-                ctx.out << ServerActionName(step.action) << " " << CliPrintable(step.output) << ": "
-                        << Bytes(step.outputBytes) << " (" << step.why
-                        << (step.action == EMcServerAction::Stale ? "; --prune removes it" : "") << ")\n";
-                break;
-        }
-    }
-    const std::size_t writes = counts[static_cast<int>(EMcServerAction::Write)];
-    const std::size_t removes = counts[static_cast<int>(EMcServerAction::Remove)];
-    ctx.out << CliPrintable(options.redirect.folder) << ": ";
-    if (writes == 0 && removes == 0) ctx.out << "in step, ";
-    ctx.out << writes << (options.dryRun ? " to write (" + Bytes(in) + " of packages)" : " written") << ", "
-            << counts[static_cast<int>(EMcServerAction::Keep)] << " kept, " << removes
-            << (options.dryRun ? " to remove" : " removed");
-    if (counts[static_cast<int>(EMcServerAction::Stale)] > 0)
-        ctx.out << ", " << counts[static_cast<int>(EMcServerAction::Stale)] << " stale";
-    ctx.out << "\n";
+    SMcServerReportStyle style;
+    style.path = CliPrintable;
+    for (const std::string& line : ServerStepLines(result, options.dryRun, style)) ctx.out << line << "\n";
+    ctx.out << ServerSummaryLine(options.redirect.folder, result, options.dryRun, style) << "\n";
     return 0;
 }
 
@@ -153,10 +115,13 @@ int RunRedirect(CliContext& ctx) {
     CliRunWithProgress(doc.GetZipNotification(), args.Has("--progress"),
                        [&](IArchiveProgressView* view) { result = recipe.Run(view); });
     if (result.error) {
-        if (*result.error == kReleaseCancelled) throw CError(kReleaseCancelled);
-        std::string message = *result.error;
-        if (message.find(kRedirectNothingWritten) != std::string::npos) message += " (--strict)";
-        CliAboutFile(options.folder, [&] { throw CError(message); });
+        if (IsCancelled(result.error)) throw CError(kReleaseCancelled);
+        const std::string message = result.error->GetMessage();
+        CliAboutFile(options.folder, [&] {
+            if (message.find(kRedirectNothingWritten) != std::string::npos)
+                throw CError(message + " (--strict)");
+            throw *result.error;
+        });
     }
     std::ostream& summary = CliSummary(ctx);
     for (const SMcRedirectFile& file : result.redirect.files) {
