@@ -282,8 +282,7 @@ std::optional<CServerRedirectRecipe> TMcRedirectPage::ChooseServer(bool dryRun) 
     const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
     const auto install = ReadGameInstall(ec ? folder : absolute.lexically_normal().string());
     if (!install) {
-        ShowError(PathToQ(CError(folder, "No game or server folder (no System folder with a game's ini)")
-                              .GetMessage()));
+        ShowError(CError::File(folder, "No game or server folder (no System folder with a game's ini)"));
         return std::nullopt;
     }
     if (folderEdit_->text().trimmed().isEmpty()) ChooseFolder();
