@@ -105,33 +105,42 @@ void CheckRedirectFolder(SMcServerCheck& check, const std::string& folder) {
                                   path + ": not written by this program for this server"});
 }
 
+// The packages a client downloads for the roots: each root, then what it
+// imports, depth first, each package once.
+std::vector<SMcMapDownload::SItem> DownloadsOf(const std::vector<const SMcServerPackage*>& roots,
+                                               const std::unordered_map<std::string, const SMcServerPackage*>& byPath,
+                                               const std::optional<std::string>& redirect) {
+    std::vector<SMcMapDownload::SItem> items;
+    std::unordered_set<std::string> seen;
+    std::vector<const SMcServerPackage*> stack(roots.rbegin(), roots.rend());
+    while (!stack.empty()) {
+        const SMcServerPackage* p = stack.back();
+        stack.pop_back();
+        if (!seen.insert(p->path).second) continue;
+        SMcMapDownload::SItem item{p->path, p->size, std::nullopt};
+        if (redirect) {
+            const auto version = RedirectPackageVersionOf(p->path);
+            struct stat st {};
+            const std::string output =
+                *redirect + "/" + RedirectFileName(p->nameExt, RedirectFormatOf(version.value_or(0)));
+            if (version && ::stat(output.c_str(), &st) == 0) item.compressed = static_cast<std::uint64_t>(st.st_size);
+        }
+        items.push_back(std::move(item));
+        for (auto it = p->imports.rbegin(); it != p->imports.rend(); ++it)
+            if (auto found = byPath.find(*it); found != byPath.end()) stack.push_back(found->second);
+    }
+    return items;
+}
+
 void ListDownloads(SMcServerCheck& check, const std::optional<std::string>& redirect) {
     std::unordered_map<std::string, const SMcServerPackage*> byPath;
     for (const SMcServerPackage& p : check.set.packages) byPath[p.path] = &p;
-    for (const SMcServerPackage& map : check.set.packages) {
-        if (map.reason != "map") continue;
-        SMcMapDownload download{map.path, {}};
-        std::unordered_set<std::string> seen;
-        std::vector<const SMcServerPackage*> stack{&map};
-        while (!stack.empty()) {
-            const SMcServerPackage* p = stack.back();
-            stack.pop_back();
-            if (!seen.insert(p->path).second) continue;
-            SMcMapDownload::SItem item{p->path, p->size, std::nullopt};
-            if (redirect) {
-                const auto version = RedirectPackageVersionOf(p->path);
-                struct stat st {};
-                const std::string output =
-                    *redirect + "/" + RedirectFileName(p->nameExt, RedirectFormatOf(version.value_or(0)));
-                if (version && ::stat(output.c_str(), &st) == 0)
-                    item.compressed = static_cast<std::uint64_t>(st.st_size);
-            }
-            download.packages.push_back(std::move(item));
-            for (auto it = p->imports.rbegin(); it != p->imports.rend(); ++it)
-                if (auto found = byPath.find(*it); found != byPath.end()) stack.push_back(found->second);
-        }
-        check.maps.push_back(std::move(download));
-    }
+    std::vector<const SMcServerPackage*> serverPackages;
+    for (const SMcServerPackage& p : check.set.packages)
+        if (p.reason == "ServerPackages") serverPackages.push_back(&p);
+    check.serverPackages.packages = DownloadsOf(serverPackages, byPath, redirect);
+    for (const SMcServerPackage& map : check.set.packages)
+        if (map.reason == "map") check.maps.push_back({map.path, DownloadsOf({&map}, byPath, redirect)});
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ struct SMcMapDownload {
 struct SMcServerCheck {
     SMcServerSet set;
     std::vector<SMcServerFinding> findings;  // errors first
+    // What every client downloads on joining, whatever the map: the
+    // ServerPackages and what they import (map is empty).
+    SMcMapDownload serverPackages;
     std::vector<SMcMapDownload> maps;
 };
 

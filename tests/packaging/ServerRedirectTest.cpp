@@ -214,10 +214,19 @@ TEST_F(ServerRedirectTest, TheCheckFindsWhatFailsForClients) {
     stock.Of(EGame::UT99).AddFile(botpack);
     ASSERT_TRUE(Sync(Choose(root)).Ok());
     WriteFile(out / "Notes.txt", "mine");
-    fs::remove(root / "System/MyMod.u");
-
     const auto install = ReadGameInstall(root.string());
     ASSERT_TRUE(install);
+
+    // Every client downloads the ServerPackages that clients may have
+    // (not the game's own, not the server-side only) and what they import,
+    // whatever the map.
+    const SMcServerCheck before = CheckServer(*install, stock, testsupport::CliPath().string(), out.string());
+    ASSERT_EQ(before.serverPackages.packages.size(), 2u);
+    EXPECT_EQ(fs::path(before.serverPackages.packages[0].path).filename(), "MyMod.u");
+    EXPECT_EQ(before.serverPackages.packages[0].compressed, fs::file_size(out / "MyMod.u.uz"));
+    EXPECT_EQ(fs::path(before.serverPackages.packages[1].path).filename(), "MyTex.utx");
+
+    fs::remove(root / "System/MyMod.u");
     const SMcServerCheck check = CheckServer(*install, stock, testsupport::CliPath().string(), out.string());
     std::vector<std::string> findings;
     for (const SMcServerFinding& f : check.findings)
@@ -232,6 +241,7 @@ TEST_F(ServerRedirectTest, TheCheckFindsWhatFailsForClients) {
                             "warning staleRedirectFile MyMod.u.uz",
                             "warning foreignRedirectFile Notes.txt",
                         }));
+    EXPECT_TRUE(check.serverPackages.packages.empty());
     ASSERT_EQ(check.maps.size(), 1u);
     const SMcMapDownload& map = check.maps[0];
     ASSERT_EQ(map.packages.size(), 2u);

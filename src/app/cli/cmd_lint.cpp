@@ -42,16 +42,17 @@ int RunServerLint(CliContext& ctx, const CliArgs& args, const SGameInstall& inst
                                 {"file", JsonTextOrNull(f.file)},
                                 {"package", JsonTextOrNull(Cp1252ToUtf8(f.package))},
                                 {"text", f.text}});
-        json maps = json::array();
-        for (const SMcMapDownload& map : check.maps) {
+        const auto packagesOf = [](const SMcMapDownload& download) {
             json packages = json::array();
-            for (const SMcMapDownload::SItem& item : map.packages)
+            for (const SMcMapDownload::SItem& item : download.packages)
                 packages.push_back(
                     {{"file", item.path},
                      {"size", item.size},
                      {"compressedSize", item.compressed ? json(*item.compressed) : json(nullptr)}});
-            maps.push_back({{"map", map.map}, {"packages", packages}});
-        }
+            return packages;
+        };
+        json maps = json::array();
+        for (const SMcMapDownload& map : check.maps) maps.push_back({{"map", map.map}, {"packages", packagesOf(map)}});
         const json document = {{"schemaVersion", kCliJsonSchemaVersion},
                                {"server", args.Positional()[0]},
                                {"game", GameKey(install.game)},
@@ -59,31 +60,36 @@ int RunServerLint(CliContext& ctx, const CliArgs& args, const SGameInstall& inst
                                {"warnings", counts[1]},
                                {"notes", counts[2]},
                                {"findings", findings},
+                               {"serverPackages", packagesOf(check.serverPackages)},
                                {"maps", maps}};
         CliPrintJson(ctx.out, document);
     } else {
         ctx.out << "Game: " << GameTitle(install.game) << " (" << CliPrintable(install.ini) << ")\n";
         for (const SMcServerFinding& f : check.findings)
             ctx.out << SeverityName(f.severity) << ": " << CliPrintable(f.text) << "\n";
-        for (const SMcMapDownload& map : check.maps) {
+        const auto print = [&](const std::string& what, const SMcMapDownload& download) {
             std::uint64_t total = 0;
             std::uint64_t compressed = 0;
             bool allCompressed = true;
-            for (const SMcMapDownload::SItem& item : map.packages) {
+            for (const SMcMapDownload::SItem& item : download.packages) {
                 total += item.size;
                 compressed += item.compressed.value_or(0);
                 allCompressed = allCompressed && item.compressed;
             }
-            ctx.out << "download " << CliPrintable(map.map) << ": " << map.packages.size()
-                    << (map.packages.size() == 1 ? " package, " : " packages, ") << Bytes(total);
+            ctx.out << "download " << what << ": " << download.packages.size()
+                    << (download.packages.size() == 1 ? " package, " : " packages, ") << Bytes(total);
             if (allCompressed && redirect) ctx.out << ", " << Bytes(compressed) << " compressed";
             ctx.out << "\n";
-            for (const SMcMapDownload::SItem& item : map.packages) {
+            for (const SMcMapDownload::SItem& item : download.packages) {
                 ctx.out << "  " << CliPrintable(item.path) << ": " << Bytes(item.size);
                 if (item.compressed) ctx.out << ", " << Bytes(*item.compressed) << " compressed";
                 ctx.out << "\n";
             }
-        }
+        };
+        // Every client downloads the ServerPackages on joining, besides
+        // what the map it joins needs.
+        if (!check.serverPackages.packages.empty()) print("by every client (ServerPackages)", check.serverPackages);
+        for (const SMcMapDownload& map : check.maps) print(CliPrintable(map.map), map);
     }
     return counts[0] > 0 ? 1 : 0;
 }
@@ -167,8 +173,10 @@ const std::string kLintHelp =
     "exist, and a file named like one of the game's own that matches none of\n"
     "its versions; with --redirect OUTDIR, warnings for compressed files there\n"
     "that are missing or out of date, stale (their package left the server) or\n"
-    "not written by this program. Then, per map, the packages clients\n"
-    "download with their sizes (compressed, from OUTDIR).\n"
+    "not written by this program. Then what every client downloads on\n"
+    "joining (the ServerPackages and their imports) and, per map, the\n"
+    "packages a client downloads for it, with their sizes (compressed, from\n"
+    "OUTDIR).\n"
     "\n"
     "Options:\n"
     "  --json      print {\"schemaVersion\": 1, \"project\", \"game\",\n"
