@@ -229,13 +229,13 @@ SMcDependencyReport FindMissingPackages(const CMcDoc& doc, const SMcResolveOptio
         }
         const std::vector<std::string> suffixes = ImportSuffixes(input, resolver.Extensions());
         for (const std::string& package : packages) {
-            if (resolver.Resolve(package, suffixes).state != EMcImportState::Missing) continue;
+            const SMcImport found = resolver.Resolve(package, suffixes);
+            if (found.state != EMcImportState::Missing && found.state != EMcImportState::Installed) continue;
             auto [it, added] = index.emplace(StrLowerCopy(package), report.missing.size());
             if (added)
-                report.missing.push_back({package,
-                                          {},
-                                          resolver.NotFiles(package, suffixes),
-                                          resolver.NotPackages(package, suffixes)});
+                report.missing.push_back({package, {}, resolver.NotFiles(package, suffixes),
+                                          resolver.NotPackages(package, suffixes),
+                                          found.state == EMcImportState::Installed ? found.path : ""});
             std::vector<std::string>& importers = report.missing[it->second].importers;
             if (importers.empty() || importers.back() != input.GetName())
                 importers.push_back(input.GetName());

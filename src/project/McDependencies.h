@@ -140,6 +140,9 @@ struct SMcMissingPackage {
     // Files there named like the package that are no package (a text file
     // named "Foo.u"): the search passes them by too.
     std::vector<std::string> notPackages;
+    // The package of that name in the user's installed folders: the user
+    // has it, the players may not. Empty when nobody has it.
+    std::string userHas;
 };
 
 // An input whose imports could not be read, and why.

@@ -666,7 +666,14 @@ SMcResolveOptions SMcGameKnowledge::ResolveOptions(const CMcDoc& doc) const {
     SMcResolveOptions options;
     options.stock = &stock;
     options.game = ChooseReleaseGame(doc, CheckOptions()).game;
+    // The user's install of the release's game, as the check takes it: the
+    // one given, else the first found; a package only it holds is missing
+    // all the same, but the user has it.
     if (install && install->game == options.game) options.install = &*install;
+    for (const SGameInstall& other : found)
+        if (!install && !options.install && other.game == options.game) options.install = &other;
+    if (options.install)
+        for (const std::string& folder : options.install->Folders()) options.installedFolders.push_back(folder);
     return options;
 }
 

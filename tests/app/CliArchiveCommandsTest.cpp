@@ -321,9 +321,9 @@ TEST_F(CliArchiveCommandsTest, ImportedUmodManifestsFillTheSettings) {
 
 }  // namespace
 
-// With the game folder given, a native install or a server folder, lint on
-// a project and inspect on its release say the same of a package only that
-// folder holds: missing, and the user has it.
+// With the game folder given, a native install or a server folder, lint and
+// deps on a project and inspect on its release say the same of a package
+// only that folder holds: missing, and the user has it.
 TEST_F(CliArchiveCommandsTest, LintAndInspectAgreeOnAPackageTheUserHas) {
     WriteImportingPackage(dir / "src" / "DM-U.unr", {"Engine", "Mine"});
     CZip zip;
@@ -357,6 +357,13 @@ TEST_F(CliArchiveCommandsTest, LintAndInspectAgreeOnAPackageTheUserHas) {
             EXPECT_EQ(finding["userHasIt"], true);
             EXPECT_EQ(finding["location"], location);
         }
+        r = Cli("deps p.mcp" + option);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        const json deps = json::parse(r.out);
+        ASSERT_EQ(deps["missing"].size(), 1u) << r.out;
+        EXPECT_EQ(deps["missing"][0]["package"], "Mine");
+        EXPECT_EQ(deps["missing"][0]["userHasIt"], true);
+        EXPECT_EQ(deps["missing"][0]["location"], location);
     }
     // Without the option, the native install in the home folder is found.
     CommandResult r = Cli("lint p.mcp --json");

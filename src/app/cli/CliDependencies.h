@@ -13,7 +13,9 @@
 // "(/games/System/Foo.u is no regular file)", "(... is no package)" for
 // what the search passed by.
 inline std::string CliMissingPackageLine(const SMcMissingPackage& package) {
-    std::string line = package.name + ": not found; imported by ";
+    std::string line = package.name + ": not found" +
+                       (package.userHas.empty() ? "" : " (the user has it, as " + package.userHas + ")") +
+                       "; imported by ";
     for (std::size_t i = 0; i < package.importers.size(); ++i) line += (i ? ", " : "") + package.importers[i];
     for (const std::string& path : package.notFiles) line += " (" + path + " is no regular file)";
     for (const std::string& path : package.notPackages) line += " (" + path + " is no package)";

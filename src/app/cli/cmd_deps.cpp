@@ -30,7 +30,9 @@ int RunDeps(CliContext& ctx) {
             missing.push_back({{"package", Cp1252ToUtf8(package.name)},
                                {"importedBy", package.importers},
                                {"notRegularFiles", package.notFiles},
-                               {"notPackages", package.notPackages}});
+                               {"notPackages", package.notPackages},
+                               {"userHasIt", !package.userHas.empty()},
+                               {"location", JsonTextOrNull(package.userHas)}});
         json unreadable = json::array();
         for (const SMcUnreadableInput& input : report.unreadable)
             unreadable.push_back({{"file", input.path}, {"error", CliInnermostReason(input.reason)}});
