@@ -169,6 +169,20 @@ std::string MakeManifestInt(const CMcDoc& doc) {
 
 namespace {
 
+// The non-empty lines of the installer's ini additions.
+std::vector<std::string> AddIniLines(const CMcDoc& doc) {
+    std::vector<std::string> lines;
+    const std::string& text = doc.GetUmodAddIni();
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = TrimCopy(std::string_view(text).substr(at, end - at));
+        if (!line.empty()) lines.push_back(std::move(line));
+        at = end + 1;
+    }
+    return lines;
+}
+
 // Manifest.ini for the given inputs and readme (text and file name).
 std::string BuildManifestIni(const CMcDoc& doc, const std::string& manifestInt,
                              const std::vector<SMcReleaseInput>& inputs,
@@ -186,6 +200,8 @@ std::string BuildManifestIni(const CMcDoc& doc, const std::string& manifestInt,
     Line(head, "Requires=EngineRequirement");
     Line(head, "Group=SetupGroup");
     Line(head, "Group=ContentGroup");
+    const std::vector<std::string> addIni = AddIniLines(doc);
+    if (!addIni.empty()) Line(head, "Group=IniGroup");
     Line(head, "");
     Line(head, "[EngineRequirement]");
     Line(head, ut2003 ? "Product=UT2003" : "Product=UnrealTournament");
@@ -207,6 +223,11 @@ std::string BuildManifestIni(const CMcDoc& doc, const std::string& manifestInt,
         Line(tail, "File=(Src=",
              UmodReadmeName(doc, readmeName) + ",Size=" + Decimal(static_cast<long long>(readme->size())) +
                  ")");
+    }
+    if (!addIni.empty()) {
+        Line(tail, "");
+        Line(tail, "[IniGroup]");
+        for (const std::string& line : addIni) Line(tail, "AddIni=", InstallerText(line, "UmodSettings.UmodAddIni"));
     }
 
     // The text states its own length: settle on a length that stays put.

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "foundation/FileHandle.h"
 #include "foundation/Text.h"
@@ -20,10 +22,18 @@ namespace {
 // and key; the first of each.
 using SettingMap = std::map<std::string, std::map<std::string, std::string>>;
 
-SettingMap ReadSettings(const std::string& path) {
+// A manifest's settings, and the values of its AddIni= lines (what the
+// installer adds to the game's ini files) in the order they stand.
+struct SManifest {
     SettingMap settings;
+    std::vector<std::string> addIni;
+};
+
+SManifest ReadManifest(const std::string& path) {
+    SManifest manifest;
+    SettingMap& settings = manifest.settings;
     const CFileHandle f = CFileHandle::Open(path, "rb");
-    if (!f) return settings;
+    if (!f) return manifest;
     std::string text(std::size_t{1} << 16, '\0');
     text.resize(std::fread(text.data(), 1, text.size(), f.get()));
     std::string section;
@@ -36,11 +46,13 @@ SettingMap ReadSettings(const std::string& path) {
         if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
             section = StrLowerCopy(line.substr(1, line.size() - 2));
         } else if (const std::size_t equals = line.find('='); equals != std::string::npos) {
-            settings[section].emplace(StrLowerCopy(TrimCopy(line.substr(0, equals))),
-                                      TrimCopy(line.substr(equals + 1)));
+            const std::string key = StrLowerCopy(TrimCopy(line.substr(0, equals)));
+            std::string value = TrimCopy(line.substr(equals + 1));
+            if (key == "addini" && !value.empty()) manifest.addIni.push_back(value);
+            settings[section].emplace(key, std::move(value));
         }
     }
-    return settings;
+    return manifest;
 }
 
 std::string Setting(const SettingMap& settings, const std::string& section, const std::string& key) {
@@ -52,7 +64,8 @@ std::string Setting(const SettingMap& settings, const std::string& section, cons
 
 // Fills the UMOD settings the project leaves empty from a package's manifest.
 void TakeManifest(CMcDoc& doc, const std::string& path, bool localised) {
-    const SettingMap m = ReadSettings(path);
+    const SManifest manifest = ReadManifest(path);
+    const SettingMap& m = manifest.settings;
     const auto fill = [](const std::string& value, const std::string& now, const auto& set) {
         if (now.empty() && !value.empty()) set(value);
     };
@@ -72,6 +85,13 @@ void TakeManifest(CMcDoc& doc, const std::string& path, bool localised) {
     }
     fill(Setting(m, "setup", "product"), doc.GetUmodProductName(),
          [&](const std::string& v) { doc.SetUmodProductName(v); });
+    // What the installer adds to the game's ini (the package's own
+    // ServerPackages line, say), so that a UMOD written again does it too.
+    if (doc.GetUmodAddIni().empty() && !manifest.addIni.empty()) {
+        std::string lines;
+        for (const std::string& line : manifest.addIni) lines += (lines.empty() ? "" : "\n") + line;
+        doc.SetUmodAddIni(lines);
+    }
     const int version = std::atoi(Setting(m, "setup", "version").c_str());
     if (doc.GetUmodProductVer() == 0 && version > 0 && version <= 9999) doc.SetUmodProductVer(version);
     // The game's version is in the section [Setup] Requires= names: the

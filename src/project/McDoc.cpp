@@ -104,6 +104,7 @@ void CMcDoc::Reset() {
     umodArchive_ = 0;
     umodUtVer_ = 0;
     umodUt2k3Ver_ = 0;
+    umodAddIni_ = CMcMemo();
     redirectSource_ = 0;
     redirectFolder_ = CMcString();
     redirectFormat_ = 0;
@@ -212,6 +213,7 @@ MC_SETTER(UmodType, int, umodType_)
 MC_SETTER(UmodArchive, int, umodArchive_)
 MC_SETTER(UmodUtVer, int, umodUtVer_)
 MC_SETTER(UmodUt2k3Ver, int, umodUt2k3Ver_)
+MC_TEXT_SETTER(UmodAddIni, umodAddIni_)
 MC_SETTER(RedirectSource, int, redirectSource_)
 MC_TEXT_SETTER(RedirectFolder, redirectFolder_)
 MC_SETTER(RedirectFormat, int, redirectFormat_)

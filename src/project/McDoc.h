@@ -205,6 +205,11 @@ public:
     void SetUmodUtVer(int version);
     int GetUmodUt2k3Ver() const { return umodUt2k3Ver_; }
     void SetUmodUt2k3Ver(int version);
+    // What the installer adds to the game's ini files, one
+    // "File.ini,Section.Key=Value" per line (as a package's own manifest
+    // said it, kept by import); none by default.
+    const std::string& GetUmodAddIni() const { return umodAddIni_.Get(); }
+    void SetUmodAddIni(std::string_view text);
 
     // ---- Redirect settings: the Redirect page's choices ----
     // 0 the project's inputs, 1 a game server's folder.
@@ -312,6 +317,7 @@ private:
     int umodArchive_ = 0;
     int umodUtVer_ = 0;
     int umodUt2k3Ver_ = 0;
+    CMcMemo umodAddIni_;
     int redirectSource_ = 0;
     CMcString redirectFolder_;
     int redirectFormat_ = 0;

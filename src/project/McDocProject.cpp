@@ -196,6 +196,7 @@ void CMcDoc::LoadProject(const std::string& path) {
     umodArchive_ = IntSetting(ini.GetInt("UmodSettings", "UmodArchive"));
     umodUtVer_ = IntSetting(ini.GetInt("UmodSettings", "UmodUtVer"));
     umodUt2k3Ver_ = IntSetting(ini.GetInt("UmodSettings", "UmodUt2k3Ver"));
+    umodAddIni_.Set(ReadIniLines(ini, "UmodSettings", "UmodAddIni"));
     readmeName_.Set(ini.GetString("ReadmeTemplate", "Name"));
     readmeEmail_.Set(ini.GetString("ReadmeTemplate", "Email"));
     readmeWebsite_.Set(ini.GetString("ReadmeTemplate", "Website"));
@@ -274,6 +275,9 @@ void CMcDoc::SaveProject(const std::string& path) const {
     section.AddInt("UmodArchive", umodArchive_);
     section.AddInt("UmodUtVer", umodUtVer_);
     section.AddInt("UmodUt2k3Ver", umodUt2k3Ver_);
+    // Written only when there are any, so that other projects' files stay
+    // as they were.
+    if (!umodAddIni_.Get().empty()) WriteIniLines(section, "UmodAddIni", umodAddIni_.Get());
     flush("ReadmeTemplate");
     section.AddString("Name", readmeName_.Get());
     section.AddString("Email", readmeEmail_.Get());

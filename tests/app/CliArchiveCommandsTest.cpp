@@ -10,6 +10,7 @@
 #include "DocumentedJson.h"
 #include "ProjectFixtures.h"
 #include "TestSupport.h"
+#include "UmodReader.h"
 #include "archive/read/ArchiveExtract.h"
 #include "archive/write/Zip.h"
 #include "archive/write/ZipStreamUmod.h"
@@ -289,13 +290,17 @@ TEST_F(CliArchiveCommandsTest, ImportIsAllOrNothing) {
 }
 
 // A UMOD's own manifests are its installer's data: not inputs, but their
-// settings become the project's.
+// settings become the project's, and a UMOD written again does what the
+// first did to the game's ini files.
 TEST_F(CliArchiveCommandsTest, ImportedUmodManifestsFillTheSettings) {
     CZipStreamUmod umod;
     // As the games' own tools write them: the requirement is named by Requires=.
     const std::string ini =
         "[Setup]\r\nProduct=Flags\r\nVersion=102\r\nRequires=UnrealTournament400Requirement\r\n"
-        "[UnrealTournament400Requirement]\r\nProduct=UnrealTournament\r\nVersion=400\r\n";
+        "Group=umodINIGroup\r\n"
+        "[UnrealTournament400Requirement]\r\nProduct=UnrealTournament\r\nVersion=400\r\n"
+        "[umodINIGroup]\r\nAddIni=UnrealTournament.ini,Engine.GameEngine.ServerPackages=Flags\r\n"
+        "AddIni=User.ini,Flags.Options.Size=2\r\n";
     const std::string local = "[Setup]\r\nDeveloper=Ann Author\r\nProductURL=https://ann.example.org/\r\n";
     const std::string map =
         ReadFile((WriteImportingPackage(dir / "src" / "DM-F.unr", {}), dir / "src" / "DM-F.unr"));
@@ -317,6 +322,22 @@ TEST_F(CliArchiveCommandsTest, ImportedUmodManifestsFillTheSettings) {
     EXPECT_EQ(project.GetUmodUtVer(), 400);
     EXPECT_EQ(project.GetReadmeName(), "Ann Author");
     EXPECT_EQ(project.GetReadmeWebsite(), "https://ann.example.org/");
+    EXPECT_EQ(project.GetUmodAddIni(),
+              "UnrealTournament.ini,Engine.GameEngine.ServerPackages=Flags\nUser.ini,Flags.Options.Size=2\n");
+
+    const CommandResult again = Cli("umod flags/Flags.mcp Again.umod");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    std::string problem;
+    const std::vector<UmodFile> files = ReadUmod(ReadFile(dir / "Again.umod"), &problem);
+    ASSERT_EQ(problem, "");
+    ASSERT_FALSE(files.empty());
+    const std::string& manifest = files[0].data;
+    EXPECT_NE(manifest.find("Group=ContentGroup\r\nGroup=IniGroup\r\n"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("\r\n[IniGroup]\r\n"
+                            "AddIni=UnrealTournament.ini,Engine.GameEngine.ServerPackages=Flags\r\n"
+                            "AddIni=User.ini,Flags.Options.Size=2\r\n"),
+              std::string::npos)
+        << manifest;
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ const std::vector<SCliSetting>& CliSettings() {
              "Create the UMOD and leave it as is"}),
         Int("UmodSettings.UmodUtVer", &CMcDoc::GetUmodUtVer, &CMcDoc::SetUmodUtVer),
         Int("UmodSettings.UmodUt2k3Ver", &CMcDoc::GetUmodUt2k3Ver, &CMcDoc::SetUmodUt2k3Ver),
+        Lines("UmodSettings.UmodAddIni", &CMcDoc::GetUmodAddIni, &CMcDoc::SetUmodAddIni),
         Text("ReadmeTemplate.Name", &CMcDoc::GetReadmeName, &CMcDoc::SetReadmeName),
         Text("ReadmeTemplate.Email", &CMcDoc::GetReadmeEmail, &CMcDoc::SetReadmeEmail),
         Text("ReadmeTemplate.Website", &CMcDoc::GetReadmeWebsite, &CMcDoc::SetReadmeWebsite),
