@@ -224,7 +224,7 @@ void CWinIniFile::Save(const std::string& path, const char* unchanged) const {
     // A file its owner made read-only stays as it is (even for a user whom
     // the system lets write anything).
     if (old && ((old->st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
-        throw CError(path, std::strerror(errno == 0 || (old->st_mode & 0222) == 0 ? EACCES : errno));
+        throw CError::System(path, errno == 0 || (old->st_mode & 0222) == 0 ? EACCES : errno);
 
     // Whatever stops the save leaves the file as it was: the contents go to
     // a new file that takes the old one's place only when complete. Where no

@@ -99,7 +99,7 @@ std::size_t RemoveSiblingLeftovers(const std::string& folder, const std::vector<
 
 CFolderLock::CFolderLock(const std::string& folder) {
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) throw CError(folder, std::strerror(errno));
+    if (fd_ < 0) throw CError::System(folder, errno);
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd_);
@@ -141,7 +141,7 @@ int TryWriteAll(int fd, const void* data, std::size_t size) {
 }
 
 void WriteAll(int fd, const void* data, std::size_t size, const std::string& label) {
-    if (const int error = TryWriteAll(fd, data, size)) throw CError(label, std::strerror(error));
+    if (const int error = TryWriteAll(fd, data, size)) throw CError::System(label, error);
 }
 
 mode_t ProcessUmask() {

@@ -97,7 +97,7 @@ EUzFormat RedirectFormatOf(std::uint16_t packageVersion) {
 
 std::optional<std::uint16_t> RedirectPackageVersionOf(const std::string& path) {
     const CFileHandle file = CFileHandle::Open(path, "rb");
-    if (!file) throw CError(path, std::strerror(errno));
+    if (!file) throw CError::System(path, errno);
     std::array<unsigned char, 6> head{};
     const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
     return RedirectPackageVersion(head.data(), got);
@@ -108,7 +108,7 @@ EUzFormat RedirectFormatFor(const std::string& path, std::uint16_t packageVersio
     const EUzFormat fits = RedirectFormatOf(packageVersion);
     const EUzFormat format = options.format.value_or(fits);
     if (format != fits && !options.anyFormat)
-        throw CError(path, "Package version " + std::to_string(packageVersion) + " needs " +
+        throw CError::File(path, "Package version " + std::to_string(packageVersion) + " needs " +
                                UzExtension(fits) + ": its game cannot read a " + UzExtension(format) +
                                " file");
     return format;
@@ -148,12 +148,12 @@ std::string RedirectFingerprint(const unsigned char* data, std::size_t size) {
 
 std::string RedirectFileFingerprint(const std::string& path) {
     const CFileHandle file = CFileHandle::Open(path, "rb");
-    if (!file) throw CError(path, std::strerror(errno));
+    if (!file) throw CError::System(path, errno);
     CFingerprint f;
     std::vector<unsigned char> piece(1 << 20);
     for (std::size_t got; (got = std::fread(piece.data(), 1, piece.size(), file.get())) > 0;)
         f.Update(piece.data(), got);
-    if (std::ferror(file.get())) throw CError(path, std::strerror(errno ? errno : EIO));
+    if (std::ferror(file.get())) throw CError::System(path, errno ? errno : EIO);
     return f.Text();
 }
 
@@ -198,8 +198,8 @@ namespace {
 void RequireFolder(const std::string& folder) {
     if (folder.empty()) throw CError("No folder given");
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) throw CError(folder, std::strerror(errno));
-    if (!S_ISDIR(st.st_mode)) throw CError(folder, std::strerror(ENOTDIR));
+    if (::stat(folder.c_str(), &st) != 0) throw CError::System(folder, errno);
+    if (!S_ISDIR(st.st_mode)) throw CError::System(folder, ENOTDIR);
 }
 
 // Refuses a file that is there unless it may be replaced; sets the totals.
@@ -207,7 +207,7 @@ void CheckExisting(CZipNotification& n, const std::vector<SMcRedirectFile>& file
     std::uint64_t totalBytes = 0;
     for (const SMcRedirectFile& file : files) {
         struct stat st {};
-        if (!replace && ::lstat(file.output.c_str(), &st) == 0) throw CError(file.output, kFileExists);
+        if (!replace && ::lstat(file.output.c_str(), &st) == 0) throw CError::File(file.output, kFileExists);
         totalBytes += file.inputBytes;
     }
     n.SetTotalFiles(static_cast<std::int32_t>(files.size()));
@@ -235,7 +235,7 @@ std::unique_ptr<CPendingFile> EncodeAndStage(CZipNotification& n, const SMcRedir
     // Decoded again, it must give the package back.
     const bool same = file.format == EUzFormat::Uz ? UzDecode(packed, file.output, data.size()).data == data
                                                    : Uz2Decode(packed, file.output, data.size()) == data;
-    if (!same) throw CError(file.output, "Decoded again, it differs from the package");
+    if (!same) throw CError::File(file.output, "Decoded again, it differs from the package");
     checkpoint();
     auto staged = std::make_unique<CPendingFile>(file.output, options.replace);
     staged->Write(packed);
@@ -343,11 +343,11 @@ SMcUncompressed UncompressRedirect(const std::string& path, const std::string& f
     const CFolderLock lock(where);
     RemoveSiblingLeftovers(where, {name});
     struct stat st {};
-    if (!replace && ::lstat(result.output.c_str(), &st) == 0) throw CError(result.output, kFileExists);
+    if (!replace && ::lstat(result.output.c_str(), &st) == 0) throw CError::File(result.output, kFileExists);
     CPendingFile file(result.output, replace);
     CPendingStage stage(file);
     UzDecodeFile(path, stage);
-    if (file.Size() == 0) throw CError(path, "Decodes to an empty file");
+    if (file.Size() == 0) throw CError::File(path, "Decodes to an empty file");
     // No checksum guards a .uz: a package must at least read as one.
     if (IsPackageName(name)) {
         try {

@@ -174,22 +174,22 @@ State LoadState(const std::string& path) {
     State state;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return state;
-    if (!S_ISREG(st.st_mode)) throw CError(path, "Not a regular file");
+    if (!S_ISREG(st.st_mode)) throw CError::File(path, "Not a regular file");
     std::ifstream in(path);
     std::string line;
     if (!std::getline(in, line) || line != kStateHeader)
-        throw CError(path, "Not a state file of this program");
+        throw CError::File(path, "Not a state file of this program");
     while (std::getline(in, line)) {
         std::vector<std::string> fields;
         std::stringstream stream(line);
         for (std::string field; std::getline(stream, field, '\t');) fields.push_back(field);
-        if (fields.size() != 8) throw CError(path, "Invalid format");
+        if (fields.size() != 8) throw CError::File(path, "Invalid format");
         try {
             state[fields[0]] = {fields[1],           std::stoull(fields[2]), std::stoll(fields[3]),
                                 fields[4],           std::stoull(fields[5]), std::stoll(fields[6]),
                                 std::stoi(fields[7])};
         } catch (const std::exception&) {
-            throw CError(path, "Invalid format");
+            throw CError::File(path, "Invalid format");
         }
     }
     return state;
@@ -253,13 +253,13 @@ SMcServerResult SyncServerRedirect(const SMcServerSet& set, const SMcServerOptio
         for (const SMcServerPackage& package : set.packages) {
             SPlanned p;
             if (::stat(package.path.c_str(), &p.source) != 0)
-                throw CError(package.path, std::strerror(errno));
+                throw CError::System(package.path, errno);
             const auto version = RedirectPackageVersionOf(package.path);
-            if (!version) throw CError(package.path, "Not an Unreal package");
+            if (!version) throw CError::File(package.path, "Not an Unreal package");
             p.format = RedirectFormatFor(package.path, *version, redirect);
             const std::string name = RedirectFileName(package.nameExt, p.format);
             if (!NoTabOrLineEnd(name) || !NoTabOrLineEnd(package.path))
-                throw CError(package.path, "Name holds a tab or a line end");
+                throw CError::File(package.path, "Name holds a tab or a line end");
             if (!outputs.insert(StrLowerCopy(name)).second)
                 throw CError(folder + "/" + name, "Two packages of the server have this name");
             SMcServerStep& step = p.step;
@@ -374,7 +374,7 @@ SMcServerResult SyncServerRedirect(const SMcServerSet& set, const SMcServerOptio
                 if (auto it = state.find(name); it != state.end()) it->second.time = TimeOf(p.source);
             } else if (p.step.action == EMcServerAction::Remove) {
                 if (::unlink(p.step.output.c_str()) != 0 && errno != ENOENT)
-                    throw CError(p.step.output, std::strerror(errno));
+                    throw CError::System(p.step.output, errno);
                 state.erase(name);
             }
         }

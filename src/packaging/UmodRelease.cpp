@@ -78,10 +78,10 @@ void WriteGzipped(CZipStreamUmod& stream, CZipNotification& n, const std::string
 
 void WritePlain(CZipStreamUmod& stream, CZipNotification& n, const std::string& path) {
     CFileHandle file(CreateNewStream(path));
-    if (!file) throw CError(path, std::strerror(errno));
+    if (!file) throw CError::System(path, errno);
     CopyPackage(stream, n, [&](const unsigned char* data, std::size_t size) {
         if (std::fwrite(data, 1, size, file.get()) != size)
-            throw CError(path, std::strerror(errno ? errno : EIO));
+            throw CError::System(path, errno ? errno : EIO);
     });
     file.Close(path);
 }
