@@ -261,21 +261,8 @@ bool CReleaseRecipe::SetOutput(const std::string& output, IReleaseQueries& queri
 SMcRecipeResult CReleaseRecipe::Run(IArchiveProgressView* view) {
     SMcRecipeResult result;
     if (check_) result.findings = check_->findings;
-    if (kind_ == EMcReleaseKind::Redirect) {
-        if ((result.error = MakeFolder(output_))) return result;
-        const auto failure = RunAsJob(output_, [&] {
-            return RunArchiveJob(
-                doc_,
-                [&](CMcDoc& doc) {
-                    result.redirect =
-                        WriteRedirectFiles(doc.GetZipNotification(), redirect_, [&] { return redirectFiles_; });
-                    return 0;
-                },
-                view);
-        });
-        result.error = failure ? failure : result.redirect.error;
-        return result;
-    }
+    const bool redirect = kind_ == EMcReleaseKind::Redirect;
+    if (redirect && (result.error = MakeFolder(output_))) return result;
     SMcReleaseResult (*writer)(CMcDoc&) = kind_ == EMcReleaseKind::Zip    ? &WriteZip
                                           : kind_ == EMcReleaseKind::GZip ? &WriteGZip
                                                                           : &WriteUmod;
@@ -283,12 +270,16 @@ SMcRecipeResult CReleaseRecipe::Run(IArchiveProgressView* view) {
         return RunArchiveJob(
             doc_,
             [&](CMcDoc& doc) {
-                result.archive = writer(doc);
+                if (redirect)
+                    result.redirect =
+                        WriteRedirectFiles(doc.GetZipNotification(), redirect_, [&] { return redirectFiles_; });
+                else
+                    result.archive = writer(doc);
                 return 0;
             },
             view);
     });
-    result.error = failure ? failure : result.archive.error;
+    result.error = failure ? failure : redirect ? result.redirect.error : result.archive.error;
     return result;
 }
 

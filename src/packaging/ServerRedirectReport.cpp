@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-namespace {
-
-std::string Bytes(std::uint64_t count) {
+std::string BytesText(std::uint64_t count) {
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
+
+namespace {
 
 std::size_t Count(const SMcServerResult& result, EMcServerAction action) {
     std::size_t count = 0;
@@ -28,16 +28,16 @@ std::vector<std::string> ServerStepLines(const SMcServerResult& result, bool dry
             case EMcServerAction::Write:
                 lines.push_back(head +
                                 (dryRun || step.outputBytes == 0
-                                     ? "package of " + Bytes(step.inputBytes)
-                                     : Bytes(step.inputBytes) + " packed into " + Bytes(step.outputBytes)) +
+                                     ? "package of " + BytesText(step.inputBytes)
+                                     : BytesText(step.inputBytes) + " packed into " + BytesText(step.outputBytes)) +
                                 " (" + style.path(step.input) + why + ")");
                 break;
             case EMcServerAction::Keep:
-                if (dryRun) lines.push_back(head + Bytes(step.outputBytes) + why);
+                if (dryRun) lines.push_back(head + BytesText(step.outputBytes) + why);
                 break;
             case EMcServerAction::Remove:
             case EMcServerAction::Stale:
-                lines.push_back(head + Bytes(step.outputBytes) + " (" + step.why +
+                lines.push_back(head + BytesText(step.outputBytes) + " (" + step.why +
                                 (step.action == EMcServerAction::Stale ? "; " + style.staleHint : "") + ")");
                 break;
         }
@@ -55,7 +55,7 @@ std::string ServerSummaryLine(const std::string& folder, const SMcServerResult& 
     const std::size_t stale = Count(result, EMcServerAction::Stale);
     std::string line = style.path(folder) + ": ";
     if (writes == 0 && removes == 0) line += "in step, ";
-    line += std::to_string(writes) + (dryRun ? " to write (" + Bytes(in) + " of packages)" : " written") + ", " +
+    line += std::to_string(writes) + (dryRun ? " to write (" + BytesText(in) + " of packages)" : " written") + ", " +
             std::to_string(Count(result, EMcServerAction::Keep)) + " kept, " + std::to_string(removes) +
             (dryRun ? " to remove" : " removed");
     if (stale > 0) line += ", " + std::to_string(stale) + " stale";
@@ -67,7 +67,7 @@ std::vector<std::string> ServerSetWarnings(const SMcServerSet& set, const SMcSer
     for (const SMcServerMissing& m : set.missing)
         lines.push_back(style.path(m.package) + ": no package of that name in the server's paths (named by " +
                         style.path(m.referrer) + ")");
-    for (const std::string& reason : set.unreadable) lines.push_back(reason);
+    for (const std::string& reason : set.unreadable) lines.push_back(style.error(reason));
     if (set.packages.empty())
         lines.push_back(style.path(set.install.root) + ": no map or ServerPackages entry that is not the game's own");
     return lines;

@@ -5,6 +5,7 @@
 // Redirect page shows them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,7 +17,12 @@ struct SMcServerReportStyle {
     std::function<std::string(const std::string&)> path = [](const std::string& p) { return p; };
     // What a stale file's line adds: how to remove it.
     std::string staleHint = "--prune removes it";
+    // How the message of a file that could not be read is shown.
+    std::function<std::string(const std::string&)> error = [](const std::string& e) { return e; };
 };
+
+// "1 byte", "N bytes".
+std::string BytesText(std::uint64_t count);
 
 // "write OUT: package of N bytes (IN, new)" and so on; a kept file only in
 // a dry run, where nothing is compressed yet.

@@ -7,7 +7,17 @@
 #include "CliPaths.h"
 #include "CliText.h"
 #include "foundation/Error.h"
+#include "platform/FileStatus.h"
 #include "project/McDoc.h"
+
+std::optional<SGameInstall> CliServerFolder(const std::string& arg) {
+    const auto status = CFileStatus::Query(arg);
+    if (!status || !status->IsDirectory()) return std::nullopt;
+    auto install = ReadGameInstall(CliAbsolutePath(arg));
+    if (!install)
+        throw CError::File(arg, "Is a directory, and no game or server folder (no System/ ini of a game)");
+    return install;
+}
 
 SMcGameKnowledge CliGame(const CliContext& ctx, const CliArgs& args, const CMcDoc* doc) {
     const std::string exe = ctx.exePath.string();

@@ -5,7 +5,11 @@
 // machine; and the games' stock data beside the executable.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "Cli.h"
+#include "project/GameInstall.h"
 #include "project/ReleaseCheck.h"
 
 class CMcDoc;
@@ -15,6 +19,11 @@ class CMcDoc;
 // given and set; one that is no game folder is noted on standard error and
 // passed by), else the installs found on this machine.
 SMcGameKnowledge CliGame(const CliContext& ctx, const CliArgs& args, const CMcDoc* doc = nullptr);
+
+// A command's argument that may name a game or server folder instead of a
+// project: its install when arg is a folder (a CError naming arg when the
+// folder is no game's), nothing when it is not a folder.
+std::optional<SGameInstall> CliServerFolder(const std::string& arg);
 
 // The help of the option.
 inline constexpr const char* kCliGameHelp =

@@ -16,14 +16,10 @@
 #include "foundation/Error.h"
 #include "packaging/ReleaseCheckOptions.h"
 #include "packaging/ServerCheck.h"
-#include "platform/FileStatus.h"
+#include "packaging/ServerRedirectReport.h"
 #include "project/McDoc.h"
 
 namespace {
-
-std::string Bytes(std::uint64_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
 
 // The check of a game server's folder.
 int RunServerLint(CliContext& ctx, const CliArgs& args, const SGameInstall& install) {
@@ -77,12 +73,12 @@ int RunServerLint(CliContext& ctx, const CliArgs& args, const SGameInstall& inst
                 allCompressed = allCompressed && item.compressed;
             }
             ctx.out << "download " << what << ": " << download.packages.size()
-                    << (download.packages.size() == 1 ? " package, " : " packages, ") << Bytes(total);
-            if (allCompressed && redirect) ctx.out << ", " << Bytes(compressed) << " compressed";
+                    << (download.packages.size() == 1 ? " package, " : " packages, ") << BytesText(total);
+            if (allCompressed && redirect) ctx.out << ", " << BytesText(compressed) << " compressed";
             ctx.out << "\n";
             for (const SMcMapDownload::SItem& item : download.packages) {
-                ctx.out << "  " << CliPrintable(item.path) << ": " << Bytes(item.size);
-                if (item.compressed) ctx.out << ", " << Bytes(*item.compressed) << " compressed";
+                ctx.out << "  " << CliPrintable(item.path) << ": " << BytesText(item.size);
+                if (item.compressed) ctx.out << ", " << BytesText(*item.compressed) << " compressed";
                 ctx.out << "\n";
             }
         };
@@ -97,13 +93,7 @@ int RunServerLint(CliContext& ctx, const CliArgs& args, const SGameInstall& inst
 int RunLint(CliContext& ctx) {
     const CliArgs args(ctx.args, {"--json"}, {"--game", "--redirect"});
     args.Expect(1, 1);
-    if (const auto status = CFileStatus::Query(args.Positional()[0]); status && status->IsDirectory()) {
-        const auto install = ReadGameInstall(CliAbsolutePath(args.Positional()[0]));
-        if (!install)
-            throw CError::File(args.Positional()[0],
-                               "Is a directory, and no game or server folder (no System/ ini of a game)");
-        return RunServerLint(ctx, args, *install);
-    }
+    if (const auto install = CliServerFolder(args.Positional()[0])) return RunServerLint(ctx, args, *install);
     if (args.Value("--redirect"))
         throw CliUsageError("--redirect takes a game or server folder, not a project");
     CMcDoc doc;

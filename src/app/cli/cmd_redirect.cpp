@@ -17,7 +17,6 @@
 #include "packaging/RedirectRelease.h"
 #include "packaging/ServerRedirect.h"
 #include "packaging/ServerRedirectReport.h"
-#include "platform/FileStatus.h"
 #include "project/GameInstall.h"
 #include "project/GameStock.h"
 #include "project/McDoc.h"
@@ -53,16 +52,11 @@ int RunServerRedirect(CliContext& ctx, const CliArgs& args, const SGameInstall& 
     options.dryRun = args.Has("--dry-run");
     const CStockData stock = CStockData::ForExecutable(ctx.exePath.string());
     CServerRedirectRecipe recipe(install, stock, options);
-    const SMcServerSet& set = recipe.Set();
-    const std::string who = "modcrate-cli redirect: warning: ";
-    for (const SMcServerMissing& m : set.missing)
-        ctx.err << who << CliPrintable(m.package)
-                << ": no package of that name in the server's paths (named by " << CliPrintable(m.referrer)
-                << ")\n";
-    for (const std::string& reason : set.unreadable) ctx.err << who << CliErrorText(reason) << "\n";
-    if (set.packages.empty())
-        ctx.err << who << CliPrintable(install.root)
-                << ": no map or ServerPackages entry that is not the game's own\n";
+    SMcServerReportStyle style;
+    style.path = CliPrintable;
+    style.error = [](const std::string& reason) { return CliErrorText(reason); };
+    for (const std::string& warning : ServerSetWarnings(recipe.Set(), style))
+        ctx.err << "modcrate-cli redirect: warning: " << warning << "\n";
 
     const CliHoldInterrupts hold;
     CZipNotification n;
@@ -74,8 +68,6 @@ int RunServerRedirect(CliContext& ctx, const CliArgs& args, const SGameInstall& 
         if (IsCancelled(result.error)) throw CError(kReleaseCancelled);
         throw *result.error;
     }
-    SMcServerReportStyle style;
-    style.path = CliPrintable;
     for (const std::string& line : ServerStepLines(result, options.dryRun, style)) ctx.out << line << "\n";
     ctx.out << ServerSummaryLine(options.redirect.folder, result, options.dryRun, style) << "\n";
     return 0;
@@ -90,12 +82,7 @@ int RunRedirect(CliContext& ctx) {
     SMcRedirectOptions options = ParseOptions(args);
     const std::string project = args.Positional()[0];
     options.folder = CliAbsolutePath(args.Positional()[1]);
-    if (const auto status = CFileStatus::Query(project); status && status->IsDirectory()) {
-        const auto install = ReadGameInstall(CliAbsolutePath(project));
-        if (!install)
-            throw CError(project, "Is a directory, and no game or server folder (no System/ ini of a game)");
-        return RunServerRedirect(ctx, args, *install, options);
-    }
+    if (const auto install = CliServerFolder(project)) return RunServerRedirect(ctx, args, *install, options);
     if (args.Has("--prune") || args.Has("--dry-run"))
         throw CliUsageError("--prune and --dry-run take a game or server folder, not a project");
 
