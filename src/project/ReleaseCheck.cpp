@@ -193,6 +193,15 @@ std::unordered_map<std::string, std::string> InstallFiles(const SGameInstall& in
     return files;
 }
 
+// The user's install of the release's game: the one given when it is of
+// that game, else (none given) the first found that is.
+const SGameInstall* UserInstallOf(EGame game, const SGameInstall* given, const std::vector<SGameInstall>& found) {
+    if (given) return given->game == game ? given : nullptr;
+    for (const SGameInstall& install : found)
+        if (install.game == game) return &install;
+    return nullptr;
+}
+
 class CCheck {
 public:
     CCheck(const CMcDoc& doc, const SMcCheckOptions& options) : doc_(doc), options_(options) {}
@@ -203,9 +212,7 @@ public:
         const SMcGameChoice choice = ChooseGame(scanned_, Stock(), options_.install);
         game_ = choice.game;
         // The user's install counts only when it is of the release's game.
-        if (options_.install && options_.install->game == game_) install_ = options_.install;
-        for (const SGameInstall& found : options_.foundInstalls)
-            if (!options_.install && !install_ && found.game == game_) install_ = &found;
+        install_ = UserInstallOf(game_, options_.install, options_.foundInstalls);
         if (install_) installFiles_ = InstallFiles(*install_);
         SMcResolveOptions resolve;
         resolve.allInputs = options_.allInputs;
@@ -669,9 +676,7 @@ SMcResolveOptions SMcGameKnowledge::ResolveOptions(const CMcDoc& doc) const {
     // The user's install of the release's game, as the check takes it: the
     // one given, else the first found; a package only it holds is missing
     // all the same, but the user has it.
-    if (install && install->game == options.game) options.install = &*install;
-    for (const SGameInstall& other : found)
-        if (!install && !options.install && other.game == options.game) options.install = &other;
+    options.install = UserInstallOf(options.game, install ? &*install : nullptr, found);
     if (options.install)
         for (const std::string& folder : options.install->Folders()) options.installedFolders.push_back(folder);
     return options;
