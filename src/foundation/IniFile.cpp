@@ -26,7 +26,6 @@ constexpr std::size_t kLinePiece = 2046;
     throw CError(std::strerror(error));
 }
 
-
 // Reads the next line piece (at most kLinePiece bytes, the LF included) and
 // trims it. A 0 byte ends the line's text. False at the end of the input.
 bool ReadLine(std::FILE* stream, std::string& line) {
