@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "foundation/Error.h"
+#include "foundation/UserMessage.h"
 #include "packaging/ReleaseJob.h"
 #include "packaging/ReleaseRecipe.h"
 #include "packaging/ServerRedirectReport.h"
@@ -184,7 +185,7 @@ void TMcRedirectPage::ShowReport(const SMcRedirectResult& result) {
     QStringList lines;
     if (result.error) {
         lines << (IsCancelled(result.error) ? QString("Cancelled: nothing written")
-                                            : "Nothing written: " + PathToQ(result.error->GetMessage()));
+                                            : "Nothing written: " + PathToQ(UserMessage(*result.error)));
     } else {
         qsizetype width = 0;
         const auto nameOf = [](const SMcRedirectFile& file) {
@@ -325,7 +326,7 @@ void TMcRedirectPage::ShowServerReport(const SMcServerSet& set, const SMcServerR
     for (const std::string& warning : ServerSetWarnings(set, style)) lines << "Warning: " + PathToQ(warning);
     if (result.error) {
         lines << (IsCancelled(result.error) ? QString("Cancelled")
-                                            : "Stopped: " + PathToQ(result.error->GetMessage()));
+                                            : "Stopped: " + PathToQ(UserMessage(*result.error)));
     } else {
         for (const std::string& line : ServerStepLines(result, dryRun, style)) lines << PathToQ(line);
         lines << PathToQ(ServerSummaryLine(ServerOptions(dryRun).redirect.folder, result, dryRun, style));

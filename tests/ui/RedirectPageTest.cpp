@@ -202,6 +202,10 @@ TEST_F(RedirectPageTest, TheReplaceBoxDecidesAForeignFileOfAServersFolder) {
               (out / "MyMod.u.uz").string() + ":\nFile exists, not written by this program");
     EXPECT_EQ(ReadFile(out / "MyMod.u.uz"), "someone else's");
     EXPECT_FALSE(fs::exists(out / "DM-Custom.unr.uz"));
+    // The report says it as the box does, on one line.
+    EXPECT_TRUE(Report().endsWith("Stopped: " + PathToQ((out / "MyMod.u.uz").string()) +
+                                  ": File exists, not written by this program"))
+        << Report().toStdString();
 
     Control<QCheckBox>("ArchiveRedirectReplaceCheckBox")->setChecked(true);
     Control<QPushButton>("ArchiveRedirectSaveButton")->click();
